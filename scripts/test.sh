@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Builds Vorla and runs the whole test suite: the unit tests under AddressSanitizer and
+# UndefinedBehaviorSanitizer, then the end-to-end tests (Xvfb, the Windows build under Wine) on the
+# release build. Installs missing Debian packages first.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh test
+jobs=$(nproc 2>/dev/null || echo 2)
+
+scripts/build.sh asan
+scripts/build.sh release
+if [ -x scripts/build-windows.sh ]; then scripts/build-windows.sh; fi
+
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE integration
+ctest --test-dir build/release --output-on-failure -j 2 -L integration --no-tests=ignore

@@ -1,0 +1,81 @@
+// The palette animator: 235 animated entries of a logical palette selected into the saver's device
+// context. Colours are drawn from a 2048-sample wave table, moved along the palette at every tick,
+// and every palette duration a new palette is synthesised and cross-faded in. The animator never
+// touches a pixel: all motion on the screen comes from AnimatePalette.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <cstdint>
+
+constexpr int AnimatedEntries = 235; // colour values 0-234
+constexpr int WaveLength = 2048;
+
+struct PaletteAnimator {
+    LOGPALETTE* logPalette;
+    HGLOBAL recordMemory;
+    HGLOBAL logPaletteMemory;
+    uint8_t current[3 * AnimatedEntries]; // channel-major: 235 reds, 235 greens, 235 blues
+    uint8_t old[3 * AnimatedEntries];
+    uint8_t target[3 * AnimatedEntries];
+    int32_t counter[3];
+    int32_t frequency[3];
+    int32_t phase[3];
+    int32_t shift[3];
+    uint32_t crossFadePos;
+    uint32_t crossFadeStep;
+    uint32_t duration;
+    uint32_t nextChange;
+    uint32_t nextTick;
+    float fadeBase;
+    float fadeSpread;
+    int16_t density;
+    int16_t modStep;
+    uint32_t keepWave;
+    uint32_t shifted;
+    uint32_t fade;
+    uint32_t ramp;
+    uint32_t coarse;
+    uint32_t randomEvents;
+    uint32_t paletteDevice;
+    uint32_t rotateByOne;
+    uint32_t crossFading;
+    HDC deviceContext;
+};
+
+// The animator's module state, one set per process.
+struct PaletteAnimatorModule {
+    int16_t* WaveTable = nullptr;
+    HGLOBAL WaveTableMemory = nullptr;
+    HPALETTE PaletteHandle = nullptr;
+    HPALETTE PreviousPalette = nullptr;
+    int32_t CurrentEffect = 4;
+};
+extern PaletteAnimatorModule AnimatorModule;
+// Process-start state of the module (tests).
+void ResetPaletteAnimatorModule();
+
+// Creation, destruction and the setters. CreatePaletteAnimator returns nullptr when the animator
+// cannot be fully built (memory or palette); whatever it took is given back then.
+PaletteAnimator* CreatePaletteAnimator(HDC deviceContext);
+void DestroyPaletteAnimator(PaletteAnimator* animator);
+void SetPaletteDuration(PaletteAnimator* animator, uint32_t ms);
+void SetShifted(PaletteAnimator* animator, uint32_t flag);
+void SetFadeFactor(PaletteAnimator* animator, float base, float spread);
+void SetWaveDensity(PaletteAnimator* animator, int16_t density);
+void SetKeepWave(PaletteAnimator* animator, uint32_t flag);
+
+// Palette synthesis.
+void SelectEffect(PaletteAnimator* animator, int32_t effect, uint32_t shiftedFlag);
+void NewPalette(PaletteAnimator* animator);
+void ComputeEntry(PaletteAnimator* animator, int channel, int entry);
+void ComputeEntryColour(PaletteAnimator* animator, int entry);
+void ApplyFadeRamp(PaletteAnimator* animator);
+
+// The animation tick.
+void PaletteTick(PaletteAnimator* animator, uint32_t interval);
+void AnimateStep(PaletteAnimator* animator);
+void RotateByOne(PaletteAnimator* animator);
+void RotateChannels(PaletteAnimator* animator);
+void RotateChannel(PaletteAnimator* animator, int channel);
+void RandomEvents(PaletteAnimator* animator);
