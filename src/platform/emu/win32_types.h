@@ -5,6 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#ifdef _WIN32
+// Compiled for Windows (the emulated display presented on true-colour screens): the real types.
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#else
+
 using BOOL = int;
 using BYTE = uint8_t;
 using WORD = uint16_t;
@@ -287,3 +295,5 @@ struct BITMAPINFO {
 #define CBS_DROPDOWN 0x0002L
 #define CBS_SORT 0x0100L
 #define CBS_AUTOHSCROLL 0x0040L
+
+#endif // _WIN32
