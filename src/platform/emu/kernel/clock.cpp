@@ -1,0 +1,57 @@
+// The one tick source: the real monotonic clock, or a virtual clock that tests and vorla-render set.
+#include "platform/emu/kernel.h"
+#include "platform/emu/kernel/kernel_internal.h"
+
+#include <chrono>
+
+namespace vorla::emu {
+namespace {
+
+struct ClockState {
+    bool isVirtual = false;
+    DWORD virtualTick = 0;
+};
+ClockState Clock;
+
+// The real count starts near 0 at the first reading; only differences matter to the saver.
+DWORD RealTick() {
+    using namespace std::chrono;
+    static const steady_clock::time_point start = steady_clock::now();
+    const auto ms = duration_cast<milliseconds>(steady_clock::now() - start).count();
+    return static_cast<DWORD>(static_cast<unsigned long long>(ms)); // wraps every 49.7 days, as Win32
+}
+
+} // namespace
+
+DWORD GetTickCount() {
+    return Clock.isVirtual ? Clock.virtualTick : RealTick();
+}
+
+void UseRealClock() {
+    Clock.isVirtual = false;
+}
+
+void UseVirtualClock(DWORD start) {
+    Clock.isVirtual = true;
+    Clock.virtualTick = start;
+}
+
+// Setting or advancing the virtual count also switches the virtual clock on, so a test never reads
+// the real clock by accident.
+void SetVirtualTick(DWORD tick) {
+    UseVirtualClock(tick);
+}
+
+void AdvanceVirtualTick(DWORD ms) {
+    UseVirtualClock(Clock.virtualTick + ms);
+}
+
+bool IsVirtualClock() {
+    return Clock.isVirtual;
+}
+
+void detail::ResetClock() {
+    Clock = ClockState{};
+}
+
+} // namespace vorla::emu

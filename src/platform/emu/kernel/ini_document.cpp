@@ -1,0 +1,238 @@
+#include "platform/emu/kernel/ini_document.h"
+
+#include <algorithm>
+
+namespace vorla::emu::detail {
+namespace {
+
+constexpr std::string_view Bom = "\xEF\xBB\xBF";
+constexpr std::string_view Blanks = " \t\r\v\f";
+
+enum class LineKind { Blank, Comment, Section, Key };
+
+struct ParsedLine {
+    LineKind kind = LineKind::Blank;
+    std::string_view name;  // section or key name, trimmed
+    std::string_view value; // key value, trimmed (quotes still on)
+    size_t valueStart = 0;  // where the value's text begins in the line (after '=' and blanks)
+    bool hasEquals = false;
+};
+
+ParsedLine Classify(std::string_view text) {
+    ParsedLine p;
+    const std::string_view t = TrimIni(text);
+    if (t.empty()) return p;
+    if (t.front() == ';') {
+        p.kind = LineKind::Comment;
+        return p;
+    }
+    if (t.front() == '[') {
+        // "[name]"; without the closing bracket the rest of the line is the name.
+        p.kind = LineKind::Section;
+        std::string_view inner = t.substr(1);
+        const size_t close = inner.find(']');
+        if (close != std::string_view::npos) inner = inner.substr(0, close);
+        p.name = TrimIni(inner);
+        return p;
+    }
+    p.kind = LineKind::Key;
+    const size_t eq = text.find('=');
+    if (eq == std::string_view::npos) {
+        p.name = t; // a key without '=' has an empty value
+        p.valueStart = text.size();
+        return p;
+    }
+    p.hasEquals = true;
+    p.name = TrimIni(text.substr(0, eq));
+    size_t start = eq + 1;
+    while (start < text.size() && Blanks.find(text[start]) != std::string_view::npos) ++start;
+    p.valueStart = start;
+    p.value = TrimIni(text.substr(start));
+    return p;
+}
+
+char LowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+}
+
+bool IsSection(const IniLine& line, std::string_view name) {
+    const ParsedLine p = Classify(line.text);
+    return p.kind == LineKind::Section && SameName(p.name, name);
+}
+
+// The first section of that name: [header, end) where end is the next section header or the file's end.
+bool FindSection(const IniDocument& doc, std::string_view name, size_t* header, size_t* end) {
+    for (size_t i = 0; i < doc.lines.size(); ++i) {
+        if (!IsSection(doc.lines[i], name)) continue;
+        size_t j = i + 1;
+        while (j < doc.lines.size() && Classify(doc.lines[j].text).kind != LineKind::Section) ++j;
+        *header = i;
+        *end = j;
+        return true;
+    }
+    return false;
+}
+
+bool IsKey(const IniLine& line, std::string_view key, ParsedLine* parsed = nullptr) {
+    const ParsedLine p = Classify(line.text);
+    if (p.kind != LineKind::Key || p.name.empty() || !SameName(p.name, key)) return false;
+    if (parsed != nullptr) *parsed = p;
+    return true;
+}
+
+// A line that gains a successor must end with a line ending.
+void EndLine(IniDocument& doc, size_t index) {
+    if (index < doc.lines.size() && doc.lines[index].eol.empty()) doc.lines[index].eol = doc.newline;
+}
+
+} // namespace
+
+std::string_view TrimIni(std::string_view text) {
+    const size_t first = text.find_first_not_of(Blanks);
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(Blanks);
+    return text.substr(first, last - first + 1);
+}
+
+IniDocument ParseIni(std::string_view bytes) {
+    IniDocument doc;
+    if (bytes.substr(0, Bom.size()) == Bom) {
+        doc.bom = Bom;
+        bytes.remove_prefix(Bom.size());
+    }
+    size_t crlf = 0, lf = 0;
+    while (!bytes.empty()) {
+        const size_t nl = bytes.find('\n');
+        IniLine line;
+        if (nl == std::string_view::npos) {
+            line.text = bytes;
+            bytes = {};
+        } else {
+            const bool cr = nl > 0 && bytes[nl - 1] == '\r';
+            line.text = bytes.substr(0, cr ? nl - 1 : nl);
+            line.eol = cr ? "\r\n" : "\n";
+            ++(cr ? crlf : lf);
+            bytes.remove_prefix(nl + 1);
+        }
+        doc.lines.push_back(std::move(line));
+    }
+    doc.newline = crlf > lf ? "\r\n" : "\n";
+    return doc;
+}
+
+std::string SerializeIni(const IniDocument& doc) {
+    size_t total = doc.bom.size();
+    for (const IniLine& line : doc.lines) total += line.text.size() + line.eol.size();
+    std::string out;
+    out.reserve(total);
+    out += doc.bom;
+    for (const IniLine& line : doc.lines) {
+        out += line.text;
+        out += line.eol;
+    }
+    return out;
+}
+
+bool FindValue(const IniDocument& doc, std::string_view section, std::string_view key, std::string* value) {
+    size_t header = 0, end = 0;
+    if (!FindSection(doc, section, &header, &end)) return false;
+    for (size_t i = header + 1; i < end; ++i) {
+        ParsedLine p;
+        if (!IsKey(doc.lines[i], key, &p)) continue;
+        std::string_view v = p.value;
+        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+        value->assign(v);
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string_view> ListKeys(const IniDocument& doc, std::string_view section) {
+    std::vector<std::string_view> keys;
+    size_t header = 0, end = 0;
+    if (!FindSection(doc, section, &header, &end)) return keys;
+    for (size_t i = header + 1; i < end; ++i) {
+        const ParsedLine p = Classify(doc.lines[i].text);
+        if (p.kind == LineKind::Key && !p.name.empty()) keys.push_back(p.name);
+    }
+    return keys;
+}
+
+std::vector<std::string_view> ListSections(const IniDocument& doc) {
+    std::vector<std::string_view> names;
+    for (const IniLine& line : doc.lines) {
+        const ParsedLine p = Classify(line.text);
+        if (p.kind == LineKind::Section) names.push_back(p.name);
+    }
+    return names;
+}
+
+bool SetValue(IniDocument& doc, std::string_view section, std::string_view key, std::string_view value) {
+    size_t header = 0, end = 0;
+    if (!FindSection(doc, section, &header, &end)) {
+        // A new section at the end of the file, set off from the text before it by a blank line.
+        if (!doc.lines.empty()) {
+            EndLine(doc, doc.lines.size() - 1);
+            if (!TrimIni(doc.lines.back().text).empty()) doc.lines.push_back({"", doc.newline});
+        }
+        doc.lines.push_back({"[" + std::string(section) + "]", doc.newline});
+        doc.lines.push_back({std::string(key) + "=" + std::string(value), doc.newline});
+        return true;
+    }
+    size_t lastKey = header;
+    for (size_t i = header + 1; i < end; ++i) {
+        ParsedLine p;
+        if (IsKey(doc.lines[i], key, &p)) {
+            // Keep the key as it was written ("Key = "), replace what follows.
+            std::string& text = doc.lines[i].text;
+            std::string updated;
+            if (p.hasEquals) {
+                updated = text.substr(0, p.valueStart);
+            } else {
+                updated = text.substr(0, text.find_last_not_of(Blanks) + 1);
+                updated += '=';
+            }
+            updated += value;
+            if (updated == text) return false;
+            text = std::move(updated);
+            return true;
+        }
+        if (Classify(doc.lines[i].text).kind == LineKind::Key) lastKey = i;
+    }
+    // A new key after the section's last key, so comments and blank lines below it stay below it.
+    EndLine(doc, lastKey);
+    doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(lastKey + 1),
+                     IniLine{std::string(key) + "=" + std::string(value), doc.newline});
+    return true;
+}
+
+// Every line of that key in the section goes, so that a duplicate below cannot take its place.
+bool RemoveKey(IniDocument& doc, std::string_view section, std::string_view key) {
+    size_t header = 0, end = 0;
+    if (!FindSection(doc, section, &header, &end)) return false;
+    const auto first = doc.lines.begin() + static_cast<std::ptrdiff_t>(header + 1);
+    const auto last = doc.lines.begin() + static_cast<std::ptrdiff_t>(end);
+    const auto kept = std::remove_if(first, last, [&](const IniLine& line) { return IsKey(line, key); });
+    if (kept == last) return false;
+    doc.lines.erase(kept, last);
+    return true;
+}
+
+// Every section of that name goes, with all its lines up to the next section.
+bool RemoveSection(IniDocument& doc, std::string_view section) {
+    bool changed = false;
+    size_t header = 0, end = 0;
+    while (FindSection(doc, section, &header, &end)) {
+        doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(header),
+                        doc.lines.begin() + static_cast<std::ptrdiff_t>(end));
+        changed = true;
+    }
+    return changed;
+}
+
+} // namespace vorla::emu::detail

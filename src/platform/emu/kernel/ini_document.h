@@ -1,0 +1,43 @@
+// An INI file held as its lines, byte for byte, so that an edit touches only the lines it must and
+// the rest of the file is written back exactly as it was read. Used by the private profile functions.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace vorla::emu::detail {
+
+struct IniLine {
+    std::string text; // the line without its ending (and without the BOM on the first line)
+    std::string eol;  // "\r\n", "\n", or "" for a last line without one
+};
+
+struct IniDocument {
+    std::string bom; // a UTF-8 byte order mark at the start, kept but never parsed
+    std::vector<IniLine> lines;
+    std::string newline = "\n"; // the ending most lines have; new lines get it
+};
+
+// Any bytes parse; nothing is rejected.
+IniDocument ParseIni(std::string_view bytes);
+std::string SerializeIni(const IniDocument& doc);
+
+// Reading. Names compare without regard to ASCII case; the first matching section (and, inside it,
+// the first matching key) is the one that counts. Values come trimmed and with one pair of
+// surrounding double quotes removed.
+bool FindValue(const IniDocument& doc, std::string_view section, std::string_view key, std::string* value);
+// The key names of the first matching section, in file order (duplicates included).
+std::vector<std::string_view> ListKeys(const IniDocument& doc, std::string_view section);
+std::vector<std::string_view> ListSections(const IniDocument& doc);
+
+// Editing. Each returns false when the document did not change.
+bool SetValue(IniDocument& doc, std::string_view section, std::string_view key, std::string_view value);
+bool RemoveKey(IniDocument& doc, std::string_view section, std::string_view key);
+bool RemoveSection(IniDocument& doc, std::string_view section);
+
+// Whitespace around names and values, as the profile functions trim it.
+std::string_view TrimIni(std::string_view text);
+
+} // namespace vorla::emu::detail

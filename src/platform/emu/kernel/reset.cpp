@@ -1,0 +1,14 @@
+#include "platform/emu/kernel.h"
+#include "platform/emu/kernel/kernel_internal.h"
+
+namespace vorla::emu {
+
+void ResetKernel() {
+    detail::ResetClock();
+    detail::ResetMemory();
+    detail::ResetDebugOutput();
+    detail::ResetSettingsDirectory();
+    detail::ResetFiles();
+}
+
+} // namespace vorla::emu
