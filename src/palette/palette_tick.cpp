@@ -1,0 +1,113 @@
+// The animation tick: at most one real update per interval, which starts a new palette when the
+// palette duration has run out, then blends toward it or moves the colours along the palette, and
+// hands the 235 colours to AnimatePalette. Nothing here allocates.
+#include "palette/palette_animator.h"
+#include "saver/random.h"
+#include "saver/wrap_math.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int ColourValues = 3 * AnimatedEntries;
+
+uint8_t* Channel(uint8_t* colours, int channel) {
+    return colours + channel * AnimatedEntries;
+}
+
+void StartPaletteChange(PaletteAnimator* animator) {
+    std::memcpy(animator->old, animator->current, ColourValues);
+    // The effect stays; its random parts (Coarse, the Random effect's choices, the shifts) are new.
+    SelectEffect(animator, -1, animator->shifted);
+    NewPalette(animator);
+    std::memcpy(animator->target, animator->current, ColourValues);
+    animator->crossFading = 1;
+    animator->crossFadePos = 0;
+    animator->crossFadeStep = static_cast<uint32_t>(RandomDraw() % 8 + 8);
+}
+
+// Weights 255 - t and t (not 256 - t): a blend is at most 254 and never quite reaches the target.
+void CrossFadeStep(PaletteAnimator* animator) {
+    const uint32_t t = animator->crossFadePos;
+    for (int i = 0; i < ColourValues; ++i) {
+        const uint32_t blend =
+            (uint32_t{animator->old[i]} * (255u - t) + uint32_t{animator->target[i]} * t) >> 8;
+        animator->current[i] = static_cast<uint8_t>(blend);
+    }
+    animator->crossFadePos = t + animator->crossFadeStep;
+    if (animator->crossFadePos > 255) animator->crossFading = 0;
+}
+
+void ShowColours(PaletteAnimator* animator) {
+    PALETTEENTRY* entries = animator->logPalette->palPalEntry;
+    const uint8_t* red = Channel(animator->current, 0);
+    const uint8_t* green = Channel(animator->current, 1);
+    const uint8_t* blue = Channel(animator->current, 2);
+    for (int i = 0; i < AnimatedEntries; ++i)
+        entries[i] = PALETTEENTRY{red[i], green[i], blue[i], PC_RESERVED};
+    AnimatePalette(AnimatorModule.PaletteHandle, 0, AnimatedEntries, entries);
+}
+
+} // namespace
+
+void PaletteTick(PaletteAnimator* animator, uint32_t interval) {
+    // Wrap-safe: the animation goes on when the 32-bit millisecond count wraps.
+    if (!TickAfter(GetTickCount(), animator->nextTick)) return;
+    AnimateStep(animator);
+    if (animator->randomEvents != 0) RandomEvents(animator);
+    animator->nextTick = GetTickCount() + interval;
+}
+
+void AnimateStep(PaletteAnimator* animator) {
+    if (TickAfter(GetTickCount(), animator->nextChange)) StartPaletteChange(animator);
+    // Once the device has lost palette capability nothing is shown again; palette changes go on.
+    if (animator->paletteDevice == 0) return;
+    animator->paletteDevice =
+        static_cast<uint32_t>(GetDeviceCaps(animator->deviceContext, RASTERCAPS) & RC_PALETTE);
+    if (animator->crossFading != 0) {
+        CrossFadeStep(animator);
+    } else if (animator->rotateByOne != 0) {
+        RotateByOne(animator);
+    } else {
+        RotateChannels(animator);
+    }
+    ShowColours(animator);
+}
+
+void RotateByOne(PaletteAnimator* animator) {
+    for (int c = 0; c < 3; ++c) {
+        uint8_t* channel = Channel(animator->current, c);
+        const uint8_t first = channel[0];
+        std::memmove(channel, channel + 1, AnimatedEntries - 1);
+        channel[AnimatedEntries - 1] = first;
+    }
+}
+
+void RotateChannels(PaletteAnimator* animator) {
+    for (int c = 0; c < 3; ++c) RotateChannel(animator, c);
+}
+
+void RotateChannel(PaletteAnimator* animator, int channel) {
+    uint8_t* values = Channel(animator->current, channel);
+    const int32_t s = animator->shift[channel];
+    if (s > 0 && s < AnimatedEntries) {
+        // Toward entry 0; new colours enter at the top and continue the wave where it left off.
+        std::memmove(values, values + s, AnimatedEntries - s);
+        for (int j = AnimatedEntries - s; j < AnimatedEntries; ++j) ComputeEntry(animator, channel, j);
+    } else if (s < 0 && s > -AnimatedEntries) {
+        // Toward entry 234; the entry nearest 0 gets the newest counter value.
+        const int32_t n = -s;
+        std::memmove(values + n, values, AnimatedEntries - n);
+        for (int j = n - 1; j >= 0; --j) ComputeEntry(animator, channel, j);
+    }
+}
+
+void RandomEvents(PaletteAnimator* animator) {
+    const int32_t m = RandomDraw() % 1000;
+    if (m == 0) {
+        // Every channel reverses until the next palette change draws new shifts.
+        for (int32_t& s : animator->shift) s = WrapNeg(s);
+    } else if (m == 1) {
+        for (int32_t& k : animator->counter) k = RandomDraw() % WaveLength;
+    }
+}
