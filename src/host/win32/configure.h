@@ -1,0 +1,11 @@
+// The screen saver library's configure mode: RegisterDialogClasses, then the setup dialog 2003 run
+// with ScreenSaverConfigureDialog; the dialog's result is the exit code.
+#pragma once
+
+#include <windows.h>
+
+namespace vorla::win32host {
+
+int RunConfigure(HWND parent);
+
+} // namespace vorla::win32host

@@ -1,0 +1,139 @@
+#include "host/win32/presenter.h"
+
+#include "platform/emu/gdi.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
+namespace vorla::win32host {
+namespace {
+
+struct IndexedInfo {
+    BITMAPINFOHEADER header;
+    RGBQUAD colours[256];
+};
+
+struct PresenterState {
+    PresentFormat format = PresentFormat::Indexed8;
+    IndexedInfo indexed{};
+    std::vector<uint8_t> rows8;   // padded copy when the screen's row is not a multiple of 4 bytes
+    std::vector<uint32_t> rows32; // the 32-bit frame
+    PresentStatistics statistics;
+};
+PresenterState Presenter;
+
+double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
+    LARGE_INTEGER frequency;
+    ::QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+void DrawIndexed(HDC dc, const vorla::emu::ScreenView& view, int width, int first, int rows) {
+    BITMAPINFOHEADER& header = Presenter.indexed.header;
+    header = BITMAPINFOHEADER{};
+    header.biSize = sizeof(BITMAPINFOHEADER);
+    header.biPlanes = 1;
+    header.biBitCount = 8;
+    header.biCompression = BI_RGB;
+    header.biClrUsed = 256;
+    for (int i = 0; i < 256; ++i) {
+        const PALETTEENTRY& entry = view.systemPalette[i];
+        Presenter.indexed.colours[i] = RGBQUAD{entry.peBlue, entry.peGreen, entry.peRed, 0};
+    }
+    const uint8_t* source = view.indices + static_cast<size_t>(first) * view.width;
+    int stride = view.width;
+    if (view.width % 4 != 0) {
+        // DIB rows are padded to 4 bytes: copy the window's part of each row.
+        stride = (width + 3) & ~3;
+        Presenter.rows8.resize(static_cast<size_t>(stride) * rows);
+        for (int y = 0; y < rows; ++y)
+            std::copy_n(source + static_cast<size_t>(y) * view.width, width,
+                        Presenter.rows8.data() + static_cast<size_t>(y) * stride);
+        source = Presenter.rows8.data();
+    }
+    header.biWidth = stride;
+    header.biHeight = -rows; // top-down
+    ::StretchDIBits(dc, 0, first, width, rows, 0, 0, width, rows, source,
+                    reinterpret_cast<const BITMAPINFO*>(&Presenter.indexed), DIB_RGB_COLORS, SRCCOPY);
+}
+
+void DrawLookup(HDC dc, const vorla::emu::ScreenView& view, int width, int first, int rows) {
+    uint32_t lookup[256];
+    for (int i = 0; i < 256; ++i) {
+        const PALETTEENTRY& entry = view.systemPalette[i];
+        lookup[i] = (uint32_t{entry.peRed} << 16) | (uint32_t{entry.peGreen} << 8) | entry.peBlue;
+    }
+    Presenter.rows32.resize(static_cast<size_t>(width) * rows);
+    for (int y = 0; y < rows; ++y) {
+        const uint8_t* in = view.indices + static_cast<size_t>(first + y) * view.width;
+        uint32_t* out = Presenter.rows32.data() + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) out[x] = lookup[in[x]];
+    }
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -rows;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    ::StretchDIBits(dc, 0, first, width, rows, 0, 0, width, rows, Presenter.rows32.data(), &info,
+                    DIB_RGB_COLORS, SRCCOPY);
+}
+
+// Draws rows first .. last - 1 of the window's part of the screen.
+void DrawRows(HWND window, HDC dc, int first, int last) {
+    const vorla::emu::ScreenView view = vorla::emu::ViewScreen();
+    if (view.indices == nullptr || view.systemPalette == nullptr) return;
+    RECT client;
+    if (!::GetClientRect(window, &client)) return;
+    const int width = std::min<int>(client.right, view.width);
+    const int height = std::min<int>(client.bottom, view.height);
+    first = std::max(first, 0);
+    last = std::min(last, height);
+    if (width <= 0 || first >= last) return;
+
+    LARGE_INTEGER start, end;
+    ::QueryPerformanceCounter(&start);
+    if (Presenter.format == PresentFormat::Indexed8)
+        DrawIndexed(dc, view, width, first, last - first);
+    else
+        DrawLookup(dc, view, width, first, last - first);
+    ::GdiFlush();
+    ::QueryPerformanceCounter(&end);
+
+    const double seconds = Seconds(start, end);
+    Presenter.statistics.frames += 1;
+    Presenter.statistics.seconds += seconds;
+    if (first == 0 && last == height) {
+        Presenter.statistics.fullFrames += 1;
+        Presenter.statistics.fullSeconds += seconds;
+    }
+}
+
+} // namespace
+
+void SetPresentFormat(PresentFormat format) {
+    Presenter.format = format;
+}
+
+void PresentChanges(HWND window) {
+    const vorla::emu::ScreenChanges changes = vorla::emu::TakeScreenChanges();
+    if (!changes.any()) return;
+    HDC dc = ::GetDC(window);
+    if (changes.palette)
+        DrawRows(window, dc, 0, INT32_MAX);
+    else
+        DrawRows(window, dc, changes.firstRow, changes.lastRow);
+    ::ReleaseDC(window, dc);
+}
+
+void PresentAll(HWND window, HDC dc) {
+    DrawRows(window, dc, 0, INT32_MAX);
+}
+
+PresentStatistics GetPresentStatistics() {
+    return Presenter.statistics;
+}
+
+} // namespace vorla::win32host

@@ -1,0 +1,29 @@
+// Shows the emulated palette display in the saver window: the changed rows, re-coloured through the
+// emulated system palette, at most once per display refresh.
+#pragma once
+
+#include <windows.h>
+
+namespace vorla::win32host {
+
+// How a frame reaches the window: an 8-bit DIB whose colour table is the system palette (GDI does
+// the lookup), or a 32-bit DIB that we fill by a table lookup.
+enum class PresentFormat { Indexed8, Lookup32 };
+
+void SetPresentFormat(PresentFormat format);
+
+// Shows what changed on the emulated display since the last call (rows drawn, palette animated).
+void PresentChanges(HWND window);
+// Shows the whole window (after an expose).
+void PresentAll(HWND window, HDC dc);
+
+// Time spent presenting, for the diagnostics log.
+struct PresentStatistics {
+    long frames = 0;
+    long fullFrames = 0;
+    double seconds = 0;     // all presents
+    double fullSeconds = 0; // presents of the whole window
+};
+PresentStatistics GetPresentStatistics();
+
+} // namespace vorla::win32host

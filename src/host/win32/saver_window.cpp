@@ -1,0 +1,212 @@
+#include "host/win32/saver_window.h"
+
+#include "host/win32/display.h"
+#include "host/win32/presenter.h"
+#include "platform/scrnsave.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace vorla::win32host {
+namespace {
+
+// The class name under which Windows knows a running screen saver.
+constexpr char SaverClassName[] = "WindowsScreenSaverClass";
+// A mouse movement of more than this many pixels from where the saver started ends it.
+constexpr LONG MouseSlack = 4;
+
+struct SaverHostState {
+    HWND window = nullptr;
+    HWND previewParent = nullptr;
+    bool fullScreen = true;
+    bool closing = false;
+    POINT startCursor{0, 0};
+};
+SaverHostState Host;
+
+// Every message reaches ScreenSaverProc unchanged; the host only learns the window's handle first,
+// so that the emulated display can place it before its WM_CREATE runs.
+LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        Host.window = window;
+        SetEmulatedOrigin(window);
+    }
+    return ScreenSaverProc(window, message, wParam, lParam);
+}
+
+void CloseSaver(HWND window) {
+    if (Host.closing) return;
+    Host.closing = true;
+    ::PostMessageA(window, WM_CLOSE, 0, 0);
+}
+
+bool MovedBeyondSlack() {
+    POINT now;
+    if (!::GetCursorPos(&now)) return false;
+    return std::labs(now.x - Host.startCursor.x) > MouseSlack ||
+           std::labs(now.y - Host.startCursor.y) > MouseSlack;
+}
+
+// The display refresh interval in milliseconds (60 Hz when the system does not say).
+DWORD FrameInterval() {
+    HDC screen = ::GetDC(nullptr);
+    int refresh = ::GetDeviceCaps(screen, VREFRESH);
+    ::ReleaseDC(nullptr, screen);
+    if (refresh <= 1 || refresh > 500) refresh = 60;
+    return static_cast<DWORD>(1000 / refresh);
+}
+
+// Diagnostics for measurements: VORLA_PRESENT_LOG names a file that gets the presenter's figures.
+void WritePresentLog() {
+    char path[MAX_PATH];
+    if (::GetEnvironmentVariableA("VORLA_PRESENT_LOG", path, sizeof path) == 0) return;
+    const PresentStatistics s = GetPresentStatistics();
+    if (FILE* file = std::fopen(path, "w")) {
+        std::fprintf(file, "frames %ld seconds %.6f fullFrames %ld fullSeconds %.6f msPerFullFrame %.3f\n",
+                     s.frames, s.seconds, s.fullFrames, s.fullSeconds,
+                     s.fullFrames > 0 ? 1000.0 * s.fullSeconds / static_cast<double>(s.fullFrames) : 0.0);
+        std::fclose(file);
+    }
+}
+
+} // namespace
+
+int RunSaver(HWND previewParent) {
+    Host.previewParent = previewParent;
+    Host.fullScreen = previewParent == nullptr;
+
+    RECT area;
+    DWORD style;
+    DWORD exStyle;
+    if (Host.fullScreen) {
+        area.left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
+        area.top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
+        area.right = area.left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
+        area.bottom = area.top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
+        style = WS_POPUP | WS_VISIBLE;
+        exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+        ::GetCursorPos(&Host.startCursor);
+    } else {
+        ::GetClientRect(previewParent, &area);
+        style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
+        exStyle = 0;
+    }
+    const int width = area.right - area.left;
+    const int height = area.bottom - area.top;
+
+    // The emulated display exists before the window, whose WM_CREATE already asks for the screen.
+    if (WantEmulatedDisplay())
+        BindEmulatedDisplay(width, height);
+    else
+        BindRealDisplay();
+
+    WNDCLASSA windowClass{};
+    windowClass.style = CS_OWNDC | CS_DBLCLKS;
+    windowClass.lpfnWndProc = SaverWindowProc;
+    windowClass.hInstance = hMainInstance;
+    windowClass.hIcon = ::LoadIconA(hMainInstance, MAKEINTRESOURCEA(100));
+    windowClass.hCursor = nullptr;       // hidden
+    windowClass.hbrBackground = nullptr; // the system never erases the saver's picture
+    windowClass.lpszClassName = SaverClassName;
+    if (!::RegisterClassA(&windowClass)) return 1;
+
+    HWND window = ::CreateWindowExA(exStyle, SaverClassName, "Vorla", style, area.left, area.top, width,
+                                    height, previewParent, nullptr, hMainInstance, nullptr);
+    if (window == nullptr) return 0; // refused (the cursor rests in the hot corner): nothing to show
+    if (Host.fullScreen) {
+        ::SetForegroundWindow(window);
+        ::SetFocus(window);
+    }
+
+    const DWORD interval = FrameInterval();
+    const UINT_PTR frameTimer = ::SetTimer(nullptr, 0, interval, nullptr);
+    LARGE_INTEGER frequency, lastPresent{};
+    ::QueryPerformanceFrequency(&frequency);
+    const LONGLONG intervalTicks = frequency.QuadPart * interval / 1000;
+
+    MSG message;
+    int exitCode = 0;
+    for (;;) {
+        const BOOL got = ::GetMessageA(&message, nullptr, 0, 0);
+        if (got <= 0) {
+            exitCode = got == 0 ? static_cast<int>(message.wParam) : 1;
+            break;
+        }
+        const bool frameTick =
+            message.hwnd == nullptr && message.message == WM_TIMER && message.wParam == frameTimer;
+        if (!frameTick) ::DispatchMessageA(&message);
+
+        if (!Host.fullScreen && frameTick && !::IsWindow(Host.previewParent) && ::IsWindow(window))
+            ::DestroyWindow(window); // the preview's parent went away
+        if (UsingEmulatedDisplay() && ::IsWindow(window)) {
+            LARGE_INTEGER now;
+            ::QueryPerformanceCounter(&now);
+            if (now.QuadPart - lastPresent.QuadPart >= intervalTicks) {
+                PresentChanges(window);
+                lastPresent = now;
+            }
+        }
+    }
+    if (frameTimer != 0) ::KillTimer(nullptr, frameTimer);
+    WritePresentLog();
+    return exitCode;
+}
+
+} // namespace vorla::win32host
+
+using namespace vorla::win32host;
+
+LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SETCURSOR:
+        if (Host.fullScreen) {
+            ::SetCursor(nullptr);
+            return TRUE;
+        }
+        break;
+    case WM_PAINT:
+        if (UsingEmulatedDisplay()) {
+            PAINTSTRUCT paint;
+            HDC dc = ::BeginPaint(window, &paint); // sends WM_ERASEBKGND: the saver starts on the first
+            PresentAll(window, dc);
+            ::EndPaint(window, &paint);
+            return 0;
+        }
+        break;
+    case WM_ERASEBKGND:
+        return 1; // never erased by the system
+    case WM_MOUSEMOVE:
+        if (Host.fullScreen && MovedBeyondSlack()) CloseSaver(window);
+        return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        if (Host.fullScreen) CloseSaver(window);
+        return 0;
+    case WM_ACTIVATEAPP:
+        if (Host.fullScreen && wParam == FALSE) CloseSaver(window);
+        break;
+    case WM_ACTIVATE:
+        if (Host.fullScreen && LOWORD(wParam) == WA_INACTIVE) CloseSaver(window);
+        break;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE) return FALSE; // already running
+        if (Host.fullScreen && (wParam & 0xFFF0) == SC_CLOSE) {
+            CloseSaver(window);
+            return 0;
+        }
+        break;
+    case WM_CLOSE:
+        ::DestroyWindow(window);
+        return 0;
+    case WM_DESTROY:
+        ::PostQuitMessage(0);
+        return 0;
+    default:
+        break;
+    }
+    return ::DefWindowProcA(window, message, wParam, lParam);
+}

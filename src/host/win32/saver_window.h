@@ -1,0 +1,12 @@
+// The screen saver library's saver mode: the saver window (full screen over the whole virtual screen,
+// or a child of the preview window), its message loop and DefScreenSaverProc.
+#pragma once
+
+#include <windows.h>
+
+namespace vorla::win32host {
+
+// Runs the saver until its window is gone. previewParent NULL: full screen. Returns the exit code.
+int RunSaver(HWND previewParent);
+
+} // namespace vorla::win32host
