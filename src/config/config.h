@@ -1,0 +1,52 @@
+// The configuration subsystem: the setup dialog (ScreenSaverConfigureDialog, declared with the
+// screen saver library's interface), its preset list, the display-mode note, centring a window and
+// the web-links dialog. The subsystem owns nothing beyond the dialogs' controls: what it shows and
+// writes are the settings of the settings store.
+#pragma once
+
+#include "platform/win32.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// Control ids of the setup dialog and the web-links dialog.
+#include "resources/resource_ids.h"
+
+// ---- setup dialog ----
+// Sets every value box to its slider's current position.
+void ShowSliderValues(HWND dialog);
+
+// ---- preset list (combo box IDC_PRESET_LIST) ----
+// A preset text holds at most this many characters.
+constexpr int kPresetTextMax = 255;
+
+void FillPresetList(HWND comboBox);
+void AddBuiltInPresets(HWND comboBox);
+void SavePreset(HWND dialog);
+void DeletePreset(HWND dialog);
+void StorePresetList(HWND dialog);
+void RemovePresetKey(int32_t index);
+void ApplyPreset(HWND dialog);
+int32_t CheckedEffect(HWND dialog);
+void ShowEffect(HWND dialog, int32_t effect);
+void SetSlider(HWND dialog, int slider, int valueBox, int32_t value);
+
+// Reads a preset number as the list has always read it: leading white space, one optional sign,
+// decimal digits up to the first other character, wrapping in 32 bits; no digits give 0.
+int32_t ParsePresetNumber(const char* token);
+
+// ---- display-mode note ----
+void ShowDisplayModeNote(HWND textBox);
+// The note for a display of bitsPerPixel bits in planes colour planes, into out (size bytes).
+void FormatDisplayModeNote(int bitsPerPixel, int planes, char* out, size_t size);
+
+// ---- centring and the web-links dialog ----
+void CentreWindowOver(HWND window, HWND reference);
+INT_PTR ShowWebLinksDialog(HWND parent);
+INT_PTR CALLBACK WebLinksDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+// Writes the internet shortcut for address and asks the shell to open it: the shell's result, or 0
+// when nothing was opened.
+INT_PTR OpenWebLink(const char* address);
+
+// The four pages of the web-links dialog (settings of the build).
+const char* WebLinkAddress(int buttonId);
