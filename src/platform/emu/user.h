@@ -4,7 +4,6 @@
 
 #include "platform/emu/win32_types.h"
 
-#include <functional>
 
 namespace vorla::emu {
 
@@ -28,6 +27,10 @@ BOOL PostMessageA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT DefWindowProcA(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL DestroyWindow(HWND window);
 int GetSystemMetrics(int index);
+HWND GetCapture();
+HWND GetParent(HWND window);
+BOOL ShowWindow(HWND window, int command);
+BOOL IsWindowVisible(HWND window);
 
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1
@@ -38,7 +41,35 @@ int GetSystemMetrics(int index);
 // proc answers -1 the window is destroyed (WM_DESTROY) and NULL is returned.
 HWND CreateEmuWindow(HWND parent, const RECT& rect, WNDPROC proc, LPARAM createParam = 0);
 
+// The desktop covers the screen: the GDI emulation (or a host, or a test) tells its size here when it
+// creates the screen. A width or height <= 0 returns to the default 640 x 480. ResetUser keeps the
+// size, since it is the display's, not the windows'.
+void SetDesktopSize(int width, int height);
+
+// Where a window's client area lies on the screen, in screen pixels. NULL and the desktop give the
+// whole screen; false for a handle that is not a window.
+bool EmuWindowScreenRect(HWND window, RECT* rect);
+
+// The cursor rests where the host (or a test) puts it; it is not clamped to the screen.
 void SetCursorPosition(int x, int y);
+
+// Where a window's client area lies on the screen, in screen pixels; false when there is no such
+// window. The emulated display (gdi) asks this for every drawing on a window's device context.
+// NOTE for the windows module: define this in the same .cpp file as CreateEmuWindow, so that it is
+// linked whenever emulated windows exist. Until then gdi carries a weak stand-in that reports every
+// window as covering the whole screen.
+bool EmuWindowScreenRect(HWND window, RECT* rect);
+struct CaptureCounters {
+    long setCapture = 0;     // SetCapture calls since ResetUser
+    long releaseCapture = 0; // ReleaseCapture calls since ResetUser
+    HWND capture = nullptr;  // the window that holds the capture now
+};
+CaptureCounters GetCaptureCounters();
+
+// Sends every message posted with PostMessageA before this call, in posting order, to windows that
+// still exist (messages posted meanwhile wait for the next call). Returns how many were delivered.
+int DispatchPostedMessages();
+int PostedMessageCount();
 
 // Delivers WM_TIMER for every timer that is due at the current tick count; timers never fire more
 // often than every 10 ms, and a timer that fell behind fires once, not once per missed period.
@@ -47,8 +78,23 @@ int DeliverDueTimers();
 // The earliest tick count at which a timer is due, or false when no timer runs (hosts sleep until then).
 bool NextTimerDue(DWORD* tick);
 int ActiveTimerCount();
+// Makes the next SetTimer call fail (return 0), as the system may when it runs out of timers.
+void FailNextSetTimer();
 
-// Puts windows, capture, cursor and timers back to their process-start state.
+// DefScreenSaverProc hands every message to this hook when one is installed (a host decides there
+// about ending the saver on input), else to DefWindowProcA. NULL removes the hook.
+void SetScreenSaverDefaultHook(WNDPROC hook);
+struct ScreenSaverDefaultCalls {
+    long calls = 0; // DefScreenSaverProc calls since ResetUser
+    HWND window = nullptr; // the arguments of the last call
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+ScreenSaverDefaultCalls DefScreenSaverProcCalls();
+
+// Puts windows, capture, cursor, posted messages, timers and the screen saver hook back to their
+// process-start state.
 void ResetUser();
 
 } // namespace vorla::emu
