@@ -53,12 +53,6 @@ bool EmuWindowScreenRect(HWND window, RECT* rect);
 // The cursor rests where the host (or a test) puts it; it is not clamped to the screen.
 void SetCursorPosition(int x, int y);
 
-// Where a window's client area lies on the screen, in screen pixels; false when there is no such
-// window. The emulated display (gdi) asks this for every drawing on a window's device context.
-// NOTE for the windows module: define this in the same .cpp file as CreateEmuWindow, so that it is
-// linked whenever emulated windows exist. Until then gdi carries a weak stand-in that reports every
-// window as covering the whole screen.
-bool EmuWindowScreenRect(HWND window, RECT* rect);
 struct CaptureCounters {
     long setCapture = 0;     // SetCapture calls since ResetUser
     long releaseCapture = 0; // ReleaseCapture calls since ResetUser
