@@ -1,0 +1,41 @@
+// The command line of vorla-render.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorla::render {
+
+enum class Display { Palette, TrueColour };
+
+struct RenderOptions {
+    int width = 0;
+    int height = 0;
+    uint32_t startTick = 0;
+    uint32_t msPerTimer = 0;
+    uint64_t timers = 0;   // timer messages to run (from --timers, or --seconds x 1000 / ms-per-timer)
+    uint32_t seconds = 0;  // --seconds as given (0 when --timers was used)
+    bool defaults = false; // render with the default settings, not the user's
+    std::vector<std::pair<std::string, int32_t>> overrides; // canonical key, value
+    Display display = Display::Palette;
+    std::string out; // .png or .ppm; may be empty when only a GIF is asked for
+    std::string dumpIndices;
+    std::string dumpPalette;
+    std::string gif;
+    uint32_t fps = 0;
+    bool help = false;
+};
+
+// A command line that cannot be used: the message is one line for stderr.
+struct UsageError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+RenderOptions ParseRenderOptions(int argc, char** argv);
+const char* RenderUsage();
+
+} // namespace vorla::render
