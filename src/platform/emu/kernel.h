@@ -61,3 +61,14 @@ std::string ResolveProfilePath(LPCSTR fileName);
 void ResetKernel();
 
 } // namespace vorla::emu
+
+namespace vorla::emu {
+
+// ---- settings for one run (not Win32) ----
+// Makes the profile functions answer text for key in section (case-insensitive), whatever the file
+// holds, for this process only; nothing is written to any file. A null text removes the override.
+// Hosts use it for settings given on the command line.
+void SetProfileOverride(LPCSTR section, LPCSTR key, LPCSTR text);
+void ClearProfileOverrides();
+
+} // namespace vorla::emu

@@ -12,6 +12,10 @@ void ResetMemory();
 void ResetDebugOutput();
 void ResetSettingsDirectory();
 void ResetFiles();
+void ResetProfileOverrides();
+
+// A setting given for this run only (SetProfileOverride), consulted before the profile file.
+bool FindProfileOverride(const char* section, const char* key, std::string* text);
 
 // A profile file name without a directory part lives in SettingsDirectory().
 bool IsBareFileName(const char* fileName);

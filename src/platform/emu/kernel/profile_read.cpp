@@ -49,6 +49,7 @@ DWORD CopyList(const std::vector<std::string_view>& names, LPSTR out, DWORD size
 }
 
 bool LookupValue(LPCSTR section, LPCSTR key, LPCSTR fileName, std::string* value) {
+    if (detail::FindProfileOverride(section, key, value)) return true;
     const detail::IniDocument doc = LoadProfile(fileName);
     return detail::FindValue(doc, detail::TrimIni(section), detail::TrimIni(key), value);
 }

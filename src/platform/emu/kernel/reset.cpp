@@ -9,6 +9,7 @@ void ResetKernel() {
     detail::ResetDebugOutput();
     detail::ResetSettingsDirectory();
     detail::ResetFiles();
+    detail::ResetProfileOverrides();
 }
 
 } // namespace vorla::emu
