@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <sys/stat.h>
 #include <optional>
 
 using namespace vorla::emu;
@@ -88,6 +89,16 @@ TEST_F(ProfileReadTest, ReadsWhateverTheFileHolds) {
         EXPECT_EQ(std::string(out, n), c.text);
         EXPECT_EQ(out[n], '\0');
         EXPECT_EQ(GetPrivateProfileIntA(c.section, c.key, 77, "test.ini"), c.number);
+    }
+}
+
+// Something other than a regular file in the file's place reads as empty and is never replaced.
+TEST_F(ProfileReadTest, OnlyRegularFilesAreRead) {
+    ASSERT_EQ(mkfifo((dir / "fifo.ini").c_str(), 0600), 0);
+    std::filesystem::create_directory(dir / "dir.ini");
+    for (const char* name : {"fifo.ini", "dir.ini", "/dev/zero"}) {
+        EXPECT_EQ(GetPrivateProfileIntA("S", "k", 77, name), 77u) << name;
+        EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "1", name)) << name;
     }
 }
 
