@@ -4,7 +4,6 @@
 
 #include "platform/emu/win32_types.h"
 
-
 namespace vorla::emu {
 
 // ---- Win32 calls ----
@@ -79,7 +78,7 @@ void FailNextSetTimer();
 // about ending the saver on input), else to DefWindowProcA. NULL removes the hook.
 void SetScreenSaverDefaultHook(WNDPROC hook);
 struct ScreenSaverDefaultCalls {
-    long calls = 0; // DefScreenSaverProc calls since ResetUser
+    long calls = 0;        // DefScreenSaverProc calls since ResetUser
     HWND window = nullptr; // the arguments of the last call
     UINT message = 0;
     WPARAM wParam = 0;

@@ -198,6 +198,23 @@ struct BITMAPINFO {
 #define WM_MBUTTONDOWN 0x0207
 #define WM_USER 0x0400
 
+// What WM_CREATE's lParam points to.
+struct CREATESTRUCTA {
+    LPVOID lpCreateParams;
+    HINSTANCE hInstance;
+    HMENU hMenu;
+    HWND hwndParent;
+    int cy;
+    int cx;
+    int y;
+    int x;
+    LONG style;
+    LPCSTR lpszName;
+    LPCSTR lpszClass;
+    DWORD dwExStyle;
+};
+using LPCREATESTRUCTA = CREATESTRUCTA*;
+
 #define SC_SCREENSAVE 0xF140
 #define SC_CLOSE 0xF060
 
