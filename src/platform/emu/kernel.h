@@ -34,6 +34,8 @@ BOOL WriteFile(HANDLE file, LPCVOID data, DWORD bytes, LPDWORD written, void* ov
 BOOL CloseHandle(HANDLE object);
 
 // ---- the tick source (not Win32): hosts use the real clock, tests and vorla-render a virtual one ----
+// The real clock counts milliseconds from an arbitrary start. The virtual clock reads what was last set
+// (wrapping modulo 2^32); setting or advancing it also switches it on.
 void UseRealClock();
 void UseVirtualClock(DWORD start);
 void SetVirtualTick(DWORD tick);
