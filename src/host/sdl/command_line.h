@@ -1,0 +1,43 @@
+// The saver's command line: the Windows screen saver spellings (/s, /p ID, /c, /a), our own long
+// options, the xscreensaver conventions (XSCREENSAVER_WINDOW, --window-id, --root) and the settings
+// that override control.ini for one run.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace vorla::host {
+
+enum class RunMode {
+    FullScreen, // /s: the whole display, cursor hidden, any input ends the saver
+    InWindow,   // /p ID, --window-id, XSCREENSAVER_WINDOW, --root: draw inside an existing X11 window
+    Windowed,   // -w: an ordinary resizable window
+    Configure,  // /c or nothing: the setup dialog
+    Password,   // /a: passwords belong to the system's screen locker
+    Help,
+    Version,
+};
+
+struct CommandLine {
+    RunMode mode = RunMode::Configure;
+    uint64_t windowId = 0; // InWindow: the X11 window; 0 with root = the root window
+    bool root = false;     // --root without XSCREENSAVER_WINDOW
+    bool noGl = false;     // --no-gl: the CPU presenter
+    bool stats = false;    // --stats: print the presenter's counters at exit
+    // Settings for this run only: (key, decimal value) in the settings section.
+    std::vector<std::pair<std::string, std::string>> overrides;
+};
+
+// Parses argv (without argv[0]). xscreensaverWindow is the value of XSCREENSAVER_WINDOW, or null.
+// Throws std::invalid_argument with a one-line message naming the problem.
+CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* xscreensaverWindow);
+
+// Reads a window id in decimal or 0x hex; nullopt when the text is not one.
+std::optional<uint64_t> ParseWindowId(const std::string& text);
+
+std::string UsageText();
+
+} // namespace vorla::host

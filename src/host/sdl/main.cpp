@@ -1,0 +1,63 @@
+// vorla: the screen saver on Linux. The screen saver library's role on SDL2: the command line, the
+// saver window, its messages and event loop, closing on input, and presenting the emulated display.
+#include "host/sdl/command_line.h"
+#include "host/sdl/saver_session.h"
+
+#ifdef VORLA_HAVE_FLTK
+#include "host/fltk/fltk_dialogs.h"
+#endif
+
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#ifndef VORLA_VERSION
+#define VORLA_VERSION "unknown"
+#endif
+
+namespace {
+
+int Configure() {
+#ifdef VORLA_HAVE_FLTK
+    return RunConfigureMode();
+#else
+    std::fprintf(stderr, "vorla: this build has no setup dialog; give settings on the command line "
+                         "(see --help) or edit control.ini\n");
+    return 0;
+#endif
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    using namespace vorla::host;
+    std::vector<std::string> args(argv + 1, argv + argc);
+    CommandLine line;
+    try {
+        line = ParseCommandLine(args, std::getenv("XSCREENSAVER_WINDOW"));
+    } catch (const std::invalid_argument& bad) {
+        std::fprintf(stderr, "vorla: %s\n", bad.what());
+        return 2;
+    }
+    switch (line.mode) {
+    case RunMode::Help:
+        std::fputs(UsageText().c_str(), stdout);
+        return 0;
+    case RunMode::Version:
+        std::printf("vorla %s\n", VORLA_VERSION);
+        return 0;
+    case RunMode::Password:
+        std::printf("vorla: passwords belong to the system's screen locker (e.g. xscreensaver or your "
+                    "desktop's lock screen); there is nothing to set here\n");
+        return 0;
+    case RunMode::Configure:
+        return Configure();
+    case RunMode::FullScreen:
+    case RunMode::InWindow:
+    case RunMode::Windowed:
+        break;
+    }
+    return RunSaverSession(line);
+}

@@ -1,0 +1,23 @@
+// The CPU presenter's inner loop: system-palette indices -> 32-bit pixels through a 256-entry table.
+#pragma once
+
+#include "platform/emu/win32_types.h"
+
+#include <cstdint>
+
+namespace vorla::host {
+
+// 0xAARRGGBB (SDL_PIXELFORMAT_ARGB8888) for each of the 256 system-palette entries, alpha opaque.
+void BuildArgbTable(const PALETTEENTRY* systemPalette, uint32_t table[256]);
+
+// Re-colours rows [firstRow, lastRow) of a width-wide index image (rows srcPitch bytes apart) into dst
+// (rows dstPitch bytes apart). Frames of 1920 x 1080 pixels and more are split by rows over several
+// threads.
+void RecolourRows(const uint8_t* src, int srcPitch, int width, int firstRow, int lastRow,
+                  const uint32_t table[256], uint8_t* dst, int dstPitch);
+
+// The same on the calling thread only.
+void RecolourRowsSingle(const uint8_t* src, int srcPitch, int width, int firstRow, int lastRow,
+                        const uint32_t table[256], uint8_t* dst, int dstPitch);
+
+} // namespace vorla::host

@@ -1,0 +1,337 @@
+#include "host/sdl/saver_session.h"
+
+#include "host/sdl/closing_rules.h"
+#include "host/sdl/presenter.h"
+#include "host/sdl/settings_overrides.h"
+#include "host/sdl/x11_window.h"
+#include "platform/win32.h"
+#include "saver/saver_shell.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace vorla::host {
+namespace {
+
+constexpr Uint32 ForeignWindowCheckMs = 250;
+
+struct SessionFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+bool DebugEnabled() {
+    return std::getenv("VORLA_DEBUG") != nullptr;
+}
+
+void Debug(const std::string& text) {
+    if (DebugEnabled()) std::fprintf(stderr, "vorla: %s\n", text.c_str());
+}
+
+struct Session {
+    const CommandLine& line;
+    SDL_Window* window = nullptr;
+    bool foreign = false;
+    uint64_t windowId = 0;
+    int width = 0;
+    int height = 0;
+    std::unique_ptr<Presenter> presenter;
+    HWND saverWindow = nullptr;
+    bool erased = false;
+    bool windowGone = false;
+    bool redraw = true;
+    emu::ScreenChanges pending;
+    Uint32 frameMs = 16;
+    Uint32 nextPresent = 0;
+    Uint32 nextWindowCheck = 0;
+
+    explicit Session(const CommandLine& l) : line(l) {}
+    ~Session();
+
+    void OpenWindow();
+    void OpenPresenter(Uint32 windowFlags);
+    void Run();
+    void HandleEvent(const SDL_Event& event);
+    void EraseBackgroundOnce();
+    void CollectChanges();
+    void PresentIfDue(bool force);
+    Uint32 WaitTime() const;
+    void End();
+};
+
+Session::~Session() {
+    presenter.reset();
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+}
+
+void Session::OpenPresenter(Uint32 windowFlags) {
+    std::string why;
+    if (windowFlags & SDL_WINDOW_OPENGL) {
+        presenter = CreateGlPresenter(window, width, height, &why);
+        if (presenter) return;
+        Debug("OpenGL presenter unavailable (" + why + "), re-colouring on the CPU");
+    }
+    presenter = CreateCpuPresenter(window, width, height, line.noGl, &why);
+    if (!presenter) throw SessionFailure("cannot draw in the window: " + why);
+}
+
+void Session::OpenWindow() {
+    const bool tryGl = !line.noGl;
+    Uint32 glFlag = tryGl ? GlWindowFlags() : 0;
+    if (line.mode == RunMode::InWindow) {
+        windowId = line.root ? 0 : line.windowId;
+        ForeignWindowInfo info = InspectForeignWindow(&windowId);
+        if (!info.exists || !info.error.empty()) throw SessionFailure(info.error);
+        foreign = true;
+        if (tryGl) SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+        window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(windowId)));
+        if (!window && tryGl) {
+            // The window's visual may not do OpenGL: take it without.
+            SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "0");
+            glFlag = 0;
+            window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(windowId)));
+        }
+        if (!window) throw SessionFailure(std::string("cannot use X11 window: ") + SDL_GetError());
+        if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) glFlag = 0;
+        width = info.width;
+        height = info.height;
+        InstallX11ErrorRecorder();
+    } else {
+        SDL_DisplayMode mode;
+        if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
+            throw SessionFailure(std::string("cannot read the display mode: ") + SDL_GetError());
+        Uint32 flags = glFlag | SDL_WINDOW_ALLOW_HIGHDPI;
+        int w = mode.w, h = mode.h, x = 0, y = 0;
+        if (line.mode == RunMode::FullScreen) {
+            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
+        } else {
+            flags |= SDL_WINDOW_RESIZABLE;
+            w = mode.w * 2 / 3;
+            h = mode.h * 2 / 3;
+            x = y = SDL_WINDOWPOS_CENTERED;
+        }
+        window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags);
+        if (!window && glFlag) {
+            glFlag = 0;
+            window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags & ~SDL_WINDOW_OPENGL);
+        }
+        if (!window) throw SessionFailure(std::string("cannot create a window: ") + SDL_GetError());
+        if (line.mode == RunMode::FullScreen) {
+            width = mode.w;
+            height = mode.h;
+        } else {
+            SDL_GetWindowSize(window, &width, &height);
+        }
+        int pw = 0, ph = 0;
+        SDL_GetWindowSizeInPixels(window, &pw, &ph);
+        if (pw > 0 && ph > 0 && line.mode != RunMode::FullScreen) {
+            width = pw;
+            height = ph;
+        } else if (pw > width) {
+            // HiDPI full screen: the display in drawable pixels.
+            height = height * pw / width;
+            width = pw;
+        }
+    }
+    if (width <= 0 || height <= 0) throw SessionFailure("the window has no area to draw in");
+    OpenPresenter(glFlag);
+    SDL_DisplayMode current;
+    const int display = SDL_GetWindowDisplayIndex(window);
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &current) == 0 && current.refresh_rate > 0)
+        frameMs = static_cast<Uint32>(1000 / current.refresh_rate);
+    if (frameMs == 0) frameMs = 1;
+}
+
+void Session::EraseBackgroundOnce() {
+    if (erased || !saverWindow) return;
+    erased = true;
+    SendMessageA(saverWindow, WM_ERASEBKGND, 0, 0);
+    Debug("started: " + std::to_string(width) + "x" + std::to_string(height) + ", presenter " +
+          presenter->Name());
+}
+
+void Session::HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        Closing.closeRequested = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_EXPOSED:
+            EraseBackgroundOnce();
+            redraw = true;
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            redraw = true;
+            break;
+        case SDL_WINDOWEVENT_CLOSE:
+            Closing.closeRequested = true;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (event.key.repeat) break;
+        SendMessageA(saverWindow, WM_KEYDOWN,
+                     event.key.keysym.sym == SDLK_ESCAPE ? 0x1B : event.key.keysym.sym, 0);
+        break;
+    case SDL_MOUSEBUTTONDOWN: {
+        const UINT message = event.button.button == SDL_BUTTON_RIGHT    ? WM_RBUTTONDOWN
+                             : event.button.button == SDL_BUTTON_MIDDLE ? WM_MBUTTONDOWN
+                                                                        : WM_LBUTTONDOWN;
+        SendMessageA(saverWindow, message, 0, MAKELPARAM(event.button.x, event.button.y));
+        break;
+    }
+    case SDL_MOUSEMOTION:
+        SetCursorPosition(event.motion.x, event.motion.y);
+        SendMessageA(saverWindow, WM_MOUSEMOVE, 0, MAKELPARAM(event.motion.x, event.motion.y));
+        break;
+    default:
+        break;
+    }
+}
+
+void Session::CollectChanges() {
+    const emu::ScreenChanges changes = emu::TakeScreenChanges();
+    pending.palette = pending.palette || changes.palette;
+    if (changes.firstRow < changes.lastRow) {
+        if (pending.firstRow < pending.lastRow) {
+            pending.firstRow = std::min(pending.firstRow, changes.firstRow);
+            pending.lastRow = std::max(pending.lastRow, changes.lastRow);
+        } else {
+            pending.firstRow = changes.firstRow;
+            pending.lastRow = changes.lastRow;
+        }
+    }
+}
+
+void Session::PresentIfDue(bool force) {
+    CollectChanges();
+    if (!pending.any() && !redraw) return;
+    const Uint32 now = SDL_GetTicks();
+    if (!force && static_cast<int32_t>(now - nextPresent) < 0) return;
+    presenter->Present(emu::ViewScreen(), pending);
+    pending = emu::ScreenChanges{};
+    redraw = false;
+    nextPresent = now + frameMs;
+}
+
+Uint32 Session::WaitTime() const {
+    Uint32 wait = ForeignWindowCheckMs;
+    const Uint32 now = SDL_GetTicks();
+    DWORD due = 0;
+    if (erased && NextTimerDue(&due)) {
+        const int32_t untilTimer = static_cast<int32_t>(due - GetTickCount());
+        wait = std::min<Uint32>(wait, untilTimer <= 0 ? 0u : static_cast<Uint32>(untilTimer));
+    }
+    if (pending.any() || redraw) {
+        const int32_t untilFrame = static_cast<int32_t>(nextPresent - now);
+        wait = std::min<Uint32>(wait, untilFrame <= 0 ? 0u : static_cast<Uint32>(untilFrame));
+    }
+    return wait;
+}
+
+void Session::Run() {
+    OpenWindow();
+    ApplySettingOverrides(line.overrides);
+    emu::CreateScreen(width, height, emu::DisplayMode::Palette8);
+    SetScreenSaverDefaultHook(LibraryDefaultProc);
+    ResetClosing(line.mode == RunMode::FullScreen ? ClosePolicy::AnyInput
+                 : line.mode == RunMode::Windowed ? ClosePolicy::EscapeOrClick
+                                                  : ClosePolicy::Never);
+    int mx = 0, my = 0, wx = 0, wy = 0;
+    SDL_GetGlobalMouseState(&mx, &my);
+    if (!foreign) SDL_GetWindowPosition(window, &wx, &wy);
+    SetCursorPosition(mx - wx, my - wy);
+    if (line.mode == RunMode::FullScreen) SDL_ShowCursor(SDL_DISABLE);
+
+    const RECT rect{0, 0, width, height};
+    saverWindow = CreateEmuWindow(nullptr, rect, ScreenSaverProc);
+    if (!saverWindow) {
+        Debug("the cursor rests in the bottom-right corner: not starting");
+        return;
+    }
+    // A foreign window that is already on the screen will not announce itself again.
+    if (foreign && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) EraseBackgroundOnce();
+
+    while (!Closing.closeRequested && !windowGone) {
+        SDL_Event event;
+        if (SDL_WaitEventTimeout(&event, static_cast<int>(WaitTime()))) {
+            HandleEvent(event);
+            while (!Closing.closeRequested && SDL_PollEvent(&event)) HandleEvent(event);
+        }
+        if (Closing.closeRequested) break;
+        if (foreign) {
+            const Uint32 now = SDL_GetTicks();
+            if (X11WindowErrorSeen() ||
+                (static_cast<int32_t>(now - nextWindowCheck) >= 0 && !ForeignWindowStillExists(windowId))) {
+                windowGone = true;
+                break;
+            }
+            nextWindowCheck = now + ForeignWindowCheckMs;
+        }
+        if (erased) DeliverDueTimers();
+        PresentIfDue(false);
+    }
+    End();
+}
+
+void Session::End() {
+    const bool started = SaverShell.AnimationTimer != 0;
+    DestroyWindow(saverWindow); // WM_DESTROY: the saver stops its timer and tears everything down
+    saverWindow = nullptr;
+    const emu::GdiCounters counters = emu::GetGdiCounters();
+    Debug(std::string(windowGone ? "window gone" : "closing") + "; teardown " +
+          (started ? "ran" : "not needed") + ": " + std::to_string(counters.liveDCs) +
+          " device contexts and " + std::to_string(counters.livePalettes) + " palettes left");
+    if (!windowGone) {
+        redraw = true;
+        PresentIfDue(true); // the blackened window the teardown leaves behind
+    }
+    if (line.stats) {
+        const PresenterStats& s = presenter->Stats();
+        std::timespec cpu{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+        std::fprintf(
+            stderr,
+            "vorla stats: presenter %s, display %dx%d, frames %ld, palette uploads %ld, rows uploaded "
+            "%lld, bytes uploaded %lld, bytes per frame %.0f, process cpu %.3f s\n",
+            presenter->Name(), width, height, s.frames, s.paletteUploads, s.rowsUploaded, s.bytesUploaded,
+            s.frames ? static_cast<double>(s.bytesUploaded) / s.frames : 0.0, cpu.tv_sec + cpu.tv_nsec / 1e9);
+    }
+}
+
+} // namespace
+
+int RunSaverSession(const CommandLine& line) {
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        std::fprintf(
+            stderr, "vorla: cannot start SDL video (%s); is DISPLAY set? For headless use try vorla-render\n",
+            SDL_GetError());
+        return 2;
+    }
+    UseRealClock();
+    int code = 0;
+    try {
+        Session session(line);
+        session.Run();
+    } catch (const SessionFailure& failure) {
+        std::fprintf(stderr, "vorla: %s; try --help, or vorla-render for headless use\n", failure.what());
+        code = 2;
+    }
+    SDL_Quit();
+    CloseX11();
+    return code;
+}
+
+} // namespace vorla::host

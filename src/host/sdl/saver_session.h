@@ -1,0 +1,15 @@
+// One run of the saver in an SDL window: the window (full screen, ordinary, or an existing X11
+// window), the emulated palette display it shows, the saver window procedure's messages and the
+// event loop that sleeps until the next timer or frame is due.
+#pragma once
+
+#include "host/sdl/command_line.h"
+
+namespace vorla::host {
+
+// Runs the saver as the command line asks and returns the exit code: 0 when it ended normally (or
+// refused to start with the cursor in the hot corner), 2 when it could not run (with a message on
+// stderr).
+int RunSaverSession(const CommandLine& line);
+
+} // namespace vorla::host
