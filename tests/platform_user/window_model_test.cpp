@@ -203,3 +203,30 @@ TEST_F(WindowModelTest, CloseDestroysAWindowThatLeavesItToTheDefault) {
     SendMessageA(w, WM_CLOSE, 0, 0);
     EXPECT_FALSE(IsWindow(w));
 }
+
+namespace {
+// An extension that looks at the window table when it is let go, as a control's state may.
+struct LookingExtension {
+    HWND other;
+    bool* sawOther;
+    ~LookingExtension() { *sawOther = IsWindow(other) != FALSE; }
+};
+} // namespace
+
+TEST_F(WindowModelTest, ExtensionsMayUseTheTableWhileTheyAreFreed) {
+    HWND keeper = CreateEmuWindow(nullptr, RECT{0, 0, 1, 1}, nullptr);
+    bool sawKeeper = false;
+    WindowCreateParams params;
+    params.extra = std::make_shared<LookingExtension>(LookingExtension{keeper, &sawKeeper});
+    HWND w = CreateWindowInternal(params);
+    params.extra.reset();
+    DestroyWindow(w);
+    EXPECT_TRUE(sawKeeper);
+
+    bool sawAfterReset = true;
+    params.extra = std::make_shared<LookingExtension>(LookingExtension{keeper, &sawAfterReset});
+    CreateWindowInternal(params);
+    params.extra.reset();
+    ResetUser();
+    EXPECT_FALSE(sawAfterReset); // freed after the table was emptied
+}

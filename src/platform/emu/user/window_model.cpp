@@ -61,8 +61,12 @@ HWND detail::DesktopHandle() {
 }
 
 void detail::ResetWindows() {
+    // The old windows are let go only once the table is consistent again: an extension's destructor
+    // may look windows up.
+    WindowsState old = std::move(Windows);
     Windows = WindowsState{};
     EnsureDesktop();
+    old.windows.clear();
 }
 
 EmuWindow* WindowFromHandle(HWND window) {
@@ -164,11 +168,14 @@ BOOL DestroyWindow(HWND window) {
     detail::ForgetPostedMessagesFor(window);
 
     w = WindowFromHandle(window);
+    if (!w) return TRUE; // the whole table went away meanwhile (ResetUser from a procedure)
     if (EmuWindow* parent = WindowFromHandle(w->parent)) {
         auto& siblings = parent->children;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), window), siblings.end());
     }
-    Windows.windows.erase(HandleValue(window));
+    // Out of the table first, then freed, for the same reason as in ResetWindows.
+    auto node = Windows.windows.extract(HandleValue(window));
+    node = {};
     return TRUE;
 }
 
