@@ -6,6 +6,12 @@
 
 #include "platform/emu/win32_types.h"
 
+#include <functional>
+
+namespace vorla::res {
+struct DialogTemplate;
+}
+
 namespace vorla::emu {
 
 HWND GetDlgItem(HWND dialog, int id);
@@ -24,5 +30,49 @@ BOOL GetScrollRange(HWND window, int bar, LPINT min, LPINT max);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC proc, LPARAM param);
 HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC proc, LPARAM param);
+
+// ---- the dialog model, for hosts and tests (not Win32) ----
+// Dialog units become pixels as on Windows: horizontally averageCharWidth / 4, vertically
+// charHeight / 8 per unit, from the dialog font's metrics. The default is the classic 8-point
+// dialog font at 96 dots per inch (6 x 13 pixels).
+void SetDialogBaseUnits(int averageCharWidth, int charHeight);
+RECT DialogUnitsToPixels(int x, int y, int cx, int cy);
+
+// DialogBoxParamA creates the dialog and its controls, sends WM_INITDIALOG and then hands the dialog
+// to the modal loop, which returns once the dialog has ended (EndDialog). The host installs a loop
+// that shows the dialog; tests install one that plays a script. Without a loop, or when the loop
+// returns before the dialog has ended, DialogBoxParamA returns -1. A dialog that ends during
+// WM_INITDIALOG never reaches the loop. Loops nest: a dialog opened from a dialog runs its own.
+using ModalLoop = std::function<void(HWND dialog)>;
+void SetModalLoop(ModalLoop loop);
+
+// Whether EndDialog has been called for dialog, and with which result.
+bool DialogEnded(HWND dialog, INT_PTR* result = nullptr);
+// The template a dialog was made from (nullptr for another window), and the window that owns it.
+const res::DialogTemplate* DialogTemplateOf(HWND dialog);
+HWND DialogOwner(HWND dialog);
+
+// User actions, as the system turns a user's input into messages. Each returns false and sends
+// nothing when the control does not exist or is disabled.
+// A click: an automatic check box toggles, an automatic radio button checks itself and clears the
+// other radio buttons of its group; then the dialog gets WM_COMMAND with BN_CLICKED.
+bool ClickButton(HWND dialog, int id);
+// A scroll bar event: WM_HSCROLL (WM_VSCROLL for SBS_VERT) with the code and the thumb position.
+bool ScrollBarAction(HWND dialog, int id, int code, int thumbPosition = 0);
+// Choosing list item index of a combo box: selects it, puts its text into the edit field and sends
+// CBN_SELCHANGE.
+bool ChooseComboItem(HWND dialog, int id, int index);
+// Typing into a combo box's edit field: the field takes text; CBN_EDITUPDATE and CBN_EDITCHANGE.
+bool TypeComboText(HWND dialog, int id, const char* text);
+// Escape: IDCANCEL. Return: the focused push button when focusedId names one, else the default push
+// button (IDOK when the dialog has none).
+void PressEscape(HWND dialog);
+void PressReturn(HWND dialog, int focusedId = 0);
+
+// The default push button's id, as DM_GETDEFID gives it.
+int DefaultButtonId(HWND dialog);
+
+// Base units and the modal loop back to their process-start state (the windows go with ResetUser).
+void ResetDialogModel();
 
 } // namespace vorla::emu
