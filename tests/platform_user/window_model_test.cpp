@@ -230,3 +230,18 @@ TEST_F(WindowModelTest, ExtensionsMayUseTheTableWhileTheyAreFreed) {
     ResetUser();
     EXPECT_FALSE(sawAfterReset); // freed after the table was emptied
 }
+
+TEST_F(WindowModelTest, AChildIsVisibleOnlyWhileItsParentIs) {
+    WindowCreateParams params;
+    params.rect = RECT{0, 0, 100, 100};
+    HWND hidden = CreateWindowInternal(params); // no WS_VISIBLE
+    params.parent = hidden;
+    params.style = WS_CHILD | WS_VISIBLE;
+    HWND child = CreateWindowInternal(params);
+    EXPECT_FALSE(IsWindowVisible(hidden));
+    EXPECT_FALSE(IsWindowVisible(child));
+    EXPECT_FALSE(ShowWindow(hidden, SW_SHOW));
+    EXPECT_TRUE(IsWindowVisible(child));
+    EXPECT_TRUE(ShowWindow(hidden, SW_HIDE));
+    EXPECT_FALSE(IsWindowVisible(child));
+}
