@@ -1,4 +1,5 @@
 #include "platform/emu/kernel.h"
+#include "platform_kernel/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -122,4 +123,18 @@ TEST_F(KernelTest, DebugOutputIsCapturedUntilCleared) {
     OutputDebugStringA("x");
     ResetKernel();
     EXPECT_EQ(DebugOutput(), "");
+}
+
+TEST_F(KernelTest, DebugOutputReachesStderrOnlyWhenAsked) {
+    vorla::testing::EnvGuard debug("VORLA_DEBUG");
+    const struct {
+        const char* value;
+        const char* printed;
+    } cases[] = {{nullptr, ""}, {"1", "Could not allocate buffers"}};
+    for (const auto& c : cases) {
+        debug.Set(c.value);
+        ::testing::internal::CaptureStderr();
+        OutputDebugStringA("Could not allocate buffers");
+        EXPECT_EQ(::testing::internal::GetCapturedStderr(), c.printed);
+    }
 }
