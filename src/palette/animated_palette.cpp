@@ -14,7 +14,8 @@ void ResetPaletteAnimatorModule() {
 namespace {
 
 constexpr UINT BlockFlags = GMEM_MOVEABLE | GMEM_ZEROINIT;
-constexpr SIZE_T LogPaletteBytes = offsetof(LOGPALETTE, palPalEntry) + AnimatedEntries * sizeof(PALETTEENTRY);
+constexpr SIZE_T LogPaletteBytes =
+    offsetof(LOGPALETTE, palPalEntry) + AnimatedEntryCount * sizeof(PALETTEENTRY);
 
 // A zero-filled block, locked for the animator's life; null (and nothing kept) when it cannot be had.
 void* AllocateLocked(SIZE_T bytes, HGLOBAL* handle) {
@@ -68,8 +69,8 @@ PaletteAnimator* CreatePaletteAnimator(HDC deviceContext) {
         static_cast<LOGPALETTE*>(AllocateLocked(LogPaletteBytes, &animator->logPaletteMemory));
     if (animator->logPalette == nullptr) return AbandonCreation(ownsWaveTable, recordMemory, nullptr);
     PALETTEENTRY* entries = animator->logPalette->palPalEntry;
-    for (int i = 0; i < AnimatedEntries; ++i) entries[i].peFlags = PC_RESERVED; // animatable
-    animator->logPalette->palNumEntries = AnimatedEntries;
+    for (int i = 0; i < AnimatedEntryCount; ++i) entries[i].peFlags = PC_RESERVED; // animatable
+    animator->logPalette->palNumEntries = AnimatedEntryCount;
     animator->logPalette->palVersion = 0x300;
 
     // The animator's only draw at creation. Made once every block is there; a palette that cannot be

@@ -8,16 +8,16 @@
 
 #include <cstdint>
 
-constexpr int AnimatedEntries = 235; // colour values 0-234
+constexpr int AnimatedEntryCount = 235; // colour values 0-234
 constexpr int WaveLength = 2048;
 
 struct PaletteAnimator {
     LOGPALETTE* logPalette;
     HGLOBAL recordMemory;
     HGLOBAL logPaletteMemory;
-    uint8_t current[3 * AnimatedEntries]; // channel-major: 235 reds, 235 greens, 235 blues
-    uint8_t old[3 * AnimatedEntries];
-    uint8_t target[3 * AnimatedEntries];
+    uint8_t current[3 * AnimatedEntryCount]; // channel-major: 235 reds, 235 greens, 235 blues
+    uint8_t old[3 * AnimatedEntryCount];
+    uint8_t target[3 * AnimatedEntryCount];
     int32_t counter[3];
     int32_t frequency[3];
     int32_t phase[3];

@@ -12,7 +12,7 @@ constexpr float RandomScale = 3.0518509e-05f;     // 1/32767 as a float: a draw 
 constexpr float RampCutOff = 0.001f;
 
 uint8_t* Channel(uint8_t* colours, int channel) {
-    return colours + channel * AnimatedEntries;
+    return colours + channel * AnimatedEntryCount;
 }
 
 // A channel value times a factor, truncated from the double product.
@@ -84,11 +84,11 @@ void NewPalette(PaletteAnimator* animator) {
     }
     for (int c = 0; c < 3; ++c) {
         animator->frequency[c] = FrequencyFromDraw(RandomDraw(), animator->density);
-        animator->phase[c] = RandomDraw() % AnimatedEntries;
+        animator->phase[c] = RandomDraw() % AnimatedEntryCount;
         animator->counter[c] = 0;
     }
     animator->modStep = static_cast<int16_t>(RandomDraw() % 15 + 5);
-    for (int i = 0; i < AnimatedEntries; ++i) ComputeEntryColour(animator, i);
+    for (int i = 0; i < AnimatedEntryCount; ++i) ComputeEntryColour(animator, i);
     if (animator->ramp != 0) {
         ApplyFadeRamp(animator);
         animator->rotateByOne = 1;
@@ -124,7 +124,7 @@ void ApplyFadeRamp(PaletteAnimator* animator) {
                                       static_cast<double>(animator->fadeSpread) * static_cast<double>(r) *
                                           static_cast<double>(RandomScale));
     float c = 1.0f;
-    for (int i = 0; i < AnimatedEntries; ++i) {
+    for (int i = 0; i < AnimatedEntryCount; ++i) {
         if (static_cast<double>(c) > static_cast<double>(RampCutOff)) {
             for (int ch = 0; ch < 3; ++ch) {
                 uint8_t& value = Channel(animator->current, ch)[i];

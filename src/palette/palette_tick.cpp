@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr int ColourValues = 3 * AnimatedEntries;
+constexpr int ColourValues = 3 * AnimatedEntryCount;
 
 uint8_t* Channel(uint8_t* colours, int channel) {
-    return colours + channel * AnimatedEntries;
+    return colours + channel * AnimatedEntryCount;
 }
 
 void StartPaletteChange(PaletteAnimator* animator) {
@@ -43,9 +43,9 @@ void ShowColours(PaletteAnimator* animator) {
     const uint8_t* red = Channel(animator->current, 0);
     const uint8_t* green = Channel(animator->current, 1);
     const uint8_t* blue = Channel(animator->current, 2);
-    for (int i = 0; i < AnimatedEntries; ++i)
+    for (int i = 0; i < AnimatedEntryCount; ++i)
         entries[i] = PALETTEENTRY{red[i], green[i], blue[i], PC_RESERVED};
-    AnimatePalette(AnimatorModule.PaletteHandle, 0, AnimatedEntries, entries);
+    AnimatePalette(AnimatorModule.PaletteHandle, 0, AnimatedEntryCount, entries);
 }
 
 } // namespace
@@ -78,8 +78,8 @@ void RotateByOne(PaletteAnimator* animator) {
     for (int c = 0; c < 3; ++c) {
         uint8_t* channel = Channel(animator->current, c);
         const uint8_t first = channel[0];
-        std::memmove(channel, channel + 1, AnimatedEntries - 1);
-        channel[AnimatedEntries - 1] = first;
+        std::memmove(channel, channel + 1, AnimatedEntryCount - 1);
+        channel[AnimatedEntryCount - 1] = first;
     }
 }
 
@@ -90,14 +90,14 @@ void RotateChannels(PaletteAnimator* animator) {
 void RotateChannel(PaletteAnimator* animator, int channel) {
     uint8_t* values = Channel(animator->current, channel);
     const int32_t s = animator->shift[channel];
-    if (s > 0 && s < AnimatedEntries) {
+    if (s > 0 && s < AnimatedEntryCount) {
         // Toward entry 0; new colours enter at the top and continue the wave where it left off.
-        std::memmove(values, values + s, AnimatedEntries - s);
-        for (int j = AnimatedEntries - s; j < AnimatedEntries; ++j) ComputeEntry(animator, channel, j);
-    } else if (s < 0 && s > -AnimatedEntries) {
+        std::memmove(values, values + s, AnimatedEntryCount - s);
+        for (int j = AnimatedEntryCount - s; j < AnimatedEntryCount; ++j) ComputeEntry(animator, channel, j);
+    } else if (s < 0 && s > -AnimatedEntryCount) {
         // Toward entry 234; the entry nearest 0 gets the newest counter value.
         const int32_t n = -s;
-        std::memmove(values + n, values, AnimatedEntries - n);
+        std::memmove(values + n, values, AnimatedEntryCount - n);
         for (int j = n - 1; j >= 0; --j) ComputeEntry(animator, channel, j);
     }
 }
