@@ -9,10 +9,27 @@
 #include <cstdint>
 #include <functional>
 
+// Raster capabilities that a display reports besides RC_PALETTE (the values Win32 gives them).
+#ifndef RC_BITBLT
+#define RC_BITBLT 0x0001
+#endif
+#ifndef RC_DI_BITMAP
+#define RC_DI_BITMAP 0x0080
+#endif
+#ifndef RC_DIBTODEV
+#define RC_DIBTODEV 0x0200
+#endif
+#ifndef RC_STRETCHDIB
+#define RC_STRETCHDIB 0x2000
+#endif
+
 namespace vorla::emu {
 
 // ---- Win32 calls ----
-HDC GetDC(HWND window); // NULL: the whole screen
+// A device context for a window's client area (NULL: the whole screen), with the default palette of
+// the 20 static colours selected. NULL while there is no screen, or for a window the resolver below
+// does not know.
+HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
 int GetDeviceCaps(HDC dc, int index);
 HPALETTE CreatePalette(const LOGPALETTE* description);
@@ -60,7 +77,26 @@ ScreenChanges TakeScreenChanges();
 // The colour a pixel shows now (0x00RRGGBB), whatever the mode.
 uint32_t ScreenPixel(int x, int y);
 
-// Counters for tests: calls of AnimatePalette and GetDeviceCaps since the screen was created.
+// The colour a system slot shows comes from this entry of the realised foreground palette, or -1
+// (a static colour, a free slot, a true-colour display). A renderer turns the framebuffer back
+// into the saver's colour values with it.
+int SystemSlotOwner(int slot);
+
+// The entries last handed to AnimatePalette, as handed (at most up to the palette's last entry),
+// and the first entry they were for. Empty until the first call since the screen was created.
+struct AnimatedEntries {
+    UINT first = 0;
+    UINT count = 0;
+    const PALETTEENTRY* entries = nullptr; // valid until the next AnimatePalette, CreateScreen or ResetGdi
+};
+AnimatedEntries LastAnimatedEntries();
+
+// Test hook: while false, a palette display leaves RC_PALETTE out of RASTERCAPS, as a display whose
+// mode changes under a running program. CreateScreen and ResetGdi set it back to true.
+void SetReportPaletteCaps(bool report);
+
+// Counters for tests: calls since the screen was created, and the objects alive now (palettes
+// created and not yet deleted; the stock palette is not counted).
 struct GdiCounters {
     long animatePalette = 0;
     long getDeviceCaps = 0;
@@ -74,6 +110,9 @@ GdiCounters GetGdiCounters();
 // Where a window lies on the screen, in screen pixels (its client area). By default this asks the
 // emulated windows of platform/emu; a host that draws for windows of a real window system installs
 // its own answer.
+// The resolver answers false for a window it does not know: GetDC then fails, and drawing on an
+// existing DC of that window does nothing. An empty resolver restores the default (off Windows the
+// emulated windows' EmuWindowScreenRect; on Windows the display stands for the window alone).
 using WindowRectResolver = std::function<bool(HWND, RECT*)>;
 void SetWindowRectResolver(WindowRectResolver resolver);
 

@@ -1,0 +1,122 @@
+// The one display of the process, as hosts and tests see it.
+#include "platform/emu/gdi/gdi_state.h"
+
+#ifndef _WIN32
+#include "platform/emu/user.h"
+#endif
+
+namespace vorla::emu {
+
+using namespace gdi_detail;
+
+#ifndef _WIN32
+// Stand-in until the windows module tells the desktop's size itself; its definition replaces this one.
+__attribute__((weak)) void SetDesktopSize(int, int) {}
+#endif
+
+namespace {
+constexpr int MaxScreenSide = 16384;
+int BoundedSide(int side) {
+    return side < 1 ? 1 : (side > MaxScreenSide ? MaxScreenSide : side);
+}
+} // namespace
+
+void CreateScreen(int width, int height, DisplayMode mode) {
+    Screen& s = Gdi.screen;
+    s.width = BoundedSide(width);
+    s.height = BoundedSide(height);
+    s.mode = mode;
+    const size_t count = static_cast<size_t>(s.width) * static_cast<size_t>(s.height);
+    s.indices.clear();
+    s.pixels.clear();
+    if (mode == DisplayMode::Palette8)
+        s.indices.assign(count, 0);
+    else
+        s.pixels.assign(count, 0);
+    FillDefaultSystemPalette(s);
+    // A new system palette: every palette maps itself afresh at its next realisation.
+    for (auto& [handle, palette] : Gdi.palettes) palette.mapped = false;
+    Gdi.foreground = nullptr;
+    Gdi.reportPaletteCaps = true;
+    Gdi.counters = GdiCounters{};
+    Gdi.lastAnimated.clear();
+    Gdi.lastAnimatedFirst = 0;
+    Gdi.hasScreen = true;
+    // Everything is new to a presenter.
+    s.changes = ScreenChanges{true, 0, s.height};
+#ifndef _WIN32
+    SetDesktopSize(s.width, s.height);
+#endif
+}
+
+void DestroyScreen() {
+    Screen& s = Gdi.screen;
+    s.indices = {};
+    s.pixels = {};
+    s.width = 0;
+    s.height = 0;
+    s.changes = ScreenChanges{};
+    FillDefaultSystemPalette(s);
+    Gdi.foreground = nullptr;
+    Gdi.hasScreen = false;
+}
+
+bool HasScreen() {
+    return Gdi.hasScreen;
+}
+
+ScreenView ViewScreen() {
+    ScreenView view;
+    if (!Gdi.hasScreen) return view;
+    const Screen& s = Gdi.screen;
+    view.width = s.width;
+    view.height = s.height;
+    view.mode = s.mode;
+    if (s.mode == DisplayMode::Palette8) {
+        view.indices = s.indices.data();
+        view.systemPalette = s.systemPalette.data();
+    } else {
+        view.pixels = s.pixels.data();
+    }
+    return view;
+}
+
+ScreenChanges TakeScreenChanges() {
+    const ScreenChanges changes = Gdi.screen.changes;
+    Gdi.screen.changes = ScreenChanges{};
+    return changes;
+}
+
+uint32_t ScreenPixel(int x, int y) {
+    const Screen& s = Gdi.screen;
+    if (!Gdi.hasScreen || x < 0 || y < 0 || x >= s.width || y >= s.height) return 0;
+    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(s.width) + static_cast<size_t>(x);
+    if (s.mode == DisplayMode::TrueColour) return s.pixels[at];
+    return Rgb(s.systemPalette[s.indices[at]]);
+}
+
+GdiCounters GetGdiCounters() {
+    GdiCounters counters = Gdi.counters;
+    counters.liveDCs = static_cast<long>(Gdi.deviceContexts.size());
+    counters.livePalettes = static_cast<long>(Gdi.palettes.size()) - 1; // not the stock palette
+    return counters;
+}
+
+int SystemSlotOwner(int slot) {
+    if (!Gdi.hasScreen || slot < 0 || slot >= SystemPaletteSize) return -1;
+    return Gdi.screen.owner[slot];
+}
+
+AnimatedEntries LastAnimatedEntries() {
+    AnimatedEntries last;
+    last.first = Gdi.lastAnimatedFirst;
+    last.count = static_cast<UINT>(Gdi.lastAnimated.size());
+    last.entries = Gdi.lastAnimated.empty() ? nullptr : Gdi.lastAnimated.data();
+    return last;
+}
+
+void ResetGdi() {
+    ResetGdiState();
+}
+
+} // namespace vorla::emu
