@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <ctime>
 #include <unistd.h>
 
 using namespace vorla::emu;
@@ -152,6 +155,20 @@ TEST_F(ProfileWriteTest, AnInterruptedWriteLeavesTheOldFileReadable) {
     EXPECT_EQ(ReadInt("NumPts"), 4);
     EXPECT_EQ(FileBytes(ini()), "[Screen Saver.Vorla]\nNumPts=4\n");
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{".control.ini.Ab12Cd", "control.ini"}));
+}
+
+// Temporary files of writes killed long ago are swept by the next write; recent ones (a write that may
+// still be running) and files of other names stay.
+TEST_F(ProfileWriteTest, StaleTemporaryFilesAreSwept) {
+    for (const char* name :
+         {".control.ini.Old123", ".control.ini.New456", ".control.ini.toolong", "notes.txt"})
+        PlantFile(dir / name, "x");
+    const timespec longAgo[2] = {{time(nullptr) - 3600, 0}, {time(nullptr) - 3600, 0}};
+    for (const char* name : {".control.ini.Old123", ".control.ini.toolong", "notes.txt"})
+        utimensat(AT_FDCWD, (dir / name).c_str(), longAgo, 0);
+    EXPECT_TRUE(WritePrivateProfileStringA("Screen Saver.Vorla", "NumPts", "4", "control.ini"));
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{".control.ini.New456", ".control.ini.toolong",
+                                                             "control.ini", "notes.txt"}));
 }
 
 TEST_F(ProfileWriteTest, AFailedWriteReturnsFalseAndLeavesNoTrace) {

@@ -4,6 +4,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -42,6 +44,25 @@ bool WriteTarget(const std::string& path, std::string* target) {
     if (realpath(path.c_str(), resolved) == nullptr) return false; // a dangling link: nothing to follow
     *target = resolved;
     return true;
+}
+
+// A write killed before its rename leaves its temporary file (".name.XXXXXX") behind. Those older than
+// any write could take are removed by the next successful write, so they do not pile up.
+void SweepStaleTemporaries(const std::string& dir, const std::string& base) {
+    constexpr time_t StaleSeconds = 600;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return;
+    const std::string prefix = "." + base + ".";
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(d)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+        struct stat st {};
+        if (fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && now - st.st_mtime > StaleSeconds)
+            unlinkat(dirfd(d), entry->d_name, 0);
+    }
+    closedir(d);
 }
 
 } // namespace
@@ -92,6 +113,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
         return false;
     }
     SyncDirectory(dir);
+    SweepStaleTemporaries(dir, base);
     return true;
 }
 
