@@ -9,16 +9,6 @@ namespace vorla::emu {
 
 using namespace gdi_detail;
 
-#ifndef _WIN32
-// Stand-in until the windows module answers itself (its definition replaces this one): every window
-// covers the whole screen.
-__attribute__((weak)) bool EmuWindowScreenRect(HWND, RECT* rect) {
-    if (!rect) return false;
-    *rect = RECT{0, 0, Gdi.screen.width, Gdi.screen.height};
-    return true;
-}
-#endif
-
 void SetWindowRectResolver(WindowRectResolver resolver) {
     Gdi.resolver = std::move(resolver);
 }

@@ -9,11 +9,6 @@ namespace vorla::emu {
 
 using namespace gdi_detail;
 
-#ifndef _WIN32
-// Stand-in until the windows module tells the desktop's size itself; its definition replaces this one.
-__attribute__((weak)) void SetDesktopSize(int, int) {}
-#endif
-
 namespace {
 constexpr int MaxScreenSide = 16384;
 int BoundedSide(int side) {
