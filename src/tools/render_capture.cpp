@@ -40,16 +40,28 @@ std::vector<uint8_t> CaptureSystemPalette() {
 
 std::vector<uint8_t> CaptureColourValues() {
     const ScreenView view = ViewScreen();
-    return std::vector<uint8_t>(static_cast<size_t>(view.width) * view.height, 255);
+    const size_t pixels = static_cast<size_t>(view.width) * view.height;
+    std::vector<uint8_t> values(pixels, 255);
+    if (view.mode != DisplayMode::Palette8) return values;
+    // A drawn pixel shows a slot of the animated palette; its colour value is that slot's entry.
+    int entryOfSlot[256];
+    for (int slot = 0; slot < 256; ++slot) entryOfSlot[slot] = SystemSlotOwner(slot);
+    for (size_t i = 0; i < pixels; ++i) {
+        const int entry = entryOfSlot[view.indices[i]];
+        if (entry >= 0 && entry < ColourValues) values[i] = static_cast<uint8_t>(entry);
+    }
+    return values;
 }
 
 std::vector<uint8_t> CaptureAnimatedEntries() {
-    std::vector<uint8_t> rgb(AnimatedEntries * 3, 0);
-    const PaletteAnimator* animator = PatternGenerator.animator;
-    if (!animator || !animator->logPalette) return rgb;
-    for (int i = 0; i < AnimatedEntries; ++i) {
-        const PALETTEENTRY& e = animator->logPalette->palPalEntry[i];
-        rgb[3 * i] = e.peRed, rgb[3 * i + 1] = e.peGreen, rgb[3 * i + 2] = e.peBlue;
+    std::vector<uint8_t> rgb(ColourValues * 3, 0);
+    const vorla::emu::AnimatedEntries last = LastAnimatedEntries();
+    for (UINT i = 0; i < last.count; ++i) {
+        const UINT entry = last.first + i;
+        if (entry >= static_cast<UINT>(ColourValues)) break;
+        rgb[3 * entry] = last.entries[i].peRed;
+        rgb[3 * entry + 1] = last.entries[i].peGreen;
+        rgb[3 * entry + 2] = last.entries[i].peBlue;
     }
     return rgb;
 }

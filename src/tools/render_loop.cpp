@@ -55,8 +55,7 @@ void RunRender(const RenderOptions& options) {
     CreateScreen(options.width, options.height,
                  options.display == Display::Palette ? DisplayMode::Palette8 : DisplayMode::TrueColour);
     SetCursorPosition(0, 0);
-    RenderSettings settings;
-    settings.Prepare(options);
+    ApplyRenderSettings(options);
 
     std::unique_ptr<GifRecording> gif;
     if (!options.gif.empty()) {

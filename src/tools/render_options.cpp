@@ -142,6 +142,8 @@ RenderOptions ParseRenderOptions(int argc, char** argv) {
     if (options.out.empty() && options.gif.empty()) throw UsageError("missing --out FILE.png|FILE.ppm");
     if (!options.out.empty() && !EndsWith(options.out, ".png") && !EndsWith(options.out, ".ppm"))
         throw UsageError("bad --out '" + options.out + "': the name must end in .png or .ppm");
+    if (!options.dumpIndices.empty() && options.display != Display::Palette)
+        throw UsageError("--dump-indices needs --display palette");
     if (!options.gif.empty()) {
         if (!haveSeconds) throw UsageError("--gif needs --seconds S");
         if (options.fps == 0) throw UsageError("--gif needs --fps F");
