@@ -157,6 +157,28 @@ TEST_F(PaletteSynthesis, ComputeEntryReadsTheWaveAndTheFadeModulation) {
     EXPECT_EQ(Random.draws, 0u);
 }
 
+TEST_F(PaletteSynthesis, FadeFactorIsRoundedToFloatAndTheProductTruncatedInDouble) {
+    // Cases where a double factor, or a float product, would give another value.
+    const struct {
+        int16_t sample;  // value = sample >> 6
+        int32_t counter; // j = 5 * counter
+        uint8_t expected;
+    } cases[] = {
+        {254 << 6, 29, 55}, // SineTable[145] = 7095: a double factor gives 54
+        {127 << 6, 7, 6},   // SineTable[35] = 1806: a float product gives 7
+        {254 << 6, 7, 13},  // a float product gives 14
+    };
+    for (const auto& c : cases) {
+        wave.fill(c.sample);
+        animator.frequency[0] = 2;
+        animator.counter[0] = c.counter;
+        animator.fade = 1;
+        animator.modStep = 5;
+        ComputeEntry(&animator, 0, 0);
+        EXPECT_EQ(Channel(0)[0], c.expected) << "counter " << c.counter;
+    }
+}
+
 TEST_F(PaletteSynthesis, FadeKeepsEveryValueAtMost127) {
     wave.fill(16383);
     animator.fade = 1;
@@ -210,16 +232,22 @@ TEST_F(PaletteSynthesis, FadeRampRestartsEveryFourteenEntriesAtQ06) {
 }
 
 TEST_F(PaletteSynthesis, FadeRampFactorIsOneDoubleExpressionRoundedOnce) {
-    std::fill(std::begin(animator.current), std::end(animator.current), uint8_t{255});
-    animator.fadeBase = 0.6f;
-    animator.fadeSpread = 0.2f;
-    SeedRandom(1); // first draw 41
-    ApplyFadeRamp(&animator);
-    const float q =
-        static_cast<float>(0.6f + static_cast<double>(0.2f) * 41.0 * static_cast<double>(3.0518509e-05f));
-    EXPECT_EQ(Channel(0)[1], static_cast<int>(255.0 * q));
-    const float q2 = static_cast<float>(static_cast<double>(q) * q);
-    EXPECT_EQ(Channel(2)[2], static_cast<int>(255.0 * q2));
+    // Draws for which q rounded once from one double expression and q made of three float
+    // operations lead to different channel values.
+    const struct {
+        uint32_t seed; // first draw
+        uint8_t value;
+        int entry;
+        uint8_t expected;
+    } cases[] = {{2702, 194, 2, 83}, {2797, 251, 6, 19}}; // draws 8862 and 9172; float steps give 82, 20
+    for (const auto& c : cases) {
+        std::fill(std::begin(animator.current), std::end(animator.current), c.value);
+        animator.fadeBase = 0.6f;
+        animator.fadeSpread = 0.2f;
+        SeedRandom(c.seed);
+        ApplyFadeRamp(&animator);
+        EXPECT_EQ(Channel(1)[c.entry], c.expected) << "seed " << c.seed;
+    }
 }
 
 TEST_F(PaletteSynthesis, FadeRampLengthFollowsQ) {
