@@ -2,6 +2,9 @@
 
 #include <gif_lib.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -12,9 +15,15 @@ GifWriter::~GifWriter() {
 }
 
 bool GifWriter::Open(const std::string& path, int width, int height) {
+    // Opened here rather than by giflib, so the file gets the usual permissions (umask), not 0600.
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    if (fd < 0) return false;
     int error = 0;
-    gif_ = EGifOpenFileName(path.c_str(), false, &error);
-    if (!gif_) return false;
+    gif_ = EGifOpenFileHandle(fd, &error); // closes fd when the file is closed
+    if (!gif_) {
+        close(fd);
+        return false;
+    }
     width_ = width;
     height_ = height;
     EGifSetGifVersion(gif_, true);
