@@ -171,5 +171,30 @@ TEST_F(DibTransferTest, UnsupportedDibsDrawNothing) {
     EXPECT_EQ(GetGdiCounters().setDIBitsToDevice, 4);
 }
 
+
+TEST_F(DibTransferTest, ValuesBeyondTheColourTableOrThePaletteShowBlack) {
+    SelectAnimatedPalette(100);
+    const uint8_t bits[4] = {5, 99, 100, 200}; // 100: no such palette entry; 200: beyond the table
+    DibHeader header(4, 1, 150);
+    EXPECT_EQ(SetDIBitsToDevice(dc, 0, 0, 4, 1, 0, 0, 0, 1, bits, header.get(), DIB_PAL_COLORS), 1);
+    EXPECT_EQ(ScreenPixel(0, 0), TestColour(5));
+    EXPECT_EQ(ScreenPixel(1, 0), TestColour(99));
+    EXPECT_EQ(IndexAt(2, 0), 0);
+    EXPECT_EQ(IndexAt(3, 0), 0);
+}
+
+TEST_F(DibTransferTest, ABackgroundPaletteTakesNoSlotAndSharesTheNearestColours) {
+    PaletteDescription description(2, PC_RESERVED, [](int i) { return i ? 0x0000F0u : 0xF0F0F0u; });
+    HPALETTE palette = CreatePalette(description.get());
+    SelectPalette(dc, palette, TRUE);
+    EXPECT_EQ(RealizePalette(dc), 0u);
+    EXPECT_EQ(SystemSlotOwner(10), -1);
+    const uint8_t bits[4] = {0, 1, 0, 0};
+    DibHeader header(2, 1, 2);
+    SetDIBitsToDevice(dc, 0, 0, 2, 1, 0, 0, 0, 1, bits, header.get(), DIB_PAL_COLORS);
+    EXPECT_EQ(IndexAt(0, 0), 246); // FFFBF0
+    EXPECT_EQ(IndexAt(1, 0), 252); // 0000FF
+}
+
 } // namespace
 } // namespace vorla::emu::testing
