@@ -126,3 +126,19 @@ TEST_F(AnimatedPalette, LosingPaletteCapabilityMidRunStopsTheDisplayPartOnly) {
     tick();
     EXPECT_EQ(AnimateCalls(), 6);
 }
+
+TEST_F(AnimatedPalette, CreationReusesAWaveTableThatExists) {
+    DestroyPaletteAnimator(animator);
+    animator = nullptr;
+    int16_t existing[WaveLength] = {7};
+    AnimatorModule.WaveTable = existing;
+    animator = CreatePaletteAnimator(dc);
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(AnimatorModule.WaveTable, existing);
+    EXPECT_EQ(existing[0], 7);
+    EXPECT_EQ(vorla::emu::LiveAllocations(), liveAtStart + 2); // the record and the LOGPALETTE only
+    DestroyPaletteAnimator(animator);
+    animator = nullptr;
+    EXPECT_EQ(AnimatorModule.WaveTable, nullptr);
+    EXPECT_EQ(vorla::emu::LiveAllocations(), liveAtStart);
+}
