@@ -136,8 +136,13 @@ int RunSaver(HWND previewParent) {
             message.hwnd == nullptr && message.message == WM_TIMER && message.wParam == frameTimer;
         if (!frameTick) ::DispatchMessageA(&message);
 
-        if (!Host.fullScreen && frameTick && !::IsWindow(Host.previewParent) && ::IsWindow(window))
-            ::DestroyWindow(window); // the preview's parent went away
+        if (!Host.fullScreen && frameTick && !::IsWindow(Host.previewParent)) {
+            // The preview's parent went away; our window may have gone with it.
+            if (::IsWindow(window))
+                ::DestroyWindow(window);
+            else
+                ::PostQuitMessage(0);
+        }
         if (UsingEmulatedDisplay() && ::IsWindow(window)) {
             LARGE_INTEGER now;
             ::QueryPerformanceCounter(&now);

@@ -1,0 +1,309 @@
+#!/usr/bin/env bash
+# The Windows saver tried for real: vorla.scr under Wine on Xvfb, a 24-bit screen (the emulated
+# palette display and, with NativePalette=1, the real GDI) and an 8-bit one (a real palette device).
+#
+# Usage: wine_acceptance.sh --check <capture_check> [--scr <vorla.scr>] [--artifacts <dir>]
+# Without --scr it uses build/win64 and builds it with scripts/build-windows.sh when it is missing.
+# Exit code 0: all checks passed; 1: a check failed; 77: Wine, Xvfb or mingw-w64 are not installed.
+set -uo pipefail
+
+repo=$(cd "$(dirname "$0")/../.." && pwd)
+check="" scr="" artifacts=""
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --check) check=$2; shift 2 ;;
+        --scr) scr=$2; shift 2 ;;
+        --artifacts) artifacts=$2; shift 2 ;;
+        *) echo "wine_acceptance: unknown argument $1" >&2; exit 2 ;;
+    esac
+done
+[ -n "$check" ] || { echo "wine_acceptance: --check <capture_check> is required" >&2; exit 2; }
+for tool in wine wineboot wineserver Xvfb xwd xdotool convert x86_64-w64-mingw32-g++-posix; do
+    command -v "$tool" >/dev/null || { echo "wine_acceptance: $tool is not installed: skipped"; exit 77; }
+done
+if [ -z "$scr" ]; then
+    scr=$repo/build/win64/src/host/win32/vorla.scr
+    [ -f "$scr" ] || "$repo/scripts/build-windows.sh" win64 || exit 1
+fi
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/vorla-wine.XXXXXX")
+artifacts=${artifacts:-$work/artifacts}
+mkdir -p "$artifacts"
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+unset WINELOADER WINESERVER
+xvfb_pid=""
+failures=0
+
+cleanup() {
+    wineserver -k 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+pass() { echo "PASS: $*"; }
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+# Starts Xvfb with the given depth on a free display number; sets DISPLAY.
+start_xvfb() {
+    wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
+    [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
+    for attempt in 1 2 3 4 5 6 7 8 9 10; do
+        local n=$((100 + RANDOM % 800))
+        [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 "800x600x$1" -nolisten tcp >/dev/null 2>&1 &
+        xvfb_pid=$!
+        for _ in $(seq 1 50); do
+            if xdpyinfo -display ":$n" >/dev/null 2>&1 || DISPLAY=":$n" xwd -root -silent >/dev/null 2>&1; then
+                export DISPLAY=":$n"
+                return 0
+            fi
+            kill -0 "$xvfb_pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$xvfb_pid" 2>/dev/null
+    done
+    echo "wine_acceptance: could not start Xvfb" >&2
+    exit 1
+}
+
+ini=$work/prefix/drive_c/windows/control.ini
+# Writes the saver's section of control.ini: key=value arguments, with CRLF line ends.
+write_ini() {
+    { printf '[Screen Saver.Vorla]\r\n'; for kv in "$@"; do printf '%s\r\n' "$kv"; done; } >"$ini"
+}
+
+capture() { # capture <name>: the whole screen as <name>.ppm in $work and <name>.png in the artifacts
+    xwd -root -silent | convert xwd:- "ppm:$work/$1.ppm" && convert "$work/$1.ppm" "$artifacts/$1.png"
+}
+
+# Waits until process $1 ends, at most $2 seconds; prints its exit code, or "running".
+wait_exit() {
+    local pid=$1 limit=$(($2 * 10))
+    for _ in $(seq 1 "$limit"); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"; echo $?; return
+        fi
+        sleep 0.1
+    done
+    echo running
+}
+
+stop() { kill "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
+
+# Starts the saver full screen; sets saver_pid. Takes captures until the picture is fully drawn
+# (at most 30 s); growing=1 when one of them caught the picture growing from top and bottom.
+start_saver() { # start_saver <capture prefix>
+    wine "$scr" /s &
+    saver_pid=$!
+    growing=0
+    local i
+    for i in $(seq 1 300); do
+        kill -0 "$saver_pid" 2>/dev/null || return 1
+        capture "$1-$i" >/dev/null 2>&1 || { sleep 0.1; continue; }
+        if "$check" growing "$work/$1-$i.ppm" >/dev/null; then
+            growing=1
+            cp "$artifacts/$1-$i.png" "$artifacts/$1-growing.png"
+        fi
+        if "$check" drawn "$work/$1-$i.ppm" >/dev/null; then
+            cp "$artifacts/$1-$i.png" "$artifacts/$1-drawn.png"
+            rm -f "$artifacts/$1"-[0-9]*.png
+            return 0
+        fi
+        rm -f "$artifacts/$1-$i.png"
+        sleep 0.05
+    done
+    return 1
+}
+
+# Two captures one second apart during the hold of the first image (Delay 20 s).
+hold_captures() { # hold_captures <prefix>
+    sleep 2
+    capture "$1-hold-a"
+    sleep 1
+    capture "$1-hold-b"
+}
+
+# Runs the setup dialog; sets config_pid and note (the display-mode note's text).
+start_config() { # start_config <screenshot name>
+    wine "$scr" /c &
+    config_pid=$!
+    note=$(wine "$work/wine_probe.exe" note 2>/dev/null | tr -d '\r')
+    sleep 1
+    capture "$1"
+}
+
+focus_dialog() { # gives the setup dialog the keyboard (there is no window manager)
+    local id
+    id=$(xdotool search --name "Vorla Setup" 2>/dev/null | head -n 1)
+    [ -n "$id" ] && xdotool windowfocus "$id" 2>/dev/null
+}
+
+first_note="All screen saver features are fully functional in this video mode."
+second_note="You are running in a 4294967296 color video mode.  Some animation features are available only in 256 color video modes.  Please consult the docs for more info."
+
+# ---- preparation ----
+x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -static "$repo/tests/wine_integration/wine_probe.cpp" \
+    -o "$work/wine_probe.exe" -lgdi32 || exit 1
+start_xvfb 24
+echo "wine_acceptance: preparing a Wine prefix"
+wineboot -i >/dev/null 2>&1
+wineserver -w
+echo "wine_acceptance: $scr on $DISPLAY (24 bits per pixel)"
+
+# ---- 24-bit screen, the emulated palette display (the default) ----
+write_ini Delay=20 Tweak=1
+if start_saver s24; then
+    pass "24-bit: the saver draws its first image"
+    [ "$growing" = 1 ] && pass "24-bit: the picture grows from top and bottom" ||
+        fail "24-bit: no capture showed the picture growing from top and bottom"
+    hold_captures s24
+    if "$check" animated "$work/s24-hold-a.ppm" "$work/s24-hold-b.ppm"; then
+        pass "24-bit: the palette animates during the hold (emulated display)"
+    else
+        fail "24-bit: the captures during the hold do not show palette animation"
+    fi
+    xdotool key a
+    rc=$(wait_exit "$saver_pid" 10)
+    [ "$rc" = 0 ] && pass "24-bit: a key ends the saver with exit code 0" || fail "24-bit: after a key: $rc"
+else
+    fail "24-bit: the saver did not draw its first image"
+fi
+stop "$saver_pid"
+
+# A mouse movement of a pixel or two keeps it running; a larger one ends it.
+xdotool mousemove 400 300
+if start_saver s24-mouse; then
+    xdotool mousemove 401 301
+    sleep 1
+    kill -0 "$saver_pid" 2>/dev/null && pass "24-bit: a movement of one pixel keeps the saver running" ||
+        fail "24-bit: a movement of one pixel ended the saver"
+    xdotool mousemove 460 360
+    rc=$(wait_exit "$saver_pid" 10)
+    [ "$rc" = 0 ] && pass "24-bit: a mouse movement ends the saver with exit code 0" ||
+        fail "24-bit: after a mouse movement: $rc"
+else
+    fail "24-bit: the saver did not start for the mouse test"
+fi
+stop "$saver_pid"
+
+# ---- 24-bit screen, NativePalette=1: the real GDI shows a still picture ----
+write_ini Delay=20 Tweak=1 NativePalette=1
+if start_saver s24-native; then
+    hold_captures s24-native
+    if "$check" identical "$work/s24-native-hold-a.ppm" "$work/s24-native-hold-b.ppm"; then
+        pass "24-bit, NativePalette=1: the captures during the hold are identical"
+    else
+        fail "24-bit, NativePalette=1: the captures during the hold differ"
+    fi
+    xdotool key Escape
+    rc=$(wait_exit "$saver_pid" 10)
+    [ "$rc" = 0 ] && pass "24-bit, NativePalette=1: a key ends the saver" || fail "24-bit, NativePalette=1: $rc"
+else
+    fail "24-bit, NativePalette=1: the saver did not draw its first image"
+fi
+stop "$saver_pid"
+
+# ---- the setup dialog ----
+write_ini Delay=20 Tweak=1
+cp "$ini" "$work/before.ini"
+start_config c24-setup
+[ "$note" = "$first_note" ] && pass "24-bit setup: the note describes the emulated palette display" ||
+    fail "24-bit setup: note '$note'"
+focus_dialog
+xdotool key Escape
+rc=$(wait_exit "$config_pid" 10)
+[ "$rc" = 0 ] && pass "setup: Escape ends the dialog with exit code 0" || fail "setup: after Escape: $rc"
+cmp -s "$ini" "$work/before.ini" && pass "setup: Escape writes nothing" || fail "setup: Escape changed control.ini"
+
+start_config c24-ok
+focus_dialog
+xdotool key Return
+rc=$(wait_exit "$config_pid" 10)
+[ "$rc" = 1 ] && pass "setup: Return (OK) ends the dialog with exit code 1" || fail "setup: after Return: $rc"
+missing=""
+for key in NumPts Density Type Delay Effect Tweak PWProtected Shifted; do
+    grep -q "^$key=[0-9][0-9]*"$'\r'"\?$" "$ini" || missing="$missing $key"
+done
+[ -z "$missing" ] && pass "setup: OK writes the eight keys to control.ini" || fail "setup: missing keys:$missing"
+cp "$ini" "$artifacts/control-after-ok.ini"
+
+write_ini NativePalette=1
+start_config c24-native
+[ "$note" = "$second_note" ] && pass "24-bit setup, NativePalette=1: the note gives the true-colour text" ||
+    fail "24-bit setup, NativePalette=1: note '$note'"
+focus_dialog
+xdotool key Escape
+rc=$(wait_exit "$config_pid" 10)
+[ "$rc" = 0 ] || fail "24-bit setup, NativePalette=1: after Escape: $rc"
+stop "$config_pid"
+
+# ---- bad input and the other modes ----
+for args in "/p 123456789" "/p" "/p abc" "/x" "/s extra" "/c:99999999"; do
+    # shellcheck disable=SC2086
+    rc=$(timeout 60 wine "$scr" $args >/dev/null 2>&1; echo $?)
+    [ "$rc" = 2 ] && pass "bad command line '$args': exit code 2" || fail "bad command line '$args': exit code $rc"
+done
+rc=$(timeout 60 wine "$scr" /a >/dev/null 2>&1; echo $?)
+[ "$rc" = 0 ] && pass "/a: ends quietly with exit code 0" || fail "/a: exit code $rc"
+
+# The preview: a child of a window of another process, ended when that window goes away.
+write_ini Delay=20 Tweak=1
+wine "$work/wine_probe.exe" window >"$work/parent.txt" 2>/dev/null &
+probe_pid=$!
+parent=""
+for _ in $(seq 1 300); do
+    parent=$(tr -d '\r\n' <"$work/parent.txt" 2>/dev/null)
+    [ -n "$parent" ] && break
+    sleep 0.1
+done
+if [ -n "$parent" ]; then
+    wine "$scr" /p "$parent" &
+    preview_pid=$!
+    sleep 4
+    capture p24-preview
+    kill -0 "$preview_pid" 2>/dev/null && pass "preview: runs in the window $parent" || fail "preview: ended early"
+    stop "$probe_pid"
+    rc=$(wait_exit "$preview_pid" 15)
+    [ "$rc" = 0 ] && pass "preview: ends with its parent window" || fail "preview: after its parent went away: $rc"
+    stop "$preview_pid"
+else
+    fail "preview: the probe window did not start"
+fi
+stop "$probe_pid"
+
+# ---- 8-bit screen: Wine reports a palette device, and the real GDI animates the palette ----
+start_xvfb 8
+echo "wine_acceptance: $scr on $DISPLAY (8 bits per pixel)"
+caps=$(wine "$work/wine_probe.exe" caps 2>/dev/null | tr -d '\r')
+echo "wine_acceptance: screen: $caps"
+write_ini Delay=20 Tweak=1
+if start_saver s8; then
+    hold_captures s8
+    if "$check" animated "$work/s8-hold-a.ppm" "$work/s8-hold-b.ppm"; then
+        pass "8-bit: the palette really animates during the hold"
+    else
+        fail "8-bit: the captures during the hold do not show palette animation"
+    fi
+    xdotool key a
+    rc=$(wait_exit "$saver_pid" 10)
+    [ "$rc" = 0 ] && pass "8-bit: a key ends the saver with exit code 0" || fail "8-bit: after a key: $rc"
+else
+    fail "8-bit: the saver did not draw its first image"
+fi
+stop "$saver_pid"
+
+start_config c8-setup
+[ "$note" = "$first_note" ] && pass "8-bit setup: the note says every feature works" || fail "8-bit setup: note '$note'"
+focus_dialog
+xdotool key Escape
+rc=$(wait_exit "$config_pid" 10)
+[ "$rc" = 0 ] || fail "8-bit setup: after Escape: $rc"
+stop "$config_pid"
+
+echo "wine_acceptance: screenshots in $artifacts"
+if [ "$failures" -gt 0 ]; then
+    echo "wine_acceptance: $failures check(s) failed"
+    exit 1
+fi
+echo "wine_acceptance: all checks passed"
