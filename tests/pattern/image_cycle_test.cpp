@@ -258,3 +258,24 @@ TEST_F(ImageCycle, NegativeTypeDrawsTheUnchangedBuffer) {
 }
 
 } // namespace
+
+namespace {
+
+// An animator that cannot be built (its first memory block fails): the image is still drawn, no
+// animator call is made, and the teardown gives everything back.
+TEST_F(ImageCycle, ImageWithoutAnAnimator) {
+    ASSERT_NE(CreateSaverWindow(), nullptr);
+    FailAllocationAfter(5); // the four generator blocks succeed, the animator's wave table fails
+    SendMessageA(window, WM_ERASEBKGND, 0, 0);
+    FailAllocationAfter(0);
+    ASSERT_TRUE(PatternGenerator.buffersReady);
+    EXPECT_EQ(PatternGenerator.animator, nullptr);
+    EXPECT_EQ(GetGdiCounters().livePalettes, 0);
+    for (int k = 1; k <= 100; ++k) TimerAt(StartTick + 10 * k);
+    EXPECT_EQ(PatternGenerator.imageComplete, 1u);
+    EXPECT_EQ(GetGdiCounters().animatePalette, 0);
+    EXPECT_TRUE(DestroyWindow(window));
+    EXPECT_EQ(Allocated(), 0);
+}
+
+} // namespace

@@ -26,6 +26,26 @@ head -c 15 "$dir/b1.ppm" | cmp -s - "$dir/header" || fail "PPM header"
 cmp -s "$dir/a1.png" "$dir/b1.ppm" && fail "different settings gave the same output"
 head -c 6 "$dir/g1.gif" | grep -q GIF89a || fail "GIF header"
 
+# The colour values: a finished 160 x 120 image (60 messages = 300 steps), the last column never drawn.
+byte() { od -An -tu1 -j"$2" -N1 "$1" | tr -d ' '; }
+[ "$(byte "$dir/i1.bin" 159)" -eq 255 ] || fail "last column of the index dump is not 255"
+[ "$(byte "$dir/i1.bin" 0)" -lt 235 ] || fail "pixel 0 of the index dump is no colour value"
+[ "$(byte "$dir/i1.bin" $((119 * 160)))" -eq "$(byte "$dir/i1.bin" 0)" ] || fail "bottom row is not row 0"
+
+# The user's settings are read unless --defaults; --set never writes the file.
+config="$VORLA_CONFIG_DIR"
+mkdir -p "$config"
+printf '[Screen Saver.Vorla]\nNumPts=3\nType=2\n' > "$config/control.ini"
+cp "$config/control.ini" "$dir/ini-before"
+"$render" ${common% --defaults} --out "$dir/user.png" --set Density=40 || fail "render with the user's settings"
+cmp -s "$config/control.ini" "$dir/ini-before" || fail "--set wrote the settings file"
+"$render" $common --out "$dir/def.png" || fail "render with --defaults and a settings file"
+rm -f "$config/control.ini"
+cmp -s "$dir/def.png" "$dir/a1.png" || fail "--defaults read the settings file"
+cmp -s "$dir/user.png" "$dir/a1.png" && fail "the user's settings were not read"
+"$render" ${common% --defaults} --out "$dir/nofile.png" || fail "render without a settings file"
+cmp -s "$dir/nofile.png" "$dir/a1.png" || fail "no settings file differs from --defaults"
+
 expect2() {
     "$render" "$@" >/dev/null 2>"$dir/err"
     rc=$?
