@@ -22,8 +22,9 @@ void BuildPaletteIndexLookup(const uint8_t* table, int used, const LogicalPalett
                              Lookup* lookup) {
     for (int v = 0; v < used; ++v) {
         WORD index;
-        std::memcpy(&index, table + 2 * v, sizeof index); // the table need not be aligned
-        if (index >= palette.entries.size()) continue;    // no such entry: the static black
+        std::memcpy(&index, table + sizeof(WORD) * static_cast<size_t>(v),
+                    sizeof index);                     // the table need not be aligned
+        if (index >= palette.entries.size()) continue; // no such entry: the static black
         const PALETTEENTRY& e = palette.entries[index];
         if (paletteMode)
             lookup->slot[v] =
@@ -36,7 +37,7 @@ void BuildPaletteIndexLookup(const uint8_t* table, int used, const LogicalPalett
 void BuildRgbLookup(const uint8_t* table, int used, bool paletteMode, Lookup* lookup) {
     for (int v = 0; v < used; ++v) {
         RGBQUAD q;
-        std::memcpy(&q, table + sizeof(RGBQUAD) * v, sizeof q);
+        std::memcpy(&q, table + sizeof(RGBQUAD) * static_cast<size_t>(v), sizeof q);
         if (paletteMode)
             lookup->slot[v] = NearestSystemSlot(q.rgbRed, q.rgbGreen, q.rgbBlue);
         else
