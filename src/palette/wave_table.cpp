@@ -21,10 +21,15 @@ int16_t* Wave() {
 
 void SmoothWave() {
     int16_t* w = Wave();
-    // In place: w[i - 1] is the value this pass has just written. The ends never change.
+    // In place: each sample is averaged with the value this same pass has just written before it.
+    // That value is carried in a register rather than read back from the table. The ends never change.
+    int32_t previous = w[0];
+    int32_t sample = w[1];
     for (int i = 1; i < WaveLength - 1; ++i) {
-        const int32_t sum = int32_t{w[i - 1]} + w[i] + w[i + 1];
-        w[i] = static_cast<int16_t>(sum / 3);
+        const int32_t next = w[i + 1];
+        previous = (previous + sample + next) / 3;
+        w[i] = static_cast<int16_t>(previous);
+        sample = next;
     }
 }
 
