@@ -53,6 +53,18 @@ TEST_F(EmulatedWindowTest, AWindowDcDrawsIntoTheWindowsClientAreaOnly) {
         EXPECT_EQ(ReleaseDC(c.window, windowDc), 1);
     }
 
+    // A child reaching past its parent shows only inside it.
+    HWND wide = CreateEmuWindow(window, RECT{20, -3, 40, 5}, DefWindowProcA);
+    PatBlt(dc, 0, 0, Width, Height, BLACKNESS);
+    HDC wideDc = GetDC(wide);
+    PatBlt(wideDc, 0, 0, 20, 8, WHITENESS);
+    const RECT white = WhiteArea();
+    EXPECT_EQ(white.left, 28);
+    EXPECT_EQ(white.top, 4);
+    EXPECT_EQ(white.right, 32);
+    EXPECT_EQ(white.bottom, 9);
+    ReleaseDC(wide, wideDc);
+
     // A window that is gone has no DC, and an old DC of it draws nothing.
     HDC stale = GetDC(child);
     DestroyWindow(child);

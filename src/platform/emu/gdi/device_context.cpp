@@ -33,6 +33,26 @@ LONG Min(LONG a, LONG b) {
     return a < b ? a : b;
 }
 
+void Intersect(RECT* clip, const RECT& other) {
+    *clip = RECT{Max(clip->left, other.left), Max(clip->top, other.top), Min(clip->right, other.right),
+                 Min(clip->bottom, other.bottom)};
+}
+
+// A child window shows only inside its parents' client areas, as on the system.
+void ClipToAncestors(HWND window, RECT* clip) {
+#ifdef _WIN32
+    (void)window, (void)clip; // a host's resolver answers for real windows
+#else
+    if (Gdi.resolver) return;
+    constexpr int MaxDepth = 64; // no window chain is deeper; guards against a broken one
+    int depth = 0;
+    for (HWND parent = GetParent(window); parent && depth < MaxDepth; parent = GetParent(parent), ++depth) {
+        RECT area;
+        if (EmuWindowScreenRect(parent, &area)) Intersect(clip, area);
+    }
+#endif
+}
+
 } // namespace
 
 namespace gdi_detail {
@@ -43,8 +63,9 @@ bool ResolveSurface(const DeviceContext& dc, Surface* surface) {
     if (dc.window && !WindowScreenRect(dc.window, &area)) return false;
     surface->originX = area.left;
     surface->originY = area.top;
-    surface->clip = RECT{Max(area.left, 0), Max(area.top, 0), Min(area.right, Gdi.screen.width),
-                         Min(area.bottom, Gdi.screen.height)};
+    surface->clip = area;
+    Intersect(&surface->clip, RECT{0, 0, Gdi.screen.width, Gdi.screen.height});
+    if (dc.window) ClipToAncestors(dc.window, &surface->clip);
     return surface->clip.left < surface->clip.right && surface->clip.top < surface->clip.bottom;
 }
 
