@@ -111,8 +111,9 @@ GdiCounters GetGdiCounters();
 // emulated windows of platform/emu; a host that draws for windows of a real window system installs
 // its own answer.
 // The resolver answers false for a window it does not know: GetDC then fails, and drawing on an
-// existing DC of that window does nothing. An empty resolver restores the default (off Windows the
-// emulated windows' EmuWindowScreenRect; on Windows the display stands for the window alone).
+// existing DC of that window does nothing. An empty resolver restores the default: off Windows the
+// emulated windows' EmuWindowScreenRect, a child clipped to its parents' client areas; on Windows
+// the display stands for the window alone. ResetGdi restores the default too.
 using WindowRectResolver = std::function<bool(HWND, RECT*)>;
 void SetWindowRectResolver(WindowRectResolver resolver);
 
