@@ -62,6 +62,7 @@ struct Session {
     void CollectChanges();
     void PresentIfDue(bool force);
     Uint32 WaitTime() const;
+    POINT StartCursorPosition() const;
     void End();
 };
 
@@ -147,6 +148,24 @@ void Session::OpenWindow() {
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &current) == 0 && current.refresh_rate > 0)
         frameMs = static_cast<Uint32>(1000 / current.refresh_rate);
     if (frameMs == 0) frameMs = 1;
+}
+
+// Where the cursor rests on the emulated screen, for the saver's hot-corner test. The saver's own
+// windows cover the display, so the pointer maps one to one; a foreign window (a preview, which may
+// be small) is its own emulated screen, and the pointer's place on the real screen maps onto it in
+// proportion, so the real screen's bottom-right corner is the emulated screen's corner as well.
+POINT Session::StartCursorPosition() const {
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    if (!foreign) {
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(window, &wx, &wy);
+        return POINT{x - wx, y - wy};
+    }
+    SDL_Rect bounds{0, 0, 0, 0};
+    if (SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return POINT{0, 0};
+    return POINT{static_cast<LONG>(static_cast<long long>(x - bounds.x) * width / bounds.w),
+                 static_cast<LONG>(static_cast<long long>(y - bounds.y) * height / bounds.h)};
 }
 
 void Session::EraseBackgroundOnce() {
@@ -249,10 +268,9 @@ void Session::Run() {
     ResetClosing(line.mode == RunMode::FullScreen ? ClosePolicy::AnyInput
                  : line.mode == RunMode::Windowed ? ClosePolicy::EscapeOrClick
                                                   : ClosePolicy::Never);
-    int mx = 0, my = 0, wx = 0, wy = 0;
-    SDL_GetGlobalMouseState(&mx, &my);
-    if (!foreign) SDL_GetWindowPosition(window, &wx, &wy);
-    SetCursorPosition(mx - wx, my - wy);
+    const POINT cursor = StartCursorPosition();
+    SetCursorPosition(cursor.x, cursor.y);
+    Debug("cursor at " + std::to_string(cursor.x) + "," + std::to_string(cursor.y));
     if (line.mode == RunMode::FullScreen) SDL_ShowCursor(SDL_DISABLE);
 
     const RECT rect{0, 0, width, height};
@@ -262,7 +280,7 @@ void Session::Run() {
         return;
     }
     // A foreign window that is already on the screen will not announce itself again.
-    if (foreign && (SDL_GetWindowFlags(window) & SDL_WINDOW_SHOWN)) EraseBackgroundOnce();
+    if (foreign && QueryForeignWindow(windowId) == ForeignWindowState::Viewable) EraseBackgroundOnce();
 
     while (!Closing.closeRequested && !windowGone) {
         SDL_Event event;
@@ -273,12 +291,21 @@ void Session::Run() {
         if (Closing.closeRequested) break;
         if (foreign) {
             const Uint32 now = SDL_GetTicks();
-            if (X11WindowErrorSeen() ||
-                (static_cast<int32_t>(now - nextWindowCheck) >= 0 && !ForeignWindowStillExists(windowId))) {
+            if (X11WindowErrorSeen()) {
                 windowGone = true;
                 break;
             }
-            nextWindowCheck = now + ForeignWindowCheckMs;
+            if (static_cast<int32_t>(now - nextWindowCheck) >= 0) {
+                const ForeignWindowState state = QueryForeignWindow(windowId);
+                if (state == ForeignWindowState::Gone) {
+                    windowGone = true;
+                    break;
+                }
+                // SDL hears no expose events of a window it did not create: being on the screen is
+                // the owner's request to paint.
+                if (state == ForeignWindowState::Viewable) EraseBackgroundOnce();
+                nextWindowCheck = now + ForeignWindowCheckMs;
+            }
         }
         if (erased) DeliverDueTimers();
         PresentIfDue(false);
@@ -314,10 +341,36 @@ void Session::End() {
 } // namespace
 
 int RunSaverSession(const CommandLine& line) {
+    auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr,
+                     "vorla: no display to show the saver on (DISPLAY is not set); use vorla-render for "
+                     "headless use\n");
+        return 2;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(
             stderr, "vorla: cannot start SDL video (%s); is DISPLAY set? For headless use try vorla-render\n",
             SDL_GetError());
+        return 2;
+    }
+    // Only a window system will do: SDL's offscreen driver would run the saver where nobody sees it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string driverName = driver ? driver : "";
+    if (driverName != "x11" && driverName != "wayland") {
+        std::fprintf(stderr,
+                     "vorla: no display to show the saver on (SDL video driver \"%s\"); set DISPLAY, or "
+                     "use vorla-render for headless use\n",
+                     driverName.c_str());
+        SDL_Quit();
+        return 2;
+    }
+    if (line.mode == RunMode::InWindow && driverName != "x11") {
+        std::fprintf(stderr,
+                     "vorla: drawing into another program's window needs X11 (SDL uses %s); set "
+                     "SDL_VIDEODRIVER=x11, or use vorla-render for headless use\n",
+                     driverName.c_str());
+        SDL_Quit();
         return 2;
     }
     UseRealClock();

@@ -52,10 +52,11 @@ ForeignWindowInfo InspectForeignWindow(uint64_t* id) {
     return info;
 }
 
-bool ForeignWindowStillExists(uint64_t id) {
-    if (!x11.display) return false;
+ForeignWindowState QueryForeignWindow(uint64_t id) {
     XWindowAttributes attributes;
-    return QueryAttributes(static_cast<Window>(id), &attributes);
+    if (!x11.display || !QueryAttributes(static_cast<Window>(id), &attributes))
+        return ForeignWindowState::Gone;
+    return attributes.map_state == IsViewable ? ForeignWindowState::Viewable : ForeignWindowState::Hidden;
 }
 
 void InstallX11ErrorRecorder() {

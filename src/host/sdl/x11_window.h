@@ -20,8 +20,9 @@ struct ForeignWindowInfo {
 // root window of the default screen (its id is returned through *id).
 ForeignWindowInfo InspectForeignWindow(uint64_t* id);
 
-// Whether the window inspected earlier still exists (cheap: one round trip).
-bool ForeignWindowStillExists(uint64_t id);
+// Whether the window inspected earlier still exists and is on the screen (one round trip).
+enum class ForeignWindowState { Gone, Hidden, Viewable };
+ForeignWindowState QueryForeignWindow(uint64_t id);
 
 // Installs an X error handler that records errors instead of ending the process, so that a
 // window destroyed by its owner makes the saver end cleanly. Call after SDL's video init.

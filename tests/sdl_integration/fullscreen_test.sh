@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# vorla -s fills the screen and a key press ends it with exit code 0, leaving the screen black.
+source "$(dirname "$0")/xvfb_common.sh"
+start_xvfb 640x480x24
+
+for presenter in gl cpu; do
+    flags=()
+    [ "$presenter" = cpu ] && flags=(--no-gl)
+    xdotool mousemove 320 240
+    VORLA_DEBUG=1 "$VORLA" -s --effect smooth "${flags[@]}" >"$WORK/s-$presenter.log" 2>&1 &
+    SAVER=$!
+    PIDS+=("$SAVER")
+    sleep 3
+    kill -0 "$SAVER" 2>/dev/null || fail "$presenter: vorla -s ended early"
+    lit=$(nonblack_fraction root)
+    at_least "$lit" 0.3 || fail "$presenter: only $lit of the screen is lit"
+    echo "$presenter: $lit of the screen lit"
+    xdotool key space
+    wait_exit "$SAVER" 20
+    [ "$CODE" = 0 ] || fail "$presenter: exit code $CODE after a key press"
+    grep -q "closing; teardown ran" "$WORK/s-$presenter.log" || fail "$presenter: the teardown did not run"
+    lit=$(nonblack_fraction root)
+    at_least 0.01 "$lit" || fail "$presenter: the screen was not left black ($lit lit)"
+done
+
+if ! pointer_moves; then
+    echo "SKIP: this X server does not move its pointer; mouse movement and hot corner not tried"
+    echo PASS
+    exit 0
+fi
+
+# A mouse movement of more than a few pixels ends it too.
+xdotool mousemove 320 240
+"$VORLA" -s >"$WORK/move.log" 2>&1 &
+SAVER=$!
+PIDS+=("$SAVER")
+sleep 2
+xdotool mousemove 400 300
+wait_exit "$SAVER" 20
+[ "$CODE" = 0 ] || fail "move: exit code $CODE after moving the mouse"
+
+# With the cursor in the bottom-right corner the saver refuses to start, quietly.
+xdotool mousemove 639 479
+VORLA_DEBUG=1 "$VORLA" -s >"$WORK/corner.log" 2>&1 &
+SAVER=$!
+PIDS+=("$SAVER")
+wait_exit "$SAVER" 20
+[ "$CODE" = 0 ] || fail "corner: exit code $CODE"
+grep -q "bottom-right corner: not starting" "$WORK/corner.log" || fail "corner: the saver did not refuse"
+echo PASS

@@ -1,0 +1,82 @@
+# Shared by the SDL saver's end-to-end tests: a private Xvfb on a free display, cleanup of everything
+# started, and a measure of how much of a screenshot is not black.
+set -u
+VORLA=$1
+TEST_WINDOW=$2
+WORK=$(mktemp -d)
+PIDS=()
+
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$WORK"/*.log; do [ -f "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }; done
+    exit 1
+}
+
+start_xvfb() {
+    local size=${1:-640x480x24}
+    for attempt in 1 2 3 4 5 6 7 8; do
+        local n=$((100 + RANDOM % 800))
+        [ -e "/tmp/.X$n-lock" ] && continue
+        Xvfb ":$n" -screen 0 "$size" -br -nolisten tcp +extension GLX >"$WORK/xvfb.log" 2>&1 &
+        local pid=$!
+        for _ in $(seq 50); do
+            if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+                PIDS+=("$pid")
+                export DISPLAY=":$n"
+                return 0
+            fi
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+    fail "could not start Xvfb"
+}
+
+# Fraction (0..1) of pixels that are not black in window $1 ("root" for the whole screen).
+nonblack_fraction() {
+    local shot="$WORK/shot-$RANDOM.xwd"
+    if [ "$1" = root ]; then xwd -root -silent >"$shot"; else xwd -id "$1" -silent >"$shot"; fi
+    convert "xwd:$shot" -fill white +opaque black -colorspace gray -format "%[fx:mean]" info:
+}
+
+# Waits up to $2 seconds for process $1 to end; sets CODE to its exit code, or "running".
+wait_exit() {
+    local pid=$1 limit=$2
+    CODE=running
+    for _ in $(seq $((limit * 10))); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            CODE=$?
+            return
+        fi
+        sleep 0.1
+    done
+}
+
+at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
+
+# Opens a test window of $1 x $2 pixels; sets WINDOW (its id) and HELPER (its process).
+start_window() {
+    local idfile="$WORK/window-$RANDOM.id"
+    "$TEST_WINDOW" "$1" "$2" >"$idfile" 2>>"$WORK/window.log" &
+    HELPER=$!
+    PIDS+=("$HELPER")
+    for _ in $(seq 50); do [ -s "$idfile" ] && break; sleep 0.1; done
+    WINDOW=$(cat "$idfile")
+    [ -n "$WINDOW" ] || fail "the test window did not appear"
+}
+
+# Whether this X server lets a client place the pointer (some builds keep it in the middle).
+pointer_moves() {
+    xdotool mousemove 7 9
+    xdotool getmouselocation | grep -q "x:7 y:9 "
+}
