@@ -130,13 +130,20 @@ TEST_F(ImageCycle, WindowsWithoutAnImageAreaDrawNothing) {
 }
 
 TEST_F(ImageCycle, RowBufferHoldsAFullScanLine) {
-    for (int width : {641, 645, 642, 644}) {
+    for (int width : {641, 645, 642, 644, 1}) {
         ResetProcess();
         SetSettingsDirectory(settingsDir);
         StartUp(width, 40);
+        const int scanLine = (PatternGenerator.bitmapInfo->bmiHeader.biWidth + 3) / 4 * 4;
+        const int bytes = scanLine > width + 2 ? scanLine : width + 2;
+        // Every byte of a whole scan line (and of width + 2) belongs to the buffer; the address
+        // sanitizer stops the test at the first byte that does not.
+        unsigned sum = 0;
+        for (int i = 0; i < bytes; ++i) sum += PatternGenerator.rowBuffer[i];
+        EXPECT_EQ(sum, 0u) << width; // zero-filled, nothing drawn yet
         SetVirtualTick(StartTick + 10);
-        Steps(39); // a whole image; the display reads every row's full scan line
-        EXPECT_EQ(PatternGenerator.imageComplete, 1u) << width;
+        Steps(39);
+        EXPECT_EQ(PatternGenerator.imageComplete, width > 1 ? 1u : 0u) << width;
     }
 }
 
