@@ -1,0 +1,18 @@
+// The saver's configuration mode on Linux: the screen saver library's part (RegisterDialogClasses,
+// then the setup dialog modally) with the dialogs shown through FLTK.
+#include "host/fltk/fltk_dialogs.h"
+
+#include "platform/win32.h"
+#include "resources/resource_ids.h"
+
+#include <cstdio>
+
+int RunConfigureMode() {
+    if (!InstallFltkDialogs()) {
+        std::fprintf(stderr, "vorla: cannot open the display for the setup dialog\n");
+        return -1;
+    }
+    RegisterDialogClasses(hMainInstance);
+    return static_cast<int>(
+        DialogBoxParamA(hMainInstance, MAKEINTRESOURCE(IDD_SETUP), nullptr, ScreenSaverConfigureDialog, 0));
+}

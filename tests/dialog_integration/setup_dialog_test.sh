@@ -1,0 +1,128 @@
+#!/usr/bin/env bash
+# End-to-end test of the setup dialog on a private Xvfb display.
+#
+#   setup_dialog_test.sh <case> <artifact-dir> <program> [arguments...]
+#
+# case ok:     a click on OK ends the dialog with exit code 1 and writes the eight settings.
+# case escape: Escape ends it with exit code 0 and writes nothing.
+# case links:  WWW opens the links dialog centred on the screen; a link button hands its address to
+#              the opener; Escape closes the links dialog and Cancel the setup dialog.
+# The program is the setup dialog's (vorla-setup, or vorla -c). A screenshot of each case is left in
+# the artifact directory.
+set -euo pipefail
+case_name=$1
+artifacts=$2
+shift 2
+
+work=$(mktemp -d)
+xvfb_pid=""
+app_pid=""
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null || true
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# A free display of our own.
+for attempt in $(seq 1 20); do
+    display=$((100 + RANDOM % 800))
+    [ -e "/tmp/.X${display}-lock" ] && continue
+    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for i in $(seq 1 50); do
+        if DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1; then break 2; fi
+        if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
+        sleep 0.1
+    done
+    kill "$xvfb_pid" 2>/dev/null || true
+    xvfb_pid=""
+done
+[ -n "$xvfb_pid" ] || { echo "could not start Xvfb"; exit 1; }
+export DISPLAY=":$display"
+
+export VORLA_CONFIG_DIR="$work/config"
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export VORLA_URL_OPENER="$work/opener.sh"
+printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/opened"\n' "$work" >"$VORLA_URL_OPENER"
+chmod 700 "$VORLA_URL_OPENER"
+# Font libraries keep caches for the life of the process; they are not our leaks.
+export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:${LSAN_OPTIONS:-}"
+
+"$@" >"$work/app.log" 2>&1 &
+app_pid=$!
+
+window=$(timeout 20 xdotool search --sync --onlyvisible --name '^Vorla Setup$' | head -n 1)
+[ -n "$window" ] || { echo "the setup dialog did not appear"; cat "$work/app.log"; exit 1; }
+sleep 0.5
+eval "$(xdotool getwindowgeometry --shell "$window")" # X, Y, WIDTH, HEIGHT
+mkdir -p "$artifacts"
+xwd -root | convert xwd:- "$artifacts/setup-dialog-$case_name.png"
+
+# The centre of a control given in dialog units of the 289 x 187 setup dialog.
+click_at_units() {
+    local ux=$1 uy=$2
+    xdotool mousemove $((X + WIDTH * ux / 289)) $((Y + HEIGHT * uy / 187)) click 1
+}
+press() {
+    xdotool mousemove $((X + 10)) $((Y + 10))
+    xdotool windowfocus --sync "$1" 2>/dev/null || true
+    xdotool key "$2"
+}
+# Waits (at most 10 s) for the program to end; its exit code goes to $code.
+finish() {
+    code=0
+    for i in $(seq 1 100); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    wait "$app_pid" || code=$?
+    app_pid=""
+}
+
+case "$case_name" in
+ok)
+    click_at_units 262 19 # OK at 239, 6, 46 x 26
+    finish
+    [ "$code" = 1 ] || { echo "OK ended with $code, not 1"; cat "$work/app.log"; exit 1; }
+    keys=$(grep -o '^[A-Za-z]*=' "$VORLA_CONFIG_DIR/control.ini" | tr -d '=' | tr '\n' ' ')
+    [ "$keys" = "NumPts Density Type Delay Effect Tweak PWProtected Shifted " ] ||
+        { echo "keys written: $keys"; cat "$VORLA_CONFIG_DIR/control.ini"; exit 1; }
+    grep -qx 'NumPts=2' "$VORLA_CONFIG_DIR/control.ini"
+    grep -qx 'Density=27' "$VORLA_CONFIG_DIR/control.ini"
+    ;;
+escape)
+    click_at_units 100 40 # a click on the dialog's face gives it the keyboard
+    press "$window" Escape
+    finish
+    [ "$code" = 0 ] || { echo "Escape ended with $code, not 0"; cat "$work/app.log"; exit 1; }
+    [ ! -e "$VORLA_CONFIG_DIR/control.ini" ] || { echo "Escape wrote settings"; cat "$VORLA_CONFIG_DIR/control.ini"; exit 1; }
+    ;;
+links)
+    click_at_units 262 77 # WWW at 239, 64, 46 x 26
+    links=$(timeout 20 xdotool search --sync --onlyvisible --name '^Links to the WWW$' | head -n 1)
+    [ -n "$links" ] || { echo "the links dialog did not appear"; exit 1; }
+    sleep 0.5
+    xwd -root | convert xwd:- "$artifacts/links-dialog.png"
+    eval "$(xdotool getwindowgeometry --shell "$links" | sed 's/^/L_/')"
+    # Centred on the 1024 x 768 screen (within a pixel of rounding).
+    dx=$((L_X + L_WIDTH / 2 - 512)); dy=$((L_Y + L_HEIGHT / 2 - 384))
+    [ "${dx#-}" -le 1 ] && [ "${dy#-}" -le 1 ] || { echo "links dialog at $L_X,$L_Y not centred"; exit 1; }
+    # "Go to the TAVI home page" at 4, 70, 148 x 12 of the 211 x 127 dialog.
+    xdotool mousemove $((L_X + L_WIDTH * 78 / 211)) $((L_Y + L_HEIGHT * 76 / 127)) click 1
+    for i in $(seq 1 100); do [ -s "$work/opened" ] && break; sleep 0.1; done
+    grep -q '^https://' "$work/opened" || { echo "no address reached the opener"; exit 1; }
+    [ "$(wc -l <"$work/opened")" = 1 ] || { echo "the opener got more than one argument"; exit 1; }
+    press "$links" Escape
+    for i in $(seq 1 50); do xdotool search --onlyvisible --name '^Links to the WWW$' >/dev/null || break; sleep 0.1; done
+    click_at_units 262 49 # Cancel at 239, 36, 46 x 26
+    finish
+    [ "$code" = 0 ] || { echo "Cancel ended with $code, not 0"; cat "$work/app.log"; exit 1; }
+    ;;
+*)
+    echo "unknown case $case_name"
+    exit 2
+    ;;
+esac
+echo "setup dialog $case_name: passed"
