@@ -11,10 +11,6 @@ constexpr float ModulationScale = 3.0519441e-05f; // 1/32766 as a float: sine ma
 constexpr float RandomScale = 3.0518509e-05f;     // 1/32767 as a float: a draw to 0 ... 1
 constexpr float RampCutOff = 0.001f;
 
-uint8_t* Channel(uint8_t* colours, int channel) {
-    return colours + channel * AnimatedEntryCount;
-}
-
 // A channel value times a factor, truncated from the double product.
 uint8_t Scale(uint8_t value, float factor) {
     return static_cast<uint8_t>(TruncateToInt32(static_cast<double>(value) * static_cast<double>(factor)));
@@ -109,7 +105,7 @@ void ComputeEntry(PaletteAnimator* animator, int channel, int entry) {
         const auto f = static_cast<float>(static_cast<double>(s) * static_cast<double>(ModulationScale));
         v = Scale(v, f);
     }
-    Channel(animator->current, channel)[entry] = v;
+    ChannelValues(animator->current, channel)[entry] = v;
     animator->counter[channel] = WrapAdd(k, 1);
 }
 
@@ -127,7 +123,7 @@ void ApplyFadeRamp(PaletteAnimator* animator) {
     for (int i = 0; i < AnimatedEntryCount; ++i) {
         if (static_cast<double>(c) > static_cast<double>(RampCutOff)) {
             for (int ch = 0; ch < 3; ++ch) {
-                uint8_t& value = Channel(animator->current, ch)[i];
+                uint8_t& value = ChannelValues(animator->current, ch)[i];
                 value = Scale(value, c);
             }
         } else {

@@ -2,6 +2,7 @@
 // palette duration has run out, then blends toward it or moves the colours along the palette, and
 // hands the 235 colours to AnimatePalette. Nothing here allocates.
 #include "palette/palette_animator.h"
+#include "palette/palette_arithmetic.h"
 #include "saver/random.h"
 #include "saver/wrap_math.h"
 
@@ -10,10 +11,6 @@
 namespace {
 
 constexpr int ColourValues = 3 * AnimatedEntryCount;
-
-uint8_t* Channel(uint8_t* colours, int channel) {
-    return colours + channel * AnimatedEntryCount;
-}
 
 void StartPaletteChange(PaletteAnimator* animator) {
     std::memcpy(animator->old, animator->current, ColourValues);
@@ -40,9 +37,9 @@ void CrossFadeStep(PaletteAnimator* animator) {
 
 void ShowColours(PaletteAnimator* animator) {
     PALETTEENTRY* entries = animator->logPalette->palPalEntry;
-    const uint8_t* red = Channel(animator->current, 0);
-    const uint8_t* green = Channel(animator->current, 1);
-    const uint8_t* blue = Channel(animator->current, 2);
+    const uint8_t* red = ChannelValues(animator->current, 0);
+    const uint8_t* green = ChannelValues(animator->current, 1);
+    const uint8_t* blue = ChannelValues(animator->current, 2);
     for (int i = 0; i < AnimatedEntryCount; ++i)
         entries[i] = PALETTEENTRY{red[i], green[i], blue[i], PC_RESERVED};
     AnimatePalette(AnimatorModule.PaletteHandle, 0, AnimatedEntryCount, entries);
@@ -76,7 +73,7 @@ void AnimateStep(PaletteAnimator* animator) {
 
 void RotateByOne(PaletteAnimator* animator) {
     for (int c = 0; c < 3; ++c) {
-        uint8_t* channel = Channel(animator->current, c);
+        uint8_t* channel = ChannelValues(animator->current, c);
         const uint8_t first = channel[0];
         std::memmove(channel, channel + 1, AnimatedEntryCount - 1);
         channel[AnimatedEntryCount - 1] = first;
@@ -88,7 +85,7 @@ void RotateChannels(PaletteAnimator* animator) {
 }
 
 void RotateChannel(PaletteAnimator* animator, int channel) {
-    uint8_t* values = Channel(animator->current, channel);
+    uint8_t* values = ChannelValues(animator->current, channel);
     const int32_t s = animator->shift[channel];
     if (s > 0 && s < AnimatedEntryCount) {
         // Toward entry 0; new colours enter at the top and continue the wave where it left off.
