@@ -60,6 +60,7 @@ TEST_F(AnimatedPalette, CreationThatCannotCompleteReturnsNullAndGivesBackEveryth
     EXPECT_EQ(vorla::emu::GetGdiCounters().livePalettes, palettes);
     EXPECT_EQ(AnimatorModule.WaveTable, nullptr);
     EXPECT_EQ(AnimatorModule.PaletteHandle, nullptr);
+    DestroyPaletteAnimator(nullptr); // what a failed creation leaves the caller with
 }
 
 TEST_F(AnimatedPalette, AFailedCreationKeepsAWaveTableItDidNotAllocate) {
