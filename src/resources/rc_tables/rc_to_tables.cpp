@@ -253,25 +253,28 @@ struct Resources {
     std::vector<Dialog> dialogs;
 };
 
-// How a control statement other than CONTROL is written and which styles it gets by default.
+// How a control statement other than CONTROL is written and which styles it gets, as windres (the
+// compiler of the Windows build) gives them: the default styles when the statement names none, else
+// the base styles combined with the named ones.
 struct StatementKind {
     bool hasText;
     const char* className;
     uint32_t defaultStyle;
+    uint32_t baseStyle;
 };
 const std::map<std::string, StatementKind> kStatements = {
-    {"LTEXT", {true, "STATIC", SS_LEFT | WS_GROUP}},
-    {"RTEXT", {true, "STATIC", SS_RIGHT | WS_GROUP}},
-    {"CTEXT", {true, "STATIC", SS_CENTER | WS_GROUP}},
-    {"PUSHBUTTON", {true, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP}},
-    {"DEFPUSHBUTTON", {true, "BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP}},
-    {"GROUPBOX", {true, "BUTTON", BS_GROUPBOX}},
-    {"CHECKBOX", {true, "BUTTON", BS_CHECKBOX | WS_TABSTOP}},
-    {"AUTOCHECKBOX", {true, "BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP}},
-    {"AUTORADIOBUTTON", {true, "BUTTON", BS_AUTORADIOBUTTON | WS_TABSTOP}},
-    {"EDITTEXT", {false, "EDIT", ES_LEFT | WS_BORDER | WS_TABSTOP}},
-    {"SCROLLBAR", {false, "SCROLLBAR", SBS_HORZ}},
-    {"COMBOBOX", {false, "COMBOBOX", CBS_SIMPLE | WS_TABSTOP}},
+    {"LTEXT", {true, "STATIC", SS_LEFT | WS_GROUP, SS_LEFT}},
+    {"RTEXT", {true, "STATIC", SS_RIGHT | WS_GROUP, SS_RIGHT}},
+    {"CTEXT", {true, "STATIC", SS_CENTER | WS_GROUP, SS_CENTER}},
+    {"PUSHBUTTON", {true, "BUTTON", BS_PUSHBUTTON | WS_TABSTOP, BS_PUSHBUTTON | WS_TABSTOP}},
+    {"DEFPUSHBUTTON", {true, "BUTTON", BS_DEFPUSHBUTTON | WS_TABSTOP, BS_DEFPUSHBUTTON | WS_TABSTOP}},
+    {"GROUPBOX", {true, "BUTTON", BS_GROUPBOX, BS_GROUPBOX}},
+    {"CHECKBOX", {true, "BUTTON", BS_CHECKBOX | WS_TABSTOP, BS_CHECKBOX | WS_TABSTOP}},
+    {"AUTOCHECKBOX", {true, "BUTTON", BS_AUTOCHECKBOX | WS_TABSTOP, BS_AUTOCHECKBOX | WS_TABSTOP}},
+    {"AUTORADIOBUTTON", {true, "BUTTON", BS_AUTORADIOBUTTON | WS_TABSTOP, BS_AUTORADIOBUTTON}},
+    {"EDITTEXT", {false, "EDIT", ES_LEFT | WS_BORDER | WS_TABSTOP, ES_LEFT | WS_BORDER | WS_TABSTOP}},
+    {"SCROLLBAR", {false, "SCROLLBAR", SBS_HORZ, 0}},
+    {"COMBOBOX", {false, "COMBOBOX", CBS_SIMPLE | WS_TABSTOP, 0}},
 };
 constexpr uint32_t kChildDefaults = WS_CHILD | WS_VISIBLE;
 
@@ -306,9 +309,9 @@ class Parser {
         return out;
     }
 
-    // Evaluates a style or id expression: terms joined by '|', NOT removing bits, '-' and parentheses.
-    int64_t Expression() {
-        int64_t value = 0;
+    // Evaluates a style or id expression: terms joined by '|', NOT removing bits (also bits of the
+    // value the expression starts from), '-' and parentheses.
+    int64_t Expression(int64_t value = 0) {
         do {
             if (IsName("NOT")) {
                 Take();
@@ -451,9 +454,9 @@ class Parser {
             ExpectPunct(",");
             c.id = Expression();
             ExpectPunct(",");
-            c.className = Upper(Cur().kind == Token::String ? Take().text : ExpectName());
+            c.className = Upper(Expect(Token::String));
             ExpectPunct(",");
-            c.style = kChildDefaults | static_cast<uint32_t>(Expression());
+            c.style = static_cast<uint32_t>(Expression(kChildDefaults));
             ExpectPunct(",");
             Geometry(c);
         } else if (auto it = kStatements.find(keyword); it != kStatements.end()) {
@@ -467,19 +470,7 @@ class Parser {
             c.className = kind.className;
             Geometry(c);
             c.style = kChildDefaults | kind.defaultStyle;
-            if (TakePunct(",")) {
-                // The statement's own styles are combined with its defaults; NOT removes one.
-                int64_t value = c.style;
-                do {
-                    if (IsName("NOT")) {
-                        Take();
-                        value &= ~Primary();
-                    } else {
-                        value |= Primary();
-                    }
-                } while (TakePunct("|"));
-                c.style = static_cast<uint32_t>(value);
-            }
+            if (TakePunct(",")) c.style = static_cast<uint32_t>(Expression(kChildDefaults | kind.baseStyle));
         } else {
             Error("unsupported control statement " + keyword);
         }
