@@ -65,6 +65,27 @@ void SweepStaleTemporaries(const std::string& dir, const std::string& base) {
     closedir(d);
 }
 
+// A writer killed between creating its temporary file and renaming it leaves the temporary behind.
+// Before each write, such leftovers of ours for the same file (".<name>.XXXXXX", a regular file of
+// this user) that no writer has touched for a minute are removed, so kills cannot make them pile up.
+// A younger one may belong to a write still under way in another process and is left alone.
+void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return;
+    const std::string prefix = "." + base + ".";
+    const time_t now = time(nullptr);
+    while (const dirent* entry = readdir(d)) {
+        const std::string_view name = entry->d_name;
+        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
+        struct stat st {};
+        if (fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(st.st_mode) ||
+            st.st_uid != geteuid() || now - st.st_mtime < 60)
+            continue;
+        (void)unlinkat(dirfd(d), entry->d_name, 0);
+    }
+    closedir(d);
+}
+
 } // namespace
 
 ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
@@ -99,6 +120,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
 
+    RemoveStaleTemporaries(dir, base);
     std::string temp = dir + "/." + base + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC); // created with mode 0600
     if (fd < 0) return false;
