@@ -91,7 +91,7 @@ void BM_MemcpyArgb(benchmark::State& state) {
 }
 
 #define VORLA_SIZES ->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime()
-BENCHMARK(BM_Recolour) VORLA_SIZES;
+BENCHMARK(BM_Recolour) VORLA_SIZES->Args({2560, 1440});
 BENCHMARK(BM_RecolourOneThread) VORLA_SIZES;
 BENCHMARK(BM_SdlBlitIndex8) VORLA_SIZES;
 BENCHMARK(BM_MemcpyArgb) VORLA_SIZES;

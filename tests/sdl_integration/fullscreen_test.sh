@@ -5,7 +5,7 @@ start_xvfb 640x480x24
 
 for presenter in gl cpu; do
     flags=()
-    [ "$presenter" = cpu ] && flags=(--no-gl)
+    if [ "$presenter" = cpu ]; then flags=(--no-gl); else flags=(--gl); fi
     xdotool mousemove 320 240
     VORLA_DEBUG=1 "$VORLA" -s --effect smooth "${flags[@]}" >"$WORK/s-$presenter.log" 2>&1 &
     SAVER=$!

@@ -24,7 +24,7 @@ check_run() { # $1: label; the saver runs as $SAVER with its log in $WORK/$1.log
 
 for presenter in gl cpu; do
     flags=()
-    [ "$presenter" = cpu ] && flags=(--no-gl)
+    if [ "$presenter" = cpu ]; then flags=(--no-gl); else flags=(--gl); fi
     start_window 320 240
     VORLA_DEBUG=1 "$VORLA" --window-id "$WINDOW" --effect smooth "${flags[@]}" >"$WORK/id-$presenter.log" 2>&1 &
     SAVER=$!

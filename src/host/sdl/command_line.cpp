@@ -106,6 +106,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
             return line;
         } else if (arg == "--no-gl") {
             line.noGl = true;
+        } else if (arg == "--gl") {
+            line.forceGl = true;
         } else if (arg == "--stats") {
             line.stats = true;
         } else if (arg == "--shifted" || arg == "--no-shifted") {
@@ -170,6 +172,7 @@ std::string UsageText() {
            "\n"
            "Presenting:\n"
            "  --no-gl    re-colour on the CPU instead of with OpenGL\n"
+           "  --gl       use OpenGL even where it renders in software (by default the CPU is faster)\n"
            "  --stats    print frame and upload counters at exit\n"
            "\n"
            "Settings live in $VORLA_CONFIG_DIR, else $XDG_CONFIG_HOME/vorla, else ~/.config/vorla.\n"

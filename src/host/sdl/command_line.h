@@ -26,6 +26,7 @@ struct CommandLine {
     uint64_t windowId = 0; // InWindow: the X11 window; 0 with root = the root window
     bool root = false;     // --root without XSCREENSAVER_WINDOW
     bool noGl = false;     // --no-gl: the CPU presenter
+    bool forceGl = false;  // --gl: OpenGL even when it renders in software
     bool stats = false;    // --stats: print the presenter's counters at exit
     // Settings for this run only: (key, decimal value) in the settings section.
     std::vector<std::pair<std::string, std::string>> overrides;

@@ -1,7 +1,7 @@
 // Turns the emulated display (system-palette indices + the 256-entry system palette) into pixels in
 // the saver's SDL window. Two ways: OpenGL does the lookup in a fragment shader (a palette change is a
-// 1 KB upload, drawn rows upload only themselves); without OpenGL a CPU lookup fills a streaming
-// texture of the SDL renderer.
+// 1 KB upload, drawn rows upload only themselves); without OpenGL a CPU lookup fills the window's
+// framebuffer.
 #pragma once
 
 #include "platform/emu/gdi.h"
@@ -24,7 +24,7 @@ class Presenter {
   public:
     virtual ~Presenter() = default;
     // Brings the window up to date with the display. changes says what changed since the last call;
-    // redraw asks for the whole picture again (exposed, resized) even if nothing changed.
+    // with no changes the picture is shown again as it is (the window was exposed or resized).
     virtual void Present(const vorla::emu::ScreenView& view, const vorla::emu::ScreenChanges& changes) = 0;
     virtual const char* Name() const = 0;
     const PresenterStats& Stats() const { return stats_; }
@@ -37,10 +37,10 @@ class Presenter {
 Uint32 GlWindowFlags();
 
 // The GPU presenter for window, whose display is width x height; null (and *why set) when OpenGL 2.1
-// or its shaders are not available.
-std::unique_ptr<Presenter> CreateGlPresenter(SDL_Window* window, int width, int height, std::string* why);
-// The CPU presenter; null (and *why set) when SDL cannot make a renderer for the window.
-std::unique_ptr<Presenter> CreateCpuPresenter(SDL_Window* window, int width, int height, bool software,
-                                              std::string* why);
+// or its shaders are not available, or when OpenGL renders in software and allowSoftware is false.
+std::unique_ptr<Presenter> CreateGlPresenter(SDL_Window* window, int width, int height, bool allowSoftware,
+                                             std::string* why);
+// The CPU presenter; null (and *why set) when SDL cannot give the window a framebuffer.
+std::unique_ptr<Presenter> CreateCpuPresenter(SDL_Window* window, int width, int height, std::string* why);
 
 } // namespace vorla::host

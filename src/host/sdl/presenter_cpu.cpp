@@ -1,83 +1,98 @@
-// The CPU presenter: a 256-entry lookup into a streaming ARGB8888 texture of the SDL renderer. A
-// palette change re-colours the whole frame; drawn rows alone re-colour only themselves.
+// The CPU presenter: a 256-entry lookup straight into the window's own framebuffer (on X11 the shared
+// memory image the server reads), so a frame costs the lookup and one transfer and nothing else. A
+// palette change re-colours the whole frame; drawn rows alone re-colour and transfer only themselves.
+// When the window's size no longer matches the display (a resized window), the frame is re-coloured
+// into an ARGB8888 staging surface and scaled into the window.
 #include "host/sdl/presenter.h"
 #include "host/sdl/recolour.h"
 
 namespace vorla::host {
 namespace {
 
+bool IsXrgb32(const SDL_Surface* surface) {
+    const Uint32 f = surface->format->format;
+    return f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888;
+}
+
 class CpuPresenter final : public Presenter {
   public:
-    CpuPresenter(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height)
-        : renderer_(renderer), texture_(texture), width_(width), height_(height) {}
+    CpuPresenter(SDL_Window* window, int width, int height)
+        : window_(window), width_(width), height_(height) {}
     ~CpuPresenter() override {
-        SDL_DestroyTexture(texture_);
-        SDL_DestroyRenderer(renderer_);
+        if (staging_) SDL_FreeSurface(staging_);
     }
 
     const char* Name() const override { return "cpu"; }
 
     void Present(const emu::ScreenView& view, const emu::ScreenChanges& changes) override {
-        if (view.indices && view.width == width_ && view.height == height_) {
-            int first = changes.firstRow, last = changes.lastRow;
-            if (changes.palette || !primed_) {
-                BuildArgbTable(view.systemPalette, table_);
-                first = 0;
-                last = height_;
-                primed_ = true;
-                ++stats_.paletteUploads;
-            }
-            if (first < last) Recolour(view, first, last);
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface || !view.indices || view.width != width_ || view.height != height_) return;
+        const bool direct = surface->w == width_ && surface->h == height_ && IsXrgb32(surface);
+        if (!direct && !staging_) {
+            staging_ = SDL_CreateRGBSurfaceWithFormat(0, width_, height_, 32, SDL_PIXELFORMAT_ARGB8888);
+            if (!staging_) return;
         }
-        SDL_RenderClear(renderer_);
-        SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
-        SDL_RenderPresent(renderer_);
+        SDL_Surface* target = direct ? surface : staging_;
+        // A new window surface (after a resize) holds nothing of ours yet.
+        const bool fresh = target != lastTarget_ || surface->w != lastW_ || surface->h != lastH_;
+        lastTarget_ = target;
+        lastW_ = surface->w;
+        lastH_ = surface->h;
+
+        int first = changes.firstRow, last = changes.lastRow;
+        if (changes.palette || !primed_) {
+            BuildArgbTable(view.systemPalette, table_);
+            ++stats_.paletteUploads;
+            primed_ = true;
+        }
+        if (changes.palette || fresh) {
+            first = 0;
+            last = height_;
+        }
+        if (first < last) {
+            if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+            RecolourRows(view.indices, view.width, width_, first, last, table_,
+                         static_cast<uint8_t*>(target->pixels) + static_cast<long>(first) * target->pitch,
+                         target->pitch);
+            if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+            stats_.rowsUploaded += last - first;
+            stats_.bytesUploaded += 4LL * width_ * (last - first);
+        }
+        if (direct && first < last && !fresh && !redrawAll_) {
+            const SDL_Rect rows{0, first, width_, last - first};
+            SDL_UpdateWindowSurfaceRects(window_, &rows, 1);
+        } else {
+            if (!direct) SDL_BlitScaled(staging_, nullptr, surface, nullptr);
+            SDL_UpdateWindowSurface(window_);
+        }
+        redrawAll_ = false;
         ++stats_.frames;
     }
 
   private:
-    void Recolour(const emu::ScreenView& view, int first, int last) {
-        const SDL_Rect rows{0, first, width_, last - first};
-        void* pixels = nullptr;
-        int pitch = 0;
-        if (SDL_LockTexture(texture_, &rows, &pixels, &pitch) != 0) return;
-        RecolourRows(view.indices, view.width, width_, first, last, table_, static_cast<uint8_t*>(pixels),
-                     pitch);
-        SDL_UnlockTexture(texture_);
-        stats_.rowsUploaded += last - first;
-        stats_.bytesUploaded += 4LL * width_ * (last - first);
-    }
-
-    SDL_Renderer* renderer_;
-    SDL_Texture* texture_;
+    SDL_Window* window_;
     int width_;
     int height_;
     bool primed_ = false;
+    bool redrawAll_ = true;
+    SDL_Surface* staging_ = nullptr;
+    const SDL_Surface* lastTarget_ = nullptr;
+    int lastW_ = 0;
+    int lastH_ = 0;
     uint32_t table_[256] = {};
 };
 
 } // namespace
 
-std::unique_ptr<Presenter> CreateCpuPresenter(SDL_Window* window, int width, int height, bool software,
-                                              std::string* why) {
-    // The renderer must not reach for OpenGL on a window that was made without it.
-    if (software || !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL))
-        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) {
+std::unique_ptr<Presenter> CreateCpuPresenter(SDL_Window* window, int width, int height, std::string* why) {
+    // The window surface must be the X server's shared image itself, not SDL's default of an OpenGL
+    // renderer behind it.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(window)) {
         *why = SDL_GetError();
         return nullptr;
     }
-    SDL_Texture* texture =
-        SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!texture) {
-        *why = SDL_GetError();
-        SDL_DestroyRenderer(renderer);
-        return nullptr;
-    }
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-    return std::make_unique<CpuPresenter>(renderer, texture, width, height);
+    return std::make_unique<CpuPresenter>(window, width, height);
 }
 
 } // namespace vorla::host

@@ -236,7 +236,8 @@ Uint32 GlWindowFlags() {
     return SDL_WINDOW_OPENGL;
 }
 
-std::unique_ptr<Presenter> CreateGlPresenter(SDL_Window* window, int width, int height, std::string* why) {
+std::unique_ptr<Presenter> CreateGlPresenter(SDL_Window* window, int width, int height, bool allowSoftware,
+                                             std::string* why) {
     if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
         *why = "the window has no OpenGL";
         return nullptr;
@@ -251,6 +252,17 @@ std::unique_ptr<Presenter> CreateGlPresenter(SDL_Window* window, int width, int 
         SDL_GL_DeleteContext(context);
         *why = "OpenGL 2.1 functions are missing";
         return nullptr;
+    }
+    // A software rasteriser does the lookup slower than the CPU presenter and at several times its CPU
+    // cost: use it only when asked to.
+    const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
+    const std::string rendererName = renderer ? renderer : "";
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (!allowSoftware && rendererName.find(software) != std::string::npos) {
+            SDL_GL_DeleteContext(context);
+            *why = "OpenGL renders in software (" + rendererName + "); --gl uses it all the same";
+            return nullptr;
+        }
     }
     GLint maxSize = 0;
     auto getIntegerv = reinterpret_cast<decltype(&::glGetIntegerv)>(SDL_GL_GetProcAddress("glGetIntegerv"));

@@ -1,6 +1,8 @@
 #include "host/sdl/recolour.h"
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -8,8 +10,9 @@
 namespace vorla::host {
 namespace {
 
-constexpr long kThreadedPixels = 1920L * 1080L;
-constexpr unsigned kMaxThreads = 8;
+// Waking the workers costs about as much as a 1080p frame takes on one core: only larger frames split.
+constexpr long kThreadedPixels = 2560L * 1440L;
+constexpr unsigned kMaxThreads = 4; // bound by memory bandwidth beyond a few threads
 
 // Eight indices are read as one 64-bit word and written as eight 32-bit stores; the table stays in
 // L1 (1 KB), so the loop is bound by stores.
@@ -46,6 +49,68 @@ void RecolourRowsSingle(const uint8_t* src, int srcPitch, int width, int firstRo
                     reinterpret_cast<uint32_t*>(dst + static_cast<long>(y - firstRow) * dstPitch));
 }
 
+namespace {
+
+// Worker threads that stay for the life of the process: starting threads for every frame costs more
+// than re-colouring a 1080p frame. Each job splits the rows into one band per worker plus the caller.
+struct RecolourPool {
+    std::mutex lock;
+    std::condition_variable wake;
+    std::condition_variable finished;
+    std::vector<std::thread> workers;
+    uint64_t generation = 0;
+    int busy = 0;
+    bool stopping = false;
+    // The job of the current generation.
+    const uint8_t* src = nullptr;
+    int srcPitch = 0, width = 0, firstRow = 0, lastRow = 0, band = 0, dstPitch = 0;
+    const uint32_t* table = nullptr;
+    uint8_t* dst = nullptr;
+
+    ~RecolourPool() {
+        {
+            std::lock_guard<std::mutex> guard(lock);
+            stopping = true;
+        }
+        wake.notify_all();
+        for (std::thread& w : workers) w.join();
+    }
+
+    void RunBand(int index) const {
+        const int from = firstRow + index * band;
+        const int to = std::min(lastRow, from + band);
+        if (from < to)
+            RecolourRowsSingle(src, srcPitch, width, from, to, table,
+                               dst + static_cast<long>(from - firstRow) * dstPitch, dstPitch);
+    }
+
+    void Work(int index) {
+        uint64_t seen = 0;
+        for (;;) {
+            std::unique_lock<std::mutex> guard(lock);
+            wake.wait(guard, [&] { return stopping || generation != seen; });
+            if (stopping) return;
+            seen = generation;
+            guard.unlock();
+            RunBand(index);
+            guard.lock();
+            if (--busy == 0) finished.notify_one();
+        }
+    }
+
+    void Start(unsigned count) {
+        for (unsigned i = 0; i < count; ++i)
+            workers.emplace_back([this, i] { Work(static_cast<int>(i) + 1); });
+    }
+};
+
+RecolourPool& Pool() {
+    static RecolourPool pool;
+    return pool;
+}
+
+} // namespace
+
 void RecolourRows(const uint8_t* src, int srcPitch, int width, int firstRow, int lastRow,
                   const uint32_t table[256], uint8_t* dst, int dstPitch) {
     const int rows = lastRow - firstRow;
@@ -56,21 +121,26 @@ void RecolourRows(const uint8_t* src, int srcPitch, int width, int firstRow, int
         RecolourRowsSingle(src, srcPitch, width, firstRow, lastRow, table, dst, dstPitch);
         return;
     }
-    std::vector<std::thread> workers;
-    workers.reserve(threads - 1);
-    const int band = (rows + static_cast<int>(threads) - 1) / static_cast<int>(threads);
-    for (unsigned t = 1; t < threads; ++t) {
-        const int from = firstRow + static_cast<int>(t) * band;
-        const int to = std::min(lastRow, from + band);
-        if (from >= to) break;
-        workers.emplace_back([=] {
-            RecolourRowsSingle(src, srcPitch, width, from, to, table,
-                               dst + static_cast<long>(from - firstRow) * dstPitch, dstPitch);
-        });
-    }
-    RecolourRowsSingle(src, srcPitch, width, firstRow, std::min(lastRow, firstRow + band), table, dst,
-                       dstPitch);
-    for (std::thread& w : workers) w.join();
+    RecolourPool& pool = Pool();
+    std::unique_lock<std::mutex> guard(pool.lock);
+    if (pool.workers.empty()) pool.Start(threads - 1);
+    const int parts = static_cast<int>(pool.workers.size()) + 1;
+    pool.src = src;
+    pool.srcPitch = srcPitch;
+    pool.width = width;
+    pool.firstRow = firstRow;
+    pool.lastRow = lastRow;
+    pool.band = (rows + parts - 1) / parts;
+    pool.table = table;
+    pool.dst = dst;
+    pool.dstPitch = dstPitch;
+    pool.busy = parts - 1;
+    ++pool.generation;
+    guard.unlock();
+    pool.wake.notify_all();
+    pool.RunBand(0);
+    guard.lock();
+    pool.finished.wait(guard, [&] { return pool.busy == 0; });
 }
 
 } // namespace vorla::host

@@ -11,8 +11,8 @@ namespace vorla::host {
 void BuildArgbTable(const PALETTEENTRY* systemPalette, uint32_t table[256]);
 
 // Re-colours rows [firstRow, lastRow) of a width-wide index image (rows srcPitch bytes apart) into dst
-// (rows dstPitch bytes apart). Frames of 1920 x 1080 pixels and more are split by rows over several
-// threads.
+// (rows dstPitch bytes apart). Frames of 2560 x 1440 pixels and more are split by rows over a few
+// worker threads that live as long as the process.
 void RecolourRows(const uint8_t* src, int srcPitch, int width, int firstRow, int lastRow,
                   const uint32_t table[256], uint8_t* dst, int dstPitch);
 

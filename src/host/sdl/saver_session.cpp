@@ -75,11 +75,11 @@ Session::~Session() {
 void Session::OpenPresenter(Uint32 windowFlags) {
     std::string why;
     if (windowFlags & SDL_WINDOW_OPENGL) {
-        presenter = CreateGlPresenter(window, width, height, &why);
+        presenter = CreateGlPresenter(window, width, height, line.forceGl, &why);
         if (presenter) return;
         Debug("OpenGL presenter unavailable (" + why + "), re-colouring on the CPU");
     }
-    presenter = CreateCpuPresenter(window, width, height, line.noGl, &why);
+    presenter = CreateCpuPresenter(window, width, height, &why);
     if (!presenter) throw SessionFailure("cannot draw in the window: " + why);
 }
 
