@@ -5,6 +5,8 @@
 #
 # case ok:     a click on OK ends the dialog with exit code 1 and writes the eight settings.
 # case escape: Escape ends it with exit code 0 and writes nothing.
+# case sliders: a page click and End on the Delay slider, a drag of the Density thumb to the right
+#              end; OK writes Delay 1000 and Density 100.
 # case links:  WWW opens the links dialog centred on the screen; a link button hands its address to
 #              the opener; Escape closes the links dialog and Cancel the setup dialog.
 # The program is the setup dialog's (vorla-setup, or vorla -c). A screenshot of each case is left in
@@ -98,6 +100,26 @@ escape)
     finish
     [ "$code" = 0 ] || { echo "Escape ended with $code, not 0"; cat "$work/app.log"; exit 1; }
     [ ! -e "$VORLA_CONFIG_DIR/control.ini" ] || { echo "Escape wrote settings"; cat "$VORLA_CONFIG_DIR/control.ini"; exit 1; }
+    ;;
+sliders)
+    # Sliders at x 70, 78 wide, 12 high; arrows as wide as the bar is high; the thumb as wide.
+    sx=$((X + WIDTH * 70 / 289)); sw=$((WIDTH * 78 / 289)); sh=$((HEIGHT * 12 / 187))
+    arrow=$(( sh < sw / 2 ? sh : sw / 2 )); trough=$((sw - 3 * arrow))
+    delay_y=$((Y + HEIGHT * 70 / 187)); density_y=$((Y + HEIGHT * 38 / 187))
+    xdotool mousemove $((sx + sw - arrow - 3)) "$delay_y" click 1 # page right, and the keyboard
+    press "$window" End
+    thumb=$((sx + arrow + 26 * trough / 99 + arrow / 2)) # Density at 27 of 1-100
+    xdotool mousemove "$thumb" "$density_y" mousedown 1
+    for step in 1 2 3 4 5 6 7 8; do xdotool mousemove $((thumb + step * trough / 8)) "$density_y"; sleep 0.05; done
+    xdotool mousemove $((sx + sw)) "$density_y" mouseup 1
+    sleep 0.3
+    xwd -root | convert xwd:- "$artifacts/setup-dialog-sliders-moved.png"
+    click_at_units 262 19
+    finish
+    [ "$code" = 1 ] || { echo "OK ended with $code, not 1"; cat "$work/app.log"; exit 1; }
+    grep -qx 'Delay=1000' "$VORLA_CONFIG_DIR/control.ini" || { cat "$VORLA_CONFIG_DIR/control.ini"; exit 1; }
+    grep -qx 'Density=100' "$VORLA_CONFIG_DIR/control.ini" || { cat "$VORLA_CONFIG_DIR/control.ini"; exit 1; }
+    grep -qx 'NumPts=2' "$VORLA_CONFIG_DIR/control.ini"
     ;;
 links)
     click_at_units 262 77 # WWW at 239, 64, 46 x 26

@@ -156,7 +156,8 @@ void DialogWindow::AddControl(HWND control) {
     }
     widget->labelfont(font.face);
     widget->labelsize(font.size);
-    if ((style & WS_TABSTOP) == 0) widget->visible_focus(0);
+    // Tab moves between tab stops only; a scroll bar still takes the keyboard when clicked.
+    if ((style & WS_TABSTOP) == 0 && kind != Kind::ScrollBar) widget->visible_focus(0);
     entries_.push_back(Entry{control, id, kind, widget});
 }
 

@@ -88,7 +88,10 @@ void ScrollBarWidget::Repeat(void* data) {
 int ScrollBarWidget::handle(int event) {
     switch (event) {
     case FL_PUSH: {
-        Fl::focus(this);
+        // A click gives the keyboard to the scroll bar (Home, End, arrows), though Tab never does.
+        acceptFocus_ = true;
+        take_focus();
+        acceptFocus_ = false;
         pressed_ = PartAt(Fl::event_x());
         switch (pressed_) {
         case Part::LeftArrow:
@@ -163,6 +166,9 @@ int ScrollBarWidget::handle(int event) {
         return 1;
     }
     case FL_FOCUS:
+        if (!acceptFocus_) return 0;
+        redraw();
+        return 1;
     case FL_UNFOCUS:
         redraw();
         return 1;

@@ -47,6 +47,7 @@ class ScrollBarWidget : public Fl_Widget {
     bool dragging_ = false;
     int dragPos_ = 0;
     int dragOffset_ = 0;
+    bool acceptFocus_ = false;
 };
 
 // A drop-down combo box: an edit field and a button that opens the list.
