@@ -21,11 +21,13 @@ int PrintCaps() {
 
 int PrintNote() {
     for (int attempt = 0; attempt < 100; ++attempt) {
+        // The dialog may exist before its initialisation has filled the note.
         if (HWND dialog = FindWindowA(nullptr, "Vorla Setup")) {
             char text[512] = {};
-            GetDlgItemTextA(dialog, 1022, text, sizeof text);
-            std::printf("%s\n", text);
-            return 0;
+            if (GetDlgItemTextA(dialog, 1022, text, sizeof text) > 0) {
+                std::printf("%s\n", text);
+                return 0;
+            }
         }
         Sleep(100);
     }

@@ -83,7 +83,9 @@ int RunSaver(HWND previewParent) {
         area.top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
         area.right = area.left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
         area.bottom = area.top + ::GetSystemMetrics(SM_CYVIRTUALSCREEN);
-        style = WS_POPUP | WS_VISIBLE;
+        // Shown once created, so that it is the foreground window (and its palette the foreground
+        // palette) when the first WM_ERASEBKGND starts the saver.
+        style = WS_POPUP;
         exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
         ::GetCursorPos(&Host.startCursor);
     } else {
@@ -114,9 +116,15 @@ int RunSaver(HWND previewParent) {
                                     height, previewParent, nullptr, hMainInstance, nullptr);
     if (window == nullptr) return 0; // refused (the cursor rests in the hot corner): nothing to show
     if (Host.fullScreen) {
+        ::ShowWindow(window, SW_SHOW);
         ::SetForegroundWindow(window);
         ::SetFocus(window);
     }
+
+    // VORLA_PRESENT_FORMAT=32 presents through our own lookup instead of an 8-bit DIB (measurements).
+    char format[8];
+    if (::GetEnvironmentVariableA("VORLA_PRESENT_FORMAT", format, sizeof format) > 0 && format[0] == '3')
+        SetPresentFormat(PresentFormat::Lookup32);
 
     const DWORD interval = FrameInterval();
     const UINT_PTR frameTimer = ::SetTimer(nullptr, 0, interval, nullptr);
@@ -180,6 +188,21 @@ LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPAR
         break;
     case WM_ERASEBKGND:
         return 1; // never erased by the system
+    case WM_QUERYNEWPALETTE:
+        // A real palette display: the saver's palette becomes the foreground palette again, so that
+        // its reserved entries get system slots and can be animated.
+        if (!UsingEmulatedDisplay()) {
+            HDC dc = ::GetDC(window); // the window's own DC, with the saver's palette selected
+            HPALETTE palette = static_cast<HPALETTE>(::GetCurrentObject(dc, OBJ_PAL));
+            UINT changed = 0;
+            if (palette != nullptr && palette != ::GetStockObject(DEFAULT_PALETTE)) {
+                ::SelectPalette(dc, palette, FALSE);
+                changed = ::RealizePalette(dc);
+            }
+            ::ReleaseDC(window, dc);
+            return changed != 0;
+        }
+        break;
     case WM_MOUSEMOVE:
         if (Host.fullScreen && MovedBeyondSlack()) CloseSaver(window);
         return 0;
