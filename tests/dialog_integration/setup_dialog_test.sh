@@ -107,7 +107,7 @@ sliders)
     arrow=$(( sh < sw / 2 ? sh : sw / 2 )); trough=$((sw - 3 * arrow))
     delay_y=$((Y + HEIGHT * 70 / 187)); density_y=$((Y + HEIGHT * 38 / 187))
     xdotool mousemove $((sx + sw - arrow - 3)) "$delay_y" click 1 # page right, and the keyboard
-    press "$window" End
+    press "$window" End # the window is focused anew: the scroll bar keeps the keyboard
     thumb=$((sx + arrow + 26 * trough / 99 + arrow / 2)) # Density at 27 of 1-100
     xdotool mousemove "$thumb" "$density_y" mousedown 1
     for step in 1 2 3 4 5 6 7 8; do xdotool mousemove $((thumb + step * trough / 8)) "$density_y"; sleep 0.05; done

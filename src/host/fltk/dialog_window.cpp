@@ -241,19 +241,33 @@ int DialogWindow::FocusedId() const {
 }
 
 int DialogWindow::handle(int event) {
+    // As a dialog does when it is activated again, the control that had the keyboard gets it back.
+    if (event == FL_FOCUS && lastFocus_ != nullptr && contains(lastFocus_) && Fl::focus() == nullptr) {
+        if (auto* bar = dynamic_cast<ScrollBarWidget*>(lastFocus_))
+            bar->TakeKeyboard();
+        else
+            lastFocus_->take_focus();
+        if (contains(Fl::focus())) return 1;
+    }
+    int handled = HandleKeys(event) ? 1 : Fl_Double_Window::handle(event);
+    if (Fl::focus() != nullptr && Fl::focus() != this && contains(Fl::focus())) lastFocus_ = Fl::focus();
+    return handled;
+}
+
+bool DialogWindow::HandleKeys(int event) {
     if (event == FL_SHORTCUT) {
         int key = Fl::event_key();
         if (key == FL_Escape) {
             Act([&] { emu::PressEscape(dialog_); });
-            return 1;
+            return true;
         }
         if (key == FL_Enter || key == FL_KP_Enter) {
             int focused = FocusedId();
             Act([&] { emu::PressReturn(dialog_, focused); });
-            return 1;
+            return true;
         }
     }
-    return Fl_Double_Window::handle(event);
+    return false;
 }
 
 // The window's close box is the system menu's Close: WM_CLOSE, which the dialog turns into Cancel.

@@ -43,11 +43,14 @@ class DialogWindow : public Fl_Double_Window {
     // Runs a user action on the model, then shows the result.
     template <typename Action> void Act(Action action);
     int FocusedId() const;
+    // Escape and Return, as the dialog manager turns them into commands.
+    bool HandleKeys(int event);
     static void WindowClosed(Fl_Widget* w, void* self);
 
     HWND dialog_;
     std::vector<Entry> entries_;
     bool alive_ = true;
+    Fl_Widget* lastFocus_ = nullptr; // given back when the window has the keyboard again
 };
 
 } // namespace vorla::fltk

@@ -85,13 +85,17 @@ void ScrollBarWidget::Repeat(void* data) {
     Fl::repeat_timeout(kRepeatInterval, Repeat, data);
 }
 
+void ScrollBarWidget::TakeKeyboard() {
+    acceptFocus_ = true;
+    take_focus();
+    acceptFocus_ = false;
+}
+
 int ScrollBarWidget::handle(int event) {
     switch (event) {
     case FL_PUSH: {
         // A click gives the keyboard to the scroll bar (Home, End, arrows), though Tab never does.
-        acceptFocus_ = true;
-        take_focus();
-        acceptFocus_ = false;
+        TakeKeyboard();
         pressed_ = PartAt(Fl::event_x());
         switch (pressed_) {
         case Part::LeftArrow:

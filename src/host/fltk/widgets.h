@@ -25,6 +25,8 @@ class ScrollBarWidget : public Fl_Widget {
     ScrollBarWidget(int x, int y, int w, int h, Handler handler);
     ~ScrollBarWidget() override;
     void SetState(int min, int max, int pos);
+    // Gives the keyboard to the scroll bar, as a click does.
+    void TakeKeyboard();
     int handle(int event) override;
 
   protected:
