@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -107,6 +109,13 @@ TEST_F(HostileDialogTest, EveryHostileFileOpensTheSetupDialogAndSavesCleanSettin
             const LRESULT count = vorla::emu::SendMessageA(combo, CB_GETCOUNT, 0, 0);
             for (LRESULT i = 0; i < count; ++i, ++presets)
                 vorla::emu::ChooseComboItem(dialog, IDC_PRESET_LIST, static_cast<int>(i));
+            // Names that look like paths or formats are only texts of the settings file.
+            for (const char* name : {"../../../../tmp/vorla-evil", "/etc/passwd", "%s%n%x"}) {
+                vorla::emu::TypeComboText(dialog, IDC_PRESET_LIST, name);
+                vorla::emu::ClickButton(dialog, IDC_SAVE_PRESET);
+            }
+            vorla::emu::TypeComboText(dialog, IDC_PRESET_LIST, "/etc");
+            vorla::emu::ClickButton(dialog, IDC_DELETE_PRESET);
             vorla::emu::ClickButton(dialog, IDOK);
         });
         const INT_PTR result = vorla::emu::DialogBoxParamA(hMainInstance, MAKEINTRESOURCE(IDD_SETUP), nullptr,
@@ -120,6 +129,11 @@ TEST_F(HostileDialogTest, EveryHostileFileOpensTheSetupDialogAndSavesCleanSettin
             clean = clean && UnsignedDecimal(text);
         }
         EXPECT_LT(PeakResidentKb(), 1024 * 1024) << "peak memory grew past 1 GB";
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(root_ / "settings")) names.push_back(e.path().filename());
+        EXPECT_EQ(names, std::vector<std::string>{"control.ini"})
+            << "the settings directory holds only its file";
+        clean = clean && names == std::vector<std::string>{"control.ini"};
         if (clean) ++survived;
     }
     std::printf("hostile settings files: the setup dialog survived %d of %zu\n", survived, files.size());
