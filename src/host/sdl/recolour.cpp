@@ -1,6 +1,9 @@
 #include "host/sdl/recolour.h"
 
 #include <algorithm>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <condition_variable>
 #include <mutex>
 #include <cstring>
@@ -12,6 +15,8 @@ namespace {
 
 // Waking the workers costs about as much as a 1080p frame takes on one core: only larger frames split.
 constexpr long kThreadedPixels = 2560L * 1440L;
+// Streaming stores pay off once the output (4 bytes a pixel) is well beyond the last-level cache.
+constexpr long kStreamingPixels = 2560L * 1440L;
 constexpr unsigned kMaxThreads = 4; // bound by memory bandwidth beyond a few threads
 
 // Eight indices are read as one 64-bit word and written as eight 32-bit stores; the table stays in
@@ -33,6 +38,29 @@ inline void RecolourRow(const uint8_t* src, int width, const uint32_t* table, ui
     for (; x < width; ++x) dst[x] = table[src[x]];
 }
 
+#ifdef __SSE2__
+// For frames far larger than the caches: streaming stores write whole lines without first reading
+// them, which saves a third of the memory traffic. Scalar stores up to 16-byte alignment, then four
+// pixels per streaming store.
+inline void RecolourRowStreaming(const uint8_t* src, int width, const uint32_t* table, uint32_t* dst) {
+    int x = 0;
+    for (; x < width && (reinterpret_cast<uintptr_t>(dst + x) & 15) != 0; ++x) dst[x] = table[src[x]];
+    for (; x + 8 <= width; x += 8) {
+        uint64_t eight;
+        std::memcpy(&eight, src + x, 8);
+        const __m128i low = _mm_set_epi32(
+            static_cast<int>(table[(eight >> 24) & 0xFF]), static_cast<int>(table[(eight >> 16) & 0xFF]),
+            static_cast<int>(table[(eight >> 8) & 0xFF]), static_cast<int>(table[eight & 0xFF]));
+        const __m128i high = _mm_set_epi32(
+            static_cast<int>(table[eight >> 56]), static_cast<int>(table[(eight >> 48) & 0xFF]),
+            static_cast<int>(table[(eight >> 40) & 0xFF]), static_cast<int>(table[(eight >> 32) & 0xFF]));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x), low);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(dst + x + 4), high);
+    }
+    for (; x < width; ++x) dst[x] = table[src[x]];
+}
+#endif
+
 } // namespace
 
 void BuildArgbTable(const PALETTEENTRY* systemPalette, uint32_t table[256]) {
@@ -42,11 +70,37 @@ void BuildArgbTable(const PALETTEENTRY* systemPalette, uint32_t table[256]) {
     }
 }
 
-void RecolourRowsSingle(const uint8_t* src, int srcPitch, int width, int firstRow, int lastRow,
-                        const uint32_t table[256], uint8_t* dst, int dstPitch) {
+namespace {
+
+void RecolourBand(const uint8_t* src, int srcPitch, int width, int firstRow, int lastRow,
+                  const uint32_t* table, uint8_t* dst, int dstPitch, bool streaming) {
+#ifdef __SSE2__
+    if (streaming) {
+        for (int y = firstRow; y < lastRow; ++y)
+            RecolourRowStreaming(
+                src + static_cast<long>(y) * srcPitch, width, table,
+                reinterpret_cast<uint32_t*>(dst + static_cast<long>(y - firstRow) * dstPitch));
+        _mm_sfence(); // the streamed lines are visible before the frame is handed on
+        return;
+    }
+#else
+    (void)streaming;
+#endif
     for (int y = firstRow; y < lastRow; ++y)
         RecolourRow(src + static_cast<long>(y) * srcPitch, width, table,
                     reinterpret_cast<uint32_t*>(dst + static_cast<long>(y - firstRow) * dstPitch));
+}
+
+bool Streams(int width, int rows) {
+    return static_cast<long>(width) * rows >= kStreamingPixels;
+}
+
+} // namespace
+
+void RecolourRowsSingle(const uint8_t* src, int srcPitch, int width, int firstRow, int lastRow,
+                        const uint32_t table[256], uint8_t* dst, int dstPitch) {
+    RecolourBand(src, srcPitch, width, firstRow, lastRow, table, dst, dstPitch,
+                 Streams(width, lastRow - firstRow));
 }
 
 namespace {
@@ -66,6 +120,7 @@ struct RecolourPool {
     int srcPitch = 0, width = 0, firstRow = 0, lastRow = 0, band = 0, dstPitch = 0;
     const uint32_t* table = nullptr;
     uint8_t* dst = nullptr;
+    bool streaming = false;
 
     ~RecolourPool() {
         {
@@ -80,8 +135,8 @@ struct RecolourPool {
         const int from = firstRow + index * band;
         const int to = std::min(lastRow, from + band);
         if (from < to)
-            RecolourRowsSingle(src, srcPitch, width, from, to, table,
-                               dst + static_cast<long>(from - firstRow) * dstPitch, dstPitch);
+            RecolourBand(src, srcPitch, width, from, to, table,
+                         dst + static_cast<long>(from - firstRow) * dstPitch, dstPitch, streaming);
     }
 
     void Work(int index) {
@@ -134,6 +189,7 @@ void RecolourRows(const uint8_t* src, int srcPitch, int width, int firstRow, int
     pool.table = table;
     pool.dst = dst;
     pool.dstPitch = dstPitch;
+    pool.streaming = Streams(width, rows);
     pool.busy = parts - 1;
     ++pool.generation;
     guard.unlock();

@@ -1,0 +1,55 @@
+// The CPU presenter's lookup: every pixel becomes its palette entry's colour, whatever the frame's
+// size, the row range, the output's alignment and whether the work is split over threads.
+#include "host/sdl/recolour.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace {
+
+TEST(SdlRecolour, EveryPixelTakesItsEntrysColour) {
+    PALETTEENTRY palette[256];
+    for (int i = 0; i < 256; ++i)
+        palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(i ^ 0x5A), static_cast<BYTE>(255 - i), 7};
+    uint32_t table[256];
+    vorla::host::BuildArgbTable(palette, table);
+    EXPECT_EQ(table[0], 0xFF005AFFu);
+    EXPECT_EQ(table[255], 0xFFFFA500u);
+
+    struct Case {
+        int width, height, firstRow, lastRow, dstOffsetPixels;
+        bool oneThread;
+    };
+    const Case cases[] = {
+        {7, 3, 0, 3, 0, false},          {640, 480, 100, 101, 1, false}, {1920, 1080, 0, 1080, 0, false},
+        {2563, 1441, 0, 1441, 1, false}, {2560, 1440, 3, 1437, 3, true}, {3840, 2160, 0, 2160, 0, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<uint8_t> indices(static_cast<size_t>(c.width) * c.height);
+        uint32_t state = 12345;
+        for (auto& i : indices) i = static_cast<uint8_t>((state = state * 214013u + 2531011u) >> 16);
+        const int pitchPixels = c.width + c.dstOffsetPixels + 5;
+        const int rows = c.lastRow - c.firstRow;
+        std::vector<uint32_t> out(static_cast<size_t>(pitchPixels) * rows + c.dstOffsetPixels, 0xDEADBEEFu);
+        uint8_t* dst = reinterpret_cast<uint8_t*>(out.data() + c.dstOffsetPixels);
+        if (c.oneThread)
+            vorla::host::RecolourRowsSingle(indices.data(), c.width, c.width, c.firstRow, c.lastRow, table,
+                                            dst, pitchPixels * 4);
+        else
+            vorla::host::RecolourRows(indices.data(), c.width, c.width, c.firstRow, c.lastRow, table, dst,
+                                      pitchPixels * 4);
+        long wrong = 0, touched = 0;
+        for (int y = 0; y < rows; ++y) {
+            const uint32_t* row = out.data() + c.dstOffsetPixels + static_cast<size_t>(y) * pitchPixels;
+            for (int x = 0; x < c.width; ++x)
+                wrong += row[x] != table[indices[static_cast<size_t>(c.firstRow + y) * c.width + x]];
+            for (int x = c.width; x < pitchPixels - c.dstOffsetPixels && y + 1 < rows; ++x)
+                touched += row[x] != 0xDEADBEEFu;
+        }
+        EXPECT_EQ(wrong, 0) << c.width << "x" << c.height;
+        EXPECT_EQ(touched, 0) << c.width << "x" << c.height << ": pixels beyond the row were written";
+    }
+}
+
+} // namespace
