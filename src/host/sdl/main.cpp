@@ -21,7 +21,9 @@ namespace {
 
 int Configure() {
 #ifdef VORLA_HAVE_FLTK
-    return RunConfigureMode();
+    // The dialog's result is the exit code (1 OK, 0 Cancel), as the system's saver library makes it.
+    const int result = RunConfigureMode();
+    return result < 0 ? 2 : result; // -1: it could not be shown, and said why
 #else
     std::fprintf(stderr, "vorla: this build has no setup dialog; give settings on the command line "
                          "(see --help) or edit control.ini\n");
