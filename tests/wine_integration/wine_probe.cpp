@@ -35,9 +35,18 @@ int PrintNote() {
     return 1;
 }
 
+// Stands in for the preview window of the Display control panel: a plain window that clips its
+// children, so that the saver's child window is what shows.
 int KeepWindow() {
-    HWND window = CreateWindowExA(0, "STATIC", "Vorla preview host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0,
-                                  320, 240, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    WNDCLASSA windowClass{};
+    windowClass.lpfnWndProc = DefWindowProcA;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    windowClass.lpszClassName = "VorlaPreviewHost";
+    RegisterClassA(&windowClass);
+    HWND window = CreateWindowExA(0, "VorlaPreviewHost", "Vorla preview host",
+                                  WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 320, 240, nullptr, nullptr,
+                                  GetModuleHandleA(nullptr), nullptr);
     std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
     std::fflush(stdout);
     MSG message;
