@@ -12,5 +12,7 @@ scripts/build.sh release
 if [ -x scripts/build-windows.sh ]; then scripts/build-windows.sh; fi
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# The fuzz targets (clang, libFuzzer), 60 s each on their seed corpora.
+scripts/fuzz.sh 60
 ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE integration
 ctest --test-dir build/release --output-on-failure -j 2 -L integration --no-tests=ignore

@@ -1,0 +1,193 @@
+// The profile service on arbitrary file bytes, then a sequence of reads, writes and removals. After
+// every accepted write the key reads back the text written, and every other key, section and comment
+// reads as before; a refused write changes nothing at all.
+#include "fresh_platform.h"
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kFile = "control.ini";
+constexpr DWORD kListSize = 1 << 20;
+
+std::string Path() {
+    return FuzzSettingsDirectory() + "/" + kFile;
+}
+
+std::string FileBytes() {
+    std::ifstream in(Path(), std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> SplitList(const std::vector<char>& buffer, DWORD length) {
+    std::vector<std::string> names;
+    for (DWORD i = 0; i < length;) {
+        std::string name(&buffer[i]);
+        i += static_cast<DWORD>(name.size()) + 1;
+        names.push_back(std::move(name));
+    }
+    return names;
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+const char* kMissing = "\x01missing";
+
+std::string Read(const std::string& section, const std::string& key) {
+    static std::vector<char> out(kListSize);
+    vorla::emu::GetPrivateProfileStringA(section.c_str(), key.c_str(), kMissing, out.data(), kListSize,
+                                         kFile);
+    return out.data();
+}
+
+// What a caller can see of the file: each listed section's keys and their texts, and the comments.
+struct View {
+    std::map<std::string, std::map<std::string, std::string>> values; // lower-case section -> key -> text
+    std::vector<std::string> comments;
+};
+
+std::vector<std::string> Comments(const std::string& bytes) {
+    std::vector<std::string> comments;
+    std::istringstream in(bytes);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t first = line.find_first_not_of(" \t\r\v\f");
+        if (first != std::string::npos && line[first] == ';') comments.push_back(line.substr(first));
+    }
+    std::sort(comments.begin(), comments.end());
+    return comments;
+}
+
+View Look() {
+    static std::vector<char> list(kListSize);
+    View view;
+    DWORD n = vorla::emu::GetPrivateProfileStringA(nullptr, nullptr, "", list.data(), kListSize, kFile);
+    for (const std::string& section : SplitList(list, n)) {
+        if (view.values.count(Lower(section)) != 0) continue; // the first of a repeated section counts
+        auto& keys = view.values[Lower(section)];
+        static std::vector<char> keyList(kListSize);
+        DWORD m = vorla::emu::GetPrivateProfileStringA(section.c_str(), nullptr, "", keyList.data(),
+                                                       kListSize, kFile);
+        // A name with a zero byte inside comes back from the list in pieces, which name nothing.
+        for (const std::string& key : SplitList(keyList, m))
+            if (keys.count(Lower(key)) == 0)
+                if (std::string text = Read(section, key); text != kMissing) keys[Lower(key)] = text;
+    }
+    view.comments = Comments(FileBytes());
+    return view;
+}
+
+// The text a written value reads back as: trimmed of blanks, one pair of surrounding quotes removed.
+std::string AsRead(std::string text) {
+    const char* blanks = " \t\r\v\f";
+    const size_t first = text.find_first_not_of(blanks);
+    if (first == std::string::npos) return "";
+    text = text.substr(first, text.find_last_not_of(blanks) - first + 1);
+    if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
+    return text;
+}
+
+// A name as the service compares it: cut at a zero byte (it is a C text), blanks trimmed, any case.
+std::string Canonical(const std::string& name) {
+    const char* blanks = " \t\r\v\f";
+    const std::string cut = name.substr(0, name.find('\0'));
+    const size_t first = cut.find_first_not_of(blanks);
+    if (first == std::string::npos) return "";
+    return Lower(cut.substr(first, cut.find_last_not_of(blanks) - first + 1));
+}
+
+// Names from a small set most of the time, so that operations meet the file's own sections and keys.
+std::string Name(FuzzedDataProvider& data, const std::vector<std::string>& known) {
+    if (!known.empty() && data.ConsumeBool())
+        return known[data.ConsumeIntegralInRange<size_t>(0, known.size() - 1)];
+    static const char* const kNames[] = {
+        "Screen Saver.Vorla", "screen saver.vorla", "NumPts", "SAVED_0", "a", "A", " a ", "x y"};
+    if (data.ConsumeBool()) return kNames[data.ConsumeIntegralInRange<size_t>(0, std::size(kNames) - 1)];
+    const std::string name = data.ConsumeRandomLengthString(40);
+    return name.substr(0, name.find('\0'));
+}
+
+[[noreturn]] void Fail(const char* what, const std::string& detail) {
+    std::fprintf(stderr, "profile invariant broken: %s: %s\n", what, detail.c_str());
+    std::abort();
+}
+
+void ExpectSameExcept(const View& before, const View& after, const std::string& section,
+                      const std::string* key, bool checkComments) {
+    for (const auto& [s, keys] : before.values) {
+        if (s == Canonical(section) && key == nullptr) continue; // the removed section
+        const auto found = after.values.find(s);
+        if (found == after.values.end()) Fail("section lost", s);
+        for (const auto& [k, text] : keys) {
+            if (s == Canonical(section) && key != nullptr && k == Canonical(*key)) continue;
+            const auto kept = found->second.find(k);
+            if (kept == found->second.end()) Fail("key lost", s + "/" + k);
+            if (kept->second != text) Fail("text changed", s + "/" + k + ": " + text + " -> " + kept->second);
+        }
+    }
+    if (checkComments && !std::includes(after.comments.begin(), after.comments.end(), before.comments.begin(),
+                                        before.comments.end()))
+        Fail("comment lost", section);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    FreshPlatform();
+    FuzzedDataProvider data(bytes, size);
+    {
+        const std::string file = data.ConsumeRandomLengthString(4096);
+        std::ofstream(Path(), std::ios::binary | std::ios::trunc) << file;
+    }
+    std::vector<std::string> known;
+    {
+        const View start = Look();
+        for (const auto& [s, keys] : start.values) {
+            known.push_back(s);
+            for (const auto& [k, text] : keys) known.push_back(k);
+        }
+    }
+
+    for (int op = 0; op < 16 && data.remaining_bytes() > 0; ++op) {
+        const int kind = data.ConsumeIntegralInRange(0, 9);
+        const std::string section = Name(data, known);
+        const std::string key = Name(data, known);
+        const View before = Look();
+        const std::string bytesBefore = FileBytes();
+        BOOL ok;
+        if (kind <= 5) { // write a text
+            std::string text = data.ConsumeRandomLengthString(300);
+            text = text.substr(0, text.find('\0'));
+            ok = vorla::emu::WritePrivateProfileStringA(section.c_str(), key.c_str(), text.c_str(), kFile);
+            if (ok) {
+                const std::string got = Read(section, key);
+                if (got != AsRead(text))
+                    Fail("written text does not read back", key + ": " + text + " -> " + got);
+                ExpectSameExcept(before, Look(), section, &key, true);
+            }
+        } else if (kind <= 8) { // remove a key
+            ok = vorla::emu::WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, kFile);
+            if (ok) ExpectSameExcept(before, Look(), section, &key, true);
+        } else { // remove a section
+            ok = vorla::emu::WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, kFile);
+            if (ok) ExpectSameExcept(before, Look(), section, nullptr, false);
+        }
+        if (!ok && FileBytes() != bytesBefore) Fail("a refused write changed the file", section + "/" + key);
+    }
+    return 0;
+}
