@@ -1,0 +1,55 @@
+#!/usr/bin/env bash
+# vorla as an xscreensaver hack: the daemon starts it with XSCREENSAVER_WINDOW (from "vorla --root" in
+# ~/.xscreensaver), it draws into that window, and the daemon's SIGTERM on deactivation runs its
+# teardown. xscreensaver refuses to run hacks as root, so under root the daemon runs as nobody.
+source "$(dirname "$0")/xvfb_common.sh"
+if ! command -v xscreensaver >/dev/null || ! command -v xscreensaver-command >/dev/null; then
+    echo "SKIP: xscreensaver is not installed"
+    exit 0
+fi
+as_user=()
+if [ "$(id -u)" = 0 ]; then
+    command -v setpriv >/dev/null || { echo "SKIP: running as root without setpriv"; exit 0; }
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+fi
+start_xvfb 640x480x24
+
+HOME_DIR="$WORK/home"
+mkdir -p "$HOME_DIR/bin" "$HOME_DIR/config"
+cp "$VORLA" "$HOME_DIR/bin/vorla"
+cat >"$HOME_DIR/.xscreensaver" <<'CONF'
+timeout:	0:10:00
+mode:		one
+selected:	0
+lock:		False
+splash:		False
+fade:		False
+unfade:		False
+programs:	vorla --root --effect smooth	\n\
+
+CONF
+chmod -R a+rwX "$WORK"
+run_as() {
+    "${as_user[@]}" env HOME="$HOME_DIR" PATH="$HOME_DIR/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" \
+        VORLA_DEBUG=1 VORLA_CONFIG_DIR="$HOME_DIR/config" ASAN_OPTIONS=detect_leaks=0 "$@"
+}
+run_as xscreensaver -no-splash -verbose >"$WORK/xscreensaver.log" 2>&1 &
+DAEMON=$!
+PIDS+=("$DAEMON")
+for _ in $(seq 50); do run_as xscreensaver-command -version >/dev/null 2>&1 && break; sleep 0.2; done
+run_as xscreensaver-command -activate >/dev/null 2>&1 || fail "xscreensaver-command -activate failed"
+sleep 4
+grep -q "vorla: started: 640x480" "$WORK/xscreensaver.log" || fail "xscreensaver did not start vorla in its window"
+lit=$(nonblack_fraction root)
+at_least "$lit" 0.3 || fail "only $lit of the screen is lit"
+echo "xscreensaver: $lit of the screen lit"
+run_as xscreensaver-command -deactivate >/dev/null 2>&1
+for _ in $(seq 100); do
+    grep -q "closing; teardown ran: 0 device contexts and 0 palettes left" "$WORK/xscreensaver.log" && break
+    sleep 0.1
+done
+grep -q "closing; teardown ran: 0 device contexts and 0 palettes left" "$WORK/xscreensaver.log" ||
+    fail "vorla's teardown did not run when xscreensaver stopped it"
+run_as xscreensaver-command -exit >/dev/null 2>&1
+wait_exit "$DAEMON" 20
+echo PASS
