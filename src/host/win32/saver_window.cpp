@@ -2,6 +2,7 @@
 
 #include "host/win32/display.h"
 #include "host/win32/presenter.h"
+#include "platform/emu/gdi.h"
 #include "platform/scrnsave.h"
 
 #include <cstdio>
@@ -62,9 +63,12 @@ void WritePresentLog() {
     if (::GetEnvironmentVariableA("VORLA_PRESENT_LOG", path, sizeof path) == 0) return;
     const PresentStatistics s = GetPresentStatistics();
     if (FILE* file = std::fopen(path, "w")) {
-        std::fprintf(file, "frames %ld seconds %.6f fullFrames %ld fullSeconds %.6f msPerFullFrame %.3f\n",
+        std::fprintf(file,
+                     "frames %ld seconds %.6f fullFrames %ld fullSeconds %.6f msPerFullFrame %.3f "
+                     "animatePalette %ld\n",
                      s.frames, s.seconds, s.fullFrames, s.fullSeconds,
-                     s.fullFrames > 0 ? 1000.0 * s.fullSeconds / static_cast<double>(s.fullFrames) : 0.0);
+                     s.fullFrames > 0 ? 1000.0 * s.fullSeconds / static_cast<double>(s.fullFrames) : 0.0,
+                     UsingEmulatedDisplay() ? vorla::emu::GetGdiCounters().animatePalette : -1L);
         std::fclose(file);
     }
 }
