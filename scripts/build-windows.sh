@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
 # Cross-builds vorla.scr for Windows with mingw-w64: build/win64 (x86-64) and build/win32 (i686).
 # Usage: scripts/build-windows.sh [win64|win32|all] [cmake args...]
+# VORLA_BUILD_ROOT (default build) is where the build trees go.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 which=${1:-all}; shift || true
 jobs=$(nproc 2>/dev/null || echo 2)
+root=${VORLA_BUILD_ROOT:-build}
 
-build() { # build <dir> <toolchain>
-    cmake -S . -B "build/$1" -DCMAKE_TOOLCHAIN_FILE="cmake/$2.cmake" -DCMAKE_BUILD_TYPE=Release \
+build() { # build <dir> <toolchain> [cmake args...]
+    local dir=$1 toolchain=$2
+    shift 2
+    cmake -S . -B "$root/$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/$toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
         -DVORLA_BUILD_TESTS=OFF -DVORLA_BUILD_BENCH=OFF -DVORLA_BUILD_HOSTS=OFF "$@" >/dev/null
-    cmake --build "build/$1" -j "$jobs" --target vorla_scr
-    echo "build-windows: build/$1/src/host/win32/vorla.scr"
+    cmake --build "$root/$dir" -j "$jobs" --target vorla_scr
+    echo "build-windows: $root/$dir/src/host/win32/vorla.scr"
 }
 
 case "$which" in
