@@ -109,6 +109,11 @@ TEST_F(HostileDialogTest, EveryHostileFileOpensTheSetupDialogAndSavesCleanSettin
             const LRESULT count = vorla::emu::SendMessageA(combo, CB_GETCOUNT, 0, 0);
             for (LRESULT i = 0; i < count; ++i, ++presets)
                 vorla::emu::ChooseComboItem(dialog, IDC_PRESET_LIST, static_cast<int>(i));
+            // Saving right after a choice names the new preset after the chosen item's whole text;
+            // a name far longer than a preset text may be is typed too.
+            vorla::emu::ClickButton(dialog, IDC_SAVE_PRESET);
+            vorla::emu::TypeComboText(dialog, IDC_PRESET_LIST, std::string(1000, 'N').c_str());
+            vorla::emu::ClickButton(dialog, IDC_SAVE_PRESET);
             // Names that look like paths or formats are only texts of the settings file.
             for (const char* name : {"../../../../tmp/vorla-evil", "/etc/passwd", "%s%n%x"}) {
                 vorla::emu::TypeComboText(dialog, IDC_PRESET_LIST, name);
@@ -129,6 +134,8 @@ TEST_F(HostileDialogTest, EveryHostileFileOpensTheSetupDialogAndSavesCleanSettin
             clean = clean && UnsignedDecimal(text);
         }
         EXPECT_LT(PeakResidentKb(), 1024 * 1024) << "peak memory grew past 1 GB";
+        for (int i = 0; ReadKey(("SAVED_" + std::to_string(i)).c_str()) != "<none>"; ++i)
+            EXPECT_LE(ReadKey(("SAVED_" + std::to_string(i)).c_str()).size(), size_t{kPresetTextMax}) << i;
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(root_ / "settings")) names.push_back(e.path().filename());
         EXPECT_EQ(names, std::vector<std::string>{"control.ini"})
