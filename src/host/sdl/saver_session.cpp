@@ -80,7 +80,12 @@ void Session::OpenPresenter(Uint32 windowFlags) {
         Debug("OpenGL presenter unavailable (" + why + "), re-colouring on the CPU");
     }
     presenter = CreateCpuPresenter(window, width, height, &why);
-    if (!presenter) throw SessionFailure("cannot draw in the window: " + why);
+    if (!presenter) {
+        if (why.find("pixel format") != std::string::npos)
+            throw SessionFailure("the window's visual has no colour format SDL can draw (" + why +
+                                 "); a true-colour display of 15 bits or more is needed");
+        throw SessionFailure("cannot draw in the window: " + why);
+    }
 }
 
 void Session::OpenWindow() {
