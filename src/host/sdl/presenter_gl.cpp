@@ -244,8 +244,13 @@ std::unique_ptr<Presenter> CreateGlPresenter(SDL_Window* window, int width, int 
     }
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (!context) {
+        // Drivers that offer only OpenGL ES: the same shaders and texture formats are valid in ES 2.0.
         *why = SDL_GetError();
-        return nullptr;
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+        context = SDL_GL_CreateContext(window);
+        if (!context) return nullptr;
     }
     GlFunctions gl{};
     if (!LoadAll(&gl)) {
