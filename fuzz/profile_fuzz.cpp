@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -65,9 +67,11 @@ std::vector<std::string> Comments(const std::string& bytes) {
     std::istringstream in(bytes);
     std::string line;
     while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        // Compared trimmed, as the service reads lines: a file's last line may end in a lone CR,
+        // which stays part of its text when a write gives the line a proper ending.
         const size_t first = line.find_first_not_of(" \t\r\v\f");
-        if (first != std::string::npos && line[first] == ';') comments.push_back(line.substr(first));
+        if (first != std::string::npos && line[first] == ';')
+            comments.push_back(line.substr(first, line.find_last_not_of(" \t\r\v\f") - first + 1));
     }
     std::sort(comments.begin(), comments.end());
     return comments;
@@ -122,8 +126,19 @@ std::string Name(FuzzedDataProvider& data, const std::vector<std::string>& known
     return name.substr(0, name.find('\0'));
 }
 
+// The file before the operation that broke an invariant, shown with the file after it.
+std::string FileBeforeOperation;
+
 [[noreturn]] void Fail(const char* what, const std::string& detail) {
     std::fprintf(stderr, "profile invariant broken: %s: %s\n", what, detail.c_str());
+    if (std::getenv("VORLA_FUZZ_VERBOSE") != nullptr) {
+        const std::string after = FileBytes();
+        std::fprintf(stderr, "--- file before (%zu bytes)\n", FileBeforeOperation.size());
+        std::fwrite(FileBeforeOperation.data(), 1, FileBeforeOperation.size(), stderr);
+        std::fprintf(stderr, "\n--- file after (%zu bytes)\n", after.size());
+        std::fwrite(after.data(), 1, after.size(), stderr);
+        std::fprintf(stderr, "\n---\n");
+    }
     std::abort();
 }
 
@@ -141,8 +156,12 @@ void ExpectSameExcept(const View& before, const View& after, const std::string& 
         }
     }
     if (checkComments && !std::includes(after.comments.begin(), after.comments.end(), before.comments.begin(),
-                                        before.comments.end()))
-        Fail("comment lost", section);
+                                        before.comments.end())) {
+        std::vector<std::string> lost;
+        std::set_difference(before.comments.begin(), before.comments.end(), after.comments.begin(),
+                            after.comments.end(), std::back_inserter(lost));
+        Fail("comment lost", section + (key ? "/" + *key : "") + ": " + (lost.empty() ? "" : lost[0]));
+    }
 }
 
 } // namespace
@@ -169,6 +188,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         const std::string key = Name(data, known);
         const View before = Look();
         const std::string bytesBefore = FileBytes();
+        FileBeforeOperation = bytesBefore;
         BOOL ok;
         if (kind <= 5) { // write a text
             std::string text = data.ConsumeRandomLengthString(300);
