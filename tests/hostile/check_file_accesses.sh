@@ -4,11 +4,14 @@
 # Usage: check_file_accesses.sh <allowed path pattern>... -- <command> [arguments]
 # A pattern is a shell pattern ('*' matches across '/'); a name relative to a directory descriptor
 # is checked as the full path strace shows for that descriptor, one relative to no descriptor as a
-# path below the working directory.
+# path below the working directory. "@TMP@" in a pattern stands for the temporary directory
+# ($TMPDIR, else /tmp), where the programs' own scratch directories live.
 set -euo pipefail
+tmp=${TMPDIR:-/tmp}
+tmp=${tmp%/}
 allowed=()
 while [ $# -gt 0 ] && [ "$1" != "--" ]; do
-    allowed+=("$1")
+    allowed+=("${1//@TMP@/$tmp}")
     shift
 done
 shift
