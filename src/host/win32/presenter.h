@@ -7,8 +7,9 @@
 namespace vorla::win32host {
 
 // How a frame reaches the window: an 8-bit DIB whose colour table is the system palette (GDI does
-// the lookup), or a 32-bit DIB that we fill by a table lookup.
-enum class PresentFormat { Indexed8, Lookup32 };
+// the lookup), a 32-bit DIB that we fill by a table lookup, or a 32-bit DIB section kept for the
+// window's life that we fill by the lookup and copy with BitBlt.
+enum class PresentFormat { Indexed8, Lookup32, Section32 };
 
 void SetPresentFormat(PresentFormat format);
 

@@ -125,10 +125,14 @@ int RunSaver(HWND previewParent) {
         ::SetFocus(window);
     }
 
-    // VORLA_PRESENT_FORMAT=32 presents through our own lookup instead of an 8-bit DIB (measurements).
+    // VORLA_PRESENT_FORMAT=8 or =32 selects one of the slower ways to present, for measurements.
     char format[8];
-    if (::GetEnvironmentVariableA("VORLA_PRESENT_FORMAT", format, sizeof format) > 0 && format[0] == '3')
-        SetPresentFormat(PresentFormat::Lookup32);
+    if (::GetEnvironmentVariableA("VORLA_PRESENT_FORMAT", format, sizeof format) > 0) {
+        if (format[0] == '8')
+            SetPresentFormat(PresentFormat::Indexed8);
+        else if (format[0] == '3')
+            SetPresentFormat(PresentFormat::Lookup32);
+    }
 
     const DWORD interval = FrameInterval();
     const UINT_PTR frameTimer = ::SetTimer(nullptr, 0, interval, nullptr);
