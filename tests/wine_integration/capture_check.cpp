@@ -3,8 +3,8 @@
 //                                    bottom row are drawn while the middle row is still black
 //   capture_check drawn a.ppm        0 when the middle row is drawn as well
 //   capture_check animated a.ppm b.ppm   0 when b differs from a by colour only: many pixels
-//                                    changed, and pixels of one colour in a mostly keep sharing one
-//                                    colour in b (the same image under another palette)
+//                                    changed, and pixels that share a colour in one capture mostly
+//                                    share one colour in the other (the same image, another palette)
 //   capture_check identical a.ppm b.ppm  0 when the captures are the same pixel for pixel
 // Prints what it measured. Exit code 1: the condition does not hold; 2: unreadable input.
 #include <algorithm>
@@ -74,30 +74,41 @@ int Growing(const Image& image, bool wantMiddleBlack) {
     return edges && middle > image.width / 2 ? 0 : 1;
 }
 
-int Compare(const Image& a, const Image& b, bool wantAnimated) {
-    if (a.width != b.width || a.height != b.height) {
-        std::printf("sizes differ\n");
-        return 1;
-    }
-    size_t changed = 0;
-    std::map<uint32_t, std::map<uint32_t, size_t>> mapping; // colour in a -> colours in b
-    for (size_t i = 0; i < a.pixels.size(); ++i) {
-        changed += a.pixels[i] != b.pixels[i];
-        mapping[a.pixels[i]][b.pixels[i]] += 1;
-    }
+// Share of the pixels that follow the majority mapping from their colour in `from` to a colour in
+// `to`; also the number of colours of `from`.
+double MappingConsistency(const Image& from, const Image& to, size_t* colours) {
+    std::map<uint32_t, std::map<uint32_t, size_t>> mapping;
+    for (size_t i = 0; i < from.pixels.size(); ++i) mapping[from.pixels[i]][to.pixels[i]] += 1;
     size_t consistent = 0;
     for (const auto& [colour, targets] : mapping) {
         size_t best = 0;
         for (const auto& [target, count] : targets) best = std::max(best, count);
         consistent += best;
     }
-    const double total = static_cast<double>(a.pixels.size());
-    const double changedShare = static_cast<double>(changed) / total;
-    const double consistentShare = static_cast<double>(consistent) / total;
-    std::printf("changed pixels %.2f%%, colours of a %zu, pixels following their colour's mapping %.2f%%\n",
-                100.0 * changedShare, mapping.size(), 100.0 * consistentShare);
+    *colours = mapping.size();
+    return static_cast<double>(consistent) / static_cast<double>(from.pixels.size());
+}
+
+int Compare(const Image& a, const Image& b, bool wantAnimated) {
+    if (a.width != b.width || a.height != b.height) {
+        std::printf("sizes differ\n");
+        return 1;
+    }
+    size_t changed = 0;
+    for (size_t i = 0; i < a.pixels.size(); ++i) changed += a.pixels[i] != b.pixels[i];
+    // A palette may show several colour values in one colour at a moment (dark ramps, cross-fades), so
+    // the capture whose colours tell more apart decides: from it, one colour must lead to one colour.
+    size_t coloursA = 0, coloursB = 0;
+    const double forward = MappingConsistency(a, b, &coloursA);
+    const double backward = MappingConsistency(b, a, &coloursB);
+    const double consistentShare = std::max(forward, backward);
+    const size_t colours = std::max(coloursA, coloursB);
+    const double changedShare = static_cast<double>(changed) / static_cast<double>(a.pixels.size());
+    std::printf("changed pixels %.2f%%, colours %zu and %zu, pixels following one colour mapping %.2f%% "
+                "(a to b) and %.2f%% (b to a)\n",
+                100.0 * changedShare, coloursA, coloursB, 100.0 * forward, 100.0 * backward);
     if (!wantAnimated) return changed == 0 ? 0 : 1;
-    return changedShare > 0.05 && mapping.size() > 20 && consistentShare > 0.9 ? 0 : 1;
+    return changedShare > 0.05 && colours > 20 && consistentShare > 0.9 ? 0 : 1;
 }
 
 } // namespace
