@@ -1,19 +1,23 @@
 // Settings and preset writes survive SIGKILL at any moment: the file is always either the old or
 // the new version, never a truncated or half-written one, and nothing foreign is ever lost.
 #include "platform/win32.h"
+#include "config/config.h"
 #include "saver/settings_store.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -150,6 +154,135 @@ TEST(KillSafeWrites, StaleTemporaryFilesAreRemovedByTheNextWrite) {
     EXPECT_TRUE(fs::exists(dir / ".other.ini.a1b2c3"));
     EXPECT_TRUE(fs::exists(dir / "control.ini.a1b2c3"));
     EXPECT_EQ(Profile(kSection, "NumPts"), "3");
+    vorla::emu::SetSettingsDirectory("");
+    fs::remove_all(dir);
+}
+
+namespace {
+
+const std::vector<std::string> kBuiltIns = {
+    "Cats Eye ..... [2,13,2,10,5,1,2]",
+    "Cockroach ..... [2,13,4,20,6,0,0]",
+    "Default ..... [2,27,4,20,5,1,4]",
+    "In And Out ..... [2,13,1,10,5,0,1]",
+    "Ordered Interference ..... [2,12,3,10,5,0,1]",
+    "Orion ..... [3,5,0,10,1,0,2]",
+    "Stained Glass ..... [2,12,4,10,5,0,2]",
+    "Supernova ..... [2,12,5,10,5,0,0]",
+};
+// The two sets of values the setup dialog alternates between: NumPts, Density, Type, Delay, Tweak,
+// Shifted, the effect button and the Effect it stores.
+struct DialogValues {
+    int sliders[5];
+    bool shifted;
+    int effectButton;
+    const char* effect;
+};
+const DialogValues kValues[2] = {{{2, 27, 4, 20, 5}, false, IDC_RANDOM, "4"},
+                                 {{3, 100, 6, 1000, 1000}, true, IDC_FADE, "1"}};
+const char* const kSettingKeys[5] = {"NumPts", "Density", "Type", "Delay", "Tweak"};
+
+// The child: the setup dialog as a user drives it, over and over: save a preset, delete it, set the
+// controls, OK.
+[[noreturn]] void DialogLoop(const fs::path& dir) {
+    vorla::emu::ResetDialogModel();
+    vorla::emu::ResetUser();
+    vorla::emu::ResetGdi();
+    vorla::emu::ResetKernel();
+    vorla::emu::SetSettingsDirectory(dir.string());
+    vorla::emu::CreateScreen(640, 480, vorla::emu::DisplayMode::Palette8);
+    const int sliderIds[5] = {IDC_NUMPTS_SLIDER, IDC_DENSITY_SLIDER, IDC_TYPE_SLIDER, IDC_DELAY_SLIDER,
+                              IDC_TWEAK_SLIDER};
+    for (uint32_t i = 0;; ++i) {
+        HWND dialog = vorla::emu::CreateDialogParamA(hMainInstance, MAKEINTRESOURCE(IDD_SETUP), nullptr,
+                                                     ScreenSaverConfigureDialog, 0);
+        vorla::emu::TypeComboText(dialog, IDC_PRESET_LIST, "Mine");
+        vorla::emu::ClickButton(dialog, IDC_SAVE_PRESET);
+        vorla::emu::TypeComboText(dialog, IDC_PRESET_LIST, "Mine");
+        vorla::emu::ClickButton(dialog, IDC_DELETE_PRESET);
+        const DialogValues& v = kValues[i & 1];
+        for (int s = 0; s < 5; ++s)
+            vorla::emu::ScrollBarAction(dialog, sliderIds[s], SB_THUMBPOSITION, v.sliders[s]);
+        vorla::emu::CheckDlgButton(dialog, IDC_SHIFTED, v.shifted ? BST_CHECKED : BST_UNCHECKED);
+        vorla::emu::ClickButton(dialog, v.effectButton);
+        vorla::emu::ClickButton(dialog, IDOK);
+        vorla::emu::DestroyWindow(dialog);
+    }
+}
+
+// A preset the dialog saved: its name and the seven values the controls held then, which an OK cut
+// short by a kill may have mixed from both sets.
+bool IsMine(const std::string& text) {
+    static const std::regex kMine(
+        R"(Mine \.\.\.\.\. \[(2|3),(27|100),(4|6),(20|1000),(5|1000),(0|1),(4|1)\])");
+    return std::regex_match(text, kMine);
+}
+
+} // namespace
+
+// The same through the setup dialog itself: its preset store (one key per preset) and its OK (eight
+// keys). After every kill each key holds a whole text the dialog writes. The list as a whole is not
+// written at once: a kill in the middle of a store can leave a list that is neither the old nor the
+// new one, and since the stored list ends at its first missing key, a store cut short can shorten it
+// for good. How often a kill leaves fewer presets than the eight built-ins is printed.
+// VORLA_DIALOG_KILLS sets the number of kills (default 300: each round writes about 25 keys).
+TEST(KillSafeWrites, KillsOfTheSetupDialogLeaveEveryKeyWhole) {
+    const fs::path dir = fs::temp_directory_path() / ("vorla-kill-dialog-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string foreign =
+        "[Alpha]\nkey=value\n\n[Screen Saver.Vorla]\nPWProtected=0\n\n[Zeta]\nlast=kept\n";
+    { std::ofstream(dir / kFile, std::ios::binary) << foreign; }
+    vorla::emu::SetSettingsDirectory(dir.string());
+
+    const int kills = std::getenv("VORLA_DIALOG_KILLS") ? std::atoi(std::getenv("VORLA_DIALOG_KILLS")) : 300;
+    std::mt19937 rng(20261221);
+    std::uniform_int_distribution<int> delayUs(0, 20000);
+    int corrupt = 0, shortLists = 0;
+    size_t minPresets = kBuiltIns.size();
+    for (int k = 0; k < kills; ++k) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) DialogLoop(dir);
+        usleep(static_cast<useconds_t>(delayUs(rng)));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+
+        bool ok = Profile("Alpha", "key") == "value" && Profile("Zeta", "last") == "kept" &&
+                  Profile(kSection, "PWProtected") == "0";
+        for (int s = 0; s < 5; ++s) {
+            const std::string text = Profile(kSection, kSettingKeys[s]);
+            ok = ok && (text == "<missing>" || text == std::to_string(kValues[0].sliders[s]) ||
+                        text == std::to_string(kValues[1].sliders[s]));
+        }
+        const std::string shifted = Profile(kSection, "Shifted"), effect = Profile(kSection, "Effect");
+        ok = ok && (shifted == "<missing>" || shifted == "0" || shifted == "1") &&
+             (effect == "<missing>" || effect == "4" || effect == "1");
+        // Every stored preset is one of the texts the dialog writes, whole.
+        size_t presets = 0;
+        for (int i = 0;; ++i, ++presets) {
+            const std::string text = Profile(kSection, ("SAVED_" + std::to_string(i)).c_str());
+            if (text == "<missing>") break;
+            ok = ok &&
+                 (IsMine(text) || std::find(kBuiltIns.begin(), kBuiltIns.end(), text) != kBuiltIns.end());
+        }
+        // An empty stored list shows the built-ins again; a short one has lost presets.
+        if (presets > 0 && presets < kBuiltIns.size()) ++shortLists;
+        minPresets = presets > 0 ? std::min(minPresets, presets) : minPresets;
+        if (!ok) {
+            ++corrupt;
+            ADD_FAILURE() << "after kill " << k << " the file reads:\n" << ReadAll(dir / kFile);
+        }
+    }
+    int leftovers = 0;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename() != kFile) ++leftovers;
+    std::printf(
+        "kill-safe setup dialog: %d kills, %d corrupt files, %d temporary files left behind; after %d "
+        "kills the stored list held fewer than the 8 built-in presets (at least %zu)\n",
+        kills, corrupt, leftovers, shortLists, minPresets);
+    EXPECT_EQ(corrupt, 0);
     vorla::emu::SetSettingsDirectory("");
     fs::remove_all(dir);
 }
