@@ -161,18 +161,38 @@ void RemovePresetKey(int32_t index) {
     WritePrivateProfileStringA(SaverSettings.SettingsSection, key, nullptr, SaverSettings.SettingsFileName);
 }
 
+namespace {
+// Whether the stored list reaches index: its key holds a text (the list ends at the first missing
+// or empty key).
+bool StoredPresetAt(int32_t index) {
+    char key[24];
+    PresetKey(index, key);
+    char text[2] = {};
+    GetPrivateProfileStringA(SaverSettings.SettingsSection, key, "", text, sizeof text,
+                             SaverSettings.SettingsFileName);
+    return text[0] != '\0';
+}
+} // namespace
+
+// Each key is replaced on its own, and the stored list ends at its first missing key, so a store cut
+// short (the process killed between two writes) must never leave a gap or a shorter list: a list that
+// grows is written from its end down, one that shrinks from its start up, and the key after its end
+// is removed last. Between any two writes the file then holds every preset of the old list or of the
+// new one (one may show twice for a moment), never fewer. The final keys are the same in any order.
 void StorePresetList(HWND dialog) {
     HWND comboBox = GetDlgItem(dialog, IDC_PRESET_LIST);
     LRESULT count = SendMessageA(comboBox, CB_GETCOUNT, 0, 0);
     if (count == CB_ERR) return;
-    RemovePresetKey(static_cast<int32_t>(count));
-    for (LRESULT i = 0; i < count; ++i) {
+    const bool shrinks = StoredPresetAt(static_cast<int32_t>(count));
+    for (LRESULT n = 0; n < count; ++n) {
+        const LRESULT i = shrinks ? n : count - 1 - n;
         char text[kPresetTextMax + 1] = {};
         if (!ReadItem(comboBox, i, text)) continue;
         char key[24];
         PresetKey(static_cast<int32_t>(i), key);
         WritePrivateProfileStringA(SaverSettings.SettingsSection, key, text, SaverSettings.SettingsFileName);
     }
+    RemovePresetKey(static_cast<int32_t>(count));
 }
 
 void ApplyPreset(HWND dialog) {

@@ -222,9 +222,9 @@ bool IsMine(const std::string& text) {
 
 // The same through the setup dialog itself: its preset store (one key per preset) and its OK (eight
 // keys). After every kill each key holds a whole text the dialog writes. The list as a whole is not
-// written at once: a kill in the middle of a store can leave a list that is neither the old nor the
-// new one, and since the stored list ends at its first missing key, a store cut short can shorten it
-// for good. How often a kill leaves fewer presets than the eight built-ins is printed.
+// written at once, so a kill in the middle of a store may leave a list that mixes the old and the new
+// one; but since the stored list ends at its first missing key, no store cut short may shorten it:
+// the dialog only ever deletes a preset it has just saved, so the eight built-ins must all stay.
 // VORLA_DIALOG_KILLS sets the number of kills (default 300: each round writes about 25 keys).
 TEST(KillSafeWrites, KillsOfTheSetupDialogLeaveEveryKeyWhole) {
     const fs::path dir = fs::temp_directory_path() / ("vorla-kill-dialog-" + std::to_string(getpid()));
@@ -283,6 +283,7 @@ TEST(KillSafeWrites, KillsOfTheSetupDialogLeaveEveryKeyWhole) {
         "kills the stored list held fewer than the 8 built-in presets (at least %zu)\n",
         kills, corrupt, leftovers, shortLists, minPresets);
     EXPECT_EQ(corrupt, 0);
+    EXPECT_EQ(shortLists, 0) << "a store cut short lost presets";
     vorla::emu::SetSettingsDirectory("");
     fs::remove_all(dir);
 }
