@@ -39,11 +39,14 @@ class ShortcutSecurityTest : public ::testing::Test {
         fs::create_directories(root_ / "runtime");
         chmod((root_ / "runtime").c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
-        // The opener logs its argument count, then each argument ended by a zero byte.
+        // Each run of the opener logs its argument count, then each argument ended by a zero byte, in
+        // a file of its own: openers run at the same time, and their writes must not interleave.
+        fs::create_directories(root_ / "opened");
         const fs::path opener = root_ / "opener.sh";
-        std::ofstream(opener) << "#!/bin/sh\nout='" << (root_ / "opened").string()
-                              << "'\nprintf '%s\\n' \"$#\" >> \"$out\"\nfor a; do printf '%s\\0' \"$a\" >> "
-                                 "\"$out\"; done\n";
+        std::ofstream(opener)
+            << "#!/bin/sh\nout='" << (root_ / "opened").string()
+            << "'/run.$$\n{ printf '%s\\n' \"$#\"; for a; do printf '%s\\0' \"$a\"; done; } > "
+               "\"$out.tmp\" && mv \"$out.tmp\" \"$out\"\n";
         chmod(opener.c_str(), 0700);
         setenv("VORLA_URL_OPENER", opener.c_str(), 1);
         vorla::emu::ResetKernel();
@@ -63,12 +66,12 @@ class ShortcutSecurityTest : public ::testing::Test {
     // Each call of the opener: its arguments.
     std::vector<std::vector<std::string>> OpenerCalls() const {
         std::vector<std::vector<std::string>> calls;
-        const std::string log = ReadAll(root_ / "opened");
-        size_t at = 0;
-        while (at < log.size()) {
-            const size_t end = log.find('\n', at);
-            const int count = std::stoi(log.substr(at, end - at));
-            at = end + 1;
+        for (const auto& run : fs::directory_iterator(root_ / "opened")) {
+            if (run.path().extension() == ".tmp") continue;
+            const std::string log = ReadAll(run.path());
+            const size_t end = log.find('\n');
+            const int count = std::stoi(log.substr(0, end));
+            size_t at = end + 1;
             std::vector<std::string> args;
             for (int i = 0; i < count; ++i) {
                 const size_t zero = log.find('\0', at);
@@ -79,6 +82,7 @@ class ShortcutSecurityTest : public ::testing::Test {
         }
         return calls;
     }
+    bool NothingOpened() const { return fs::is_empty(root_ / "opened"); }
     static fs::path TempPath() {
         char buffer[MAX_PATH] = {};
         return vorla::emu::GetTempPathA(MAX_PATH, buffer) != 0 ? fs::path(buffer) : fs::path();
@@ -107,7 +111,7 @@ TEST_F(ShortcutSecurityTest, ALinkPlantedAtTheShortcutIsNeverFollowed) {
         EXPECT_FALSE(fs::exists(absent));
     }
     WaitForOpeners();
-    EXPECT_FALSE(fs::exists(root_ / "opened"));
+    EXPECT_TRUE(NothingOpened());
 }
 
 TEST_F(ShortcutSecurityTest, TheShortcutNeverLandsWhereOthersCanWrite) {
