@@ -42,12 +42,14 @@ class ConfigTest : public ::testing::Test {
         chmod((root_ / "runtime").c_str(), 0700);
         setenv("XDG_RUNTIME_DIR", (root_ / "runtime").c_str(), 1);
 
-        // The opener writes its argument count and then each argument followed by a zero byte.
+        // The opener writes its argument count and then each argument followed by a zero byte. It
+        // composes its record in a file of its own and appends it with one write, so that openers
+        // started together cannot interleave their records.
         opener_ = root_ / "opener.sh";
         std::ofstream(opener_)
             << "#!/bin/sh\nout=\"" << (root_ / "opened").string()
-            << "\"\nprintf '%s\\n' \"$#\" >> \"$out\"\nfor a; do printf '%s\\0' \"$a\" >> \"$out\"; "
-               "done\n";
+            << "\"\nrec=\"$out.$$\"\nprintf '%s\\n' \"$#\" > \"$rec\"\nfor a; do printf '%s\\0' \"$a\" >> \"$rec\"; "
+               "done\ncat \"$rec\" >> \"$out\" && rm -f \"$rec\"\n";
         chmod(opener_.c_str(), 0700);
         setenv("VORLA_URL_OPENER", opener_.c_str(), 1);
 
