@@ -46,10 +46,10 @@ class ConfigTest : public ::testing::Test {
         // composes its record in a file of its own and appends it with one write, so that openers
         // started together cannot interleave their records.
         opener_ = root_ / "opener.sh";
-        std::ofstream(opener_)
-            << "#!/bin/sh\nout=\"" << (root_ / "opened").string()
-            << "\"\nrec=\"$out.$$\"\nprintf '%s\\n' \"$#\" > \"$rec\"\nfor a; do printf '%s\\0' \"$a\" >> \"$rec\"; "
-               "done\ncat \"$rec\" >> \"$out\" && rm -f \"$rec\"\n";
+        std::ofstream(opener_) << "#!/bin/sh\nout=\"" << (root_ / "opened").string()
+                               << "\"\nrec=\"$out.$$\"\nprintf '%s\\n' \"$#\" > \"$rec\"\nfor a; do printf "
+                                  "'%s\\0' \"$a\" >> \"$rec\"; "
+                                  "done\ncat \"$rec\" >> \"$out\" && rm -f \"$rec\"\n";
         chmod(opener_.c_str(), 0700);
         setenv("VORLA_URL_OPENER", opener_.c_str(), 1);
 
