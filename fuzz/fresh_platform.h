@@ -25,8 +25,13 @@ struct FuzzDirectory {
 
 inline const std::string& FuzzSettingsDirectory() {
     static const FuzzDirectory dir{[] {
-        // In memory when the system offers it: every profile write syncs its file.
-        const char* base = access("/dev/shm", W_OK) == 0 ? "/dev/shm" : "/tmp";
+        // $VORLA_FUZZ_SCRATCH (scripts/fuzz.sh makes one and removes it, since the fuzzer may end the
+        // process without running destructors), else in memory when the system offers it: every
+        // profile write syncs its file.
+        const char* scratch = std::getenv("VORLA_FUZZ_SCRATCH");
+        const char* base = scratch != nullptr && *scratch != '\0' ? scratch
+                           : access("/dev/shm", W_OK) == 0        ? "/dev/shm"
+                                                                  : "/tmp";
         std::string pattern = std::string(base) + "/vorla-fuzz-" + std::to_string(getpid()) + "-XXXXXX";
         const char* made = mkdtemp(pattern.data());
         if (made == nullptr) std::abort();

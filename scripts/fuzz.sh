@@ -21,6 +21,10 @@ cmake --build "$build" -j "$jobs" --target "${targets[@]/#/fuzz_}" >/dev/null
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 mkdir -p "$build/crashes"
+# The targets' settings files live here, in memory when the system offers it.
+scratch=$(mktemp -d -p "$( [ -w /dev/shm ] && echo /dev/shm || echo "${TMPDIR:-/tmp}")" vorla-fuzz.XXXXXX)
+trap 'rm -rf "$scratch"' EXIT
+export VORLA_FUZZ_SCRATCH=$scratch
 failed=0
 for t in "${targets[@]}"; do
     work="$build/corpus/$t"
