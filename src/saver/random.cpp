@@ -13,4 +13,6 @@ int32_t RandomDraw() {
     return static_cast<int32_t>((Random.state >> 16) & 0x7FFFu);
 }
 
-void ResetRandom() { Random = RandomGenerator{}; }
+void ResetRandom() {
+    Random = RandomGenerator{};
+}

@@ -6,14 +6,28 @@
 #include <cstdint>
 #include <limits>
 
-constexpr int32_t AsSigned(uint32_t v) { return static_cast<int32_t>(v); }
-constexpr uint32_t AsUnsigned(int32_t v) { return static_cast<uint32_t>(v); }
+constexpr int32_t AsSigned(uint32_t v) {
+    return static_cast<int32_t>(v);
+}
+constexpr uint32_t AsUnsigned(int32_t v) {
+    return static_cast<uint32_t>(v);
+}
 
-constexpr int32_t WrapAdd(int32_t a, int32_t b) { return AsSigned(AsUnsigned(a) + AsUnsigned(b)); }
-constexpr int32_t WrapSub(int32_t a, int32_t b) { return AsSigned(AsUnsigned(a) - AsUnsigned(b)); }
-constexpr int32_t WrapMul(int32_t a, int32_t b) { return AsSigned(AsUnsigned(a) * AsUnsigned(b)); }
-constexpr int32_t WrapShl(int32_t a, unsigned n) { return AsSigned(AsUnsigned(a) << n); }
-constexpr int32_t WrapNeg(int32_t a) { return AsSigned(0u - AsUnsigned(a)); }
+constexpr int32_t WrapAdd(int32_t a, int32_t b) {
+    return AsSigned(AsUnsigned(a) + AsUnsigned(b));
+}
+constexpr int32_t WrapSub(int32_t a, int32_t b) {
+    return AsSigned(AsUnsigned(a) - AsUnsigned(b));
+}
+constexpr int32_t WrapMul(int32_t a, int32_t b) {
+    return AsSigned(AsUnsigned(a) * AsUnsigned(b));
+}
+constexpr int32_t WrapShl(int32_t a, unsigned n) {
+    return AsSigned(AsUnsigned(a) << n);
+}
+constexpr int32_t WrapNeg(int32_t a) {
+    return AsSigned(0u - AsUnsigned(a));
+}
 
 // Truncating division whose only overflowing case (INT32_MIN / -1) wraps to INT32_MIN instead of
 // trapping; the divisor must not be 0.
@@ -25,7 +39,9 @@ constexpr int32_t WrapRem(int32_t a, int32_t b) {
 }
 
 // Arithmetic right shift (rounds toward minus infinity), as the platform's compilers do.
-constexpr int32_t ShiftRightArith(int32_t a, unsigned n) { return a >> n; }
+constexpr int32_t ShiftRightArith(int32_t a, unsigned n) {
+    return a >> n;
+}
 
 // Conversion of a double to a 32-bit integer, truncating toward zero. Out-of-range values (which the
 // saver's formulas never produce for valid input) saturate instead of being undefined.
@@ -38,5 +54,9 @@ constexpr int32_t TruncateToInt32(double v) {
 
 // Tick counts wrap every 49.7 days; "a is later than b" is judged by the signed difference, so that a
 // comparison across the wrap still holds.
-constexpr bool TickAfter(uint32_t a, uint32_t b) { return AsSigned(a - b) > 0; }
-constexpr bool TickBefore(uint32_t a, uint32_t b) { return AsSigned(a - b) < 0; }
+constexpr bool TickAfter(uint32_t a, uint32_t b) {
+    return AsSigned(a - b) > 0;
+}
+constexpr bool TickBefore(uint32_t a, uint32_t b) {
+    return AsSigned(a - b) < 0;
+}

@@ -171,7 +171,6 @@ TEST_F(DibTransferTest, UnsupportedDibsDrawNothing) {
     EXPECT_EQ(GetGdiCounters().setDIBitsToDevice, 4);
 }
 
-
 TEST_F(DibTransferTest, ValuesBeyondTheColourTableOrThePaletteShowBlack) {
     SelectAnimatedPalette(100);
     const uint8_t bits[4] = {5, 99, 100, 200}; // 100: no such palette entry; 200: beyond the table

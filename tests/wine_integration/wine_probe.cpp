@@ -44,9 +44,9 @@ int KeepWindow() {
     windowClass.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     windowClass.lpszClassName = "VorlaPreviewHost";
     RegisterClassA(&windowClass);
-    HWND window = CreateWindowExA(0, "VorlaPreviewHost", "Vorla preview host",
-                                  WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 320, 240, nullptr, nullptr,
-                                  GetModuleHandleA(nullptr), nullptr);
+    HWND window =
+        CreateWindowExA(0, "VorlaPreviewHost", "Vorla preview host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN,
+                        0, 0, 320, 240, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     std::printf("%llu\n", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(window)));
     std::fflush(stdout);
     MSG message;

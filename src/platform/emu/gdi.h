@@ -39,7 +39,8 @@ BOOL AnimatePalette(HPALETTE palette, UINT first, UINT count, const PALETTEENTRY
 BOOL UnrealizeObject(HGDIOBJ object);
 BOOL DeleteObject(HGDIOBJ object);
 int SetDIBitsToDevice(HDC dc, int xDest, int yDest, DWORD width, DWORD height, int xSrc, int ySrc,
-                      UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* info, UINT colourUse);
+                      UINT startScan, UINT scanLines, const void* bits, const BITMAPINFO* info,
+                      UINT colourUse);
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop);
 
 // ---- the display, for hosts and tests (not Win32) ----

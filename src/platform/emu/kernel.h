@@ -28,8 +28,8 @@ int LoadStringA(HINSTANCE instance, UINT id, LPSTR buffer, int size);
 void OutputDebugStringA(LPCSTR text);
 
 DWORD GetTempPathA(DWORD size, LPSTR buffer);
-HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, void* security, DWORD disposition, DWORD attributes,
-                   HANDLE templateFile);
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD share, void* security, DWORD disposition,
+                   DWORD attributes, HANDLE templateFile);
 BOOL WriteFile(HANDLE file, LPCVOID data, DWORD bytes, LPDWORD written, void* overlapped);
 BOOL CloseHandle(HANDLE object);
 

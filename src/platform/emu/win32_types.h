@@ -44,10 +44,10 @@ using HLOCAL = HANDLE;
 using HGLOBAL = HANDLE;
 using HGDIOBJ = void*;
 
-#define VORLA_DECLARE_HANDLE(name)                                                                       \
-    struct name##__ {                                                                                    \
-        int unused;                                                                                      \
-    };                                                                                                   \
+#define VORLA_DECLARE_HANDLE(name)                                                                           \
+    struct name##__ {                                                                                        \
+        int unused;                                                                                          \
+    };                                                                                                       \
     using name = name##__*
 VORLA_DECLARE_HANDLE(HWND);
 VORLA_DECLARE_HANDLE(HDC);
