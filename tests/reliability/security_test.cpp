@@ -151,6 +151,9 @@ TEST_F(ShortcutSecurityTest, TheShortcutNeverLandsWhereOthersCanWrite) {
         EXPECT_TRUE(S_ISREG(st.st_mode));
         EXPECT_EQ(st.st_mode & 0777, 0600u);
         EXPECT_EQ(ReadAll(dir / "TAVI.URL"), "[InternetShortcut]\r\nURL=https://vorla.example.org/");
+        WaitForOpeners();
+        // The platform's own private directory, made for this process, goes with the test.
+        if (fs::weakly_canonical(dir).string().rfind(root_.string(), 0) != 0) fs::remove_all(dir);
     }
 }
 
