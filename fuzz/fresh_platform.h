@@ -8,6 +8,7 @@
 #include "saver/random.h"
 #include "saver/screen_saver_proc.h"
 #include "saver/settings_store.h"
+#include "support/reset_every_module.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,14 +42,6 @@ inline const std::string& FuzzSettingsDirectory() {
 }
 
 inline void FreshPlatform() {
-    vorla::emu::ResetDialogModel();
-    vorla::emu::ResetUser();
-    vorla::emu::ResetGdi();
-    vorla::emu::ResetKernel();
-    ResetSettingsStore();
-    ResetSaverShell();
-    ResetPatternGenerator();
-    ResetPaletteAnimatorModule();
-    ResetRandom();
+    ResetEveryModule();
     vorla::emu::SetSettingsDirectory(FuzzSettingsDirectory());
 }

@@ -6,6 +6,7 @@
 #include "saver/random.h"
 #include "saver/screen_saver_proc.h"
 #include "saver/settings_store.h"
+#include "support/reset_every_module.h"
 
 #include <benchmark/benchmark.h>
 
@@ -13,14 +14,7 @@ namespace {
 
 void BM_WholeImage1920x1080(benchmark::State& state) {
     const auto type = static_cast<int32_t>(state.range(0));
-    ResetUser();
-    ResetGdi();
-    ResetKernel();
-    ResetRandom();
-    ResetPatternGenerator();
-    ResetSaverShell();
-    ResetSettingsStore();
-    ResetPaletteAnimatorModule();
+    ResetEveryModule();
     UseVirtualClock(1000);
     CreateScreen(1920, 1080, DisplayMode::Palette8);
     SetCursorPosition(0, 0);

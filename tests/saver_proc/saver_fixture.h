@@ -9,6 +9,7 @@
 #include "saver/saver_shell.h"
 #include "saver/screen_saver_proc.h"
 #include "saver/settings_store.h"
+#include "support/reset_every_module.h"
 
 #include <gtest/gtest.h>
 
@@ -43,14 +44,7 @@ class SaverFixture : public ::testing::Test {
     void ResetProcess() {
         if (window && IsWindow(window)) DestroyWindow(window);
         window = nullptr;
-        ResetUser();
-        ResetGdi();
-        ResetKernel();
-        ResetRandom();
-        ResetPatternGenerator();
-        ResetSaverShell();
-        ResetSettingsStore();
-        ResetPaletteAnimatorModule();
+        ResetEveryModule();
         baseAllocations = LiveAllocations();
     }
     // Memory blocks allocated since the last reset and not yet freed.

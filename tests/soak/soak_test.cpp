@@ -9,6 +9,7 @@
 #include "saver/random.h"
 #include "saver/screen_saver_proc.h"
 #include "saver/settings_store.h"
+#include "support/reset_every_module.h"
 
 #include <gtest/gtest.h>
 
@@ -50,14 +51,7 @@ class SoakTest : public ::testing::Test {
         dir_ = fs::temp_directory_path() / ("vorla-soak-" + std::to_string(getpid()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        vorla::emu::ResetUser();
-        vorla::emu::ResetGdi();
-        vorla::emu::ResetKernel();
-        ResetSettingsStore();
-        ResetSaverShell();
-        ResetPatternGenerator();
-        ResetPaletteAnimatorModule();
-        ResetRandom();
+        ResetEveryModule();
         vorla::emu::SetSettingsDirectory(dir_.string());
     }
     void TearDown() override {
