@@ -5,16 +5,15 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh build
 scripts/build.sh release -DVORLA_BUILD_TESTS=OFF -DVORLA_BUILD_BENCH=OFF
-bin=build/release
-if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$bin/vorla" ]; then
-    echo "Running the saver in a window: $bin/vorla --window (Escape or a click ends it; $bin/vorla --help for more)."
-    exec "$bin/vorla" --window "$@"
+vorla=build/release/src/host/sdl/vorla
+render=build/release/src/tools/vorla-render
+if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$vorla" ]; then
+    echo "Running the saver in a window: $vorla --window (Escape or a click ends it; $vorla --help for more)."
+    exec "$vorla" --window "$@"
 fi
 mkdir -p out
-if [ -x "$bin/vorla-render" ]; then
-    "$bin/vorla-render" --size 800x600 --start-tick 123456 --ms-per-timer 10 --timers 400 --defaults --out out/sample.png
-    "$bin/vorla-render" --size 320x240 --start-tick 123456 --ms-per-timer 10 --seconds 4 --defaults --gif out/sample.gif --fps 25 2>/dev/null || true
-    echo "No display here: rendered a sample instead, out/sample.png$( [ -f out/sample.gif ] && echo ' and an animation, out/sample.gif')."
-else
-    echo "Built $bin; the renderer is not part of this build yet."
-fi
+"$render" --size 800x600 --start-tick 123456 --ms-per-timer 10 --timers 400 --defaults --out out/sample.png
+"$render" --size 320x240 --start-tick 123456 --ms-per-timer 10 --seconds 6 --defaults --set Delay=2 \
+    --gif out/sample.gif --fps 10
+echo "No display here: rendered a sample picture instead, $(pwd)/out/sample.png, and an animation, $(pwd)/out/sample.gif."
+echo "With a display, this runs the saver in a window ($vorla --window)."
