@@ -120,6 +120,16 @@ TEST_F(ProfileWriteTest, WritesTheFirstOfDuplicates) {
     EXPECT_EQ(FileBytes(ini()), "[S]\nk=5\nk=2\n[S]\nk=3\n");
 }
 
+// A NUL byte ends what a line says: the written key reads back, with or without a '=' before it.
+TEST_F(ProfileWriteTest, AWrittenKeyReadsBackWhereALineHoldsANulByte) {
+    PlantFile(ini(), std::string("[S]\na\0junk\nb=1\0junk\n", 20));
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "a", "5", "control.ini"));
+    EXPECT_TRUE(WritePrivateProfileStringA("S", "b", "6", "control.ini"));
+    EXPECT_EQ(FileBytes(ini()), "[S]\na=5\nb=6\n");
+    EXPECT_EQ(GetPrivateProfileIntA("S", "a", 0, "control.ini"), 5u);
+    EXPECT_EQ(GetPrivateProfileIntA("S", "b", 0, "control.ini"), 6u);
+}
+
 TEST_F(ProfileWriteTest, RefusesTextsThatWouldReadBackAsOtherLines) {
     const std::string original = "[Screen Saver.Vorla]\nSAVED_0=calm\n";
     PlantFile(ini(), original);

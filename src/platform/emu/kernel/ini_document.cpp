@@ -20,6 +20,10 @@ struct ParsedLine {
 
 ParsedLine Classify(std::string_view text) {
     ParsedLine p;
+    // Callers name sections and keys and receive values as zero-terminated texts, so a NUL byte ends
+    // what a line says: a name or value that ran on past it could not be named or returned whole, and
+    // a section list would split it into two names. The line's bytes are still kept as they are.
+    text = text.substr(0, text.find('\0'));
     const std::string_view t = TrimIni(text);
     if (t.empty()) return p;
     if (t.front() == ';') {
@@ -191,10 +195,10 @@ bool SetValue(IniDocument& doc, std::string_view section, std::string_view key, 
             // Keep the key as it was written ("Key = "), replace what follows.
             std::string& text = doc.lines[i].text;
             std::string updated;
-            if (p.hasEquals) {
-                updated = text.substr(0, p.valueStart);
-            } else {
-                updated = text.substr(0, text.find_last_not_of(Blanks) + 1);
+            // valueStart ends what the line says (a NUL byte and what follows it go with the old value).
+            updated = text.substr(0, p.valueStart);
+            if (!p.hasEquals) {
+                updated.erase(updated.find_last_not_of(Blanks) + 1);
                 updated += '=';
             }
             updated += value;
