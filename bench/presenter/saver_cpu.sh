@@ -10,13 +10,12 @@ SIZE=${SIZE:-1920x1080}
 SETTLE=${SETTLE:-10}
 MEASURE=${SECONDS_MEASURED:-60}
 WORK=$(mktemp -d)
-n=$((100 + RANDOM % 800))
-Xvfb ":$n" -screen 0 "${SIZE}x24" -br -nolisten tcp +extension GLX >"$WORK/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 "${SIZE}x24" -br -nolisten tcp +extension GLX 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
 XVFB=$!
 trap 'kill $SAVER $XVFB 2>/dev/null; wait 2>/dev/null; rm -rf "$WORK"' EXIT
 SAVER=
-sleep 1
-export DISPLAY=":$n"
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
 VORLA_CONFIG_DIR="$WORK" VORLA_DEBUG=1 "$VORLA" -s --stats "$@" 2>"$WORK/vorla.log" &
 SAVER=$!
 ticks() { awk '{ print $14 + $15 }' "/proc/$SAVER/stat"; }

@@ -26,22 +26,17 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A free display of our own.
-for attempt in $(seq 1 20); do
-    display=$((100 + RANDOM % 800))
-    [ -e "/tmp/.X${display}-lock" ] && continue
-    Xvfb ":$display" -screen 0 1024x768x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-    xvfb_pid=$!
-    for i in $(seq 1 50); do
-        if DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1; then break 2; fi
-        if ! kill -0 "$xvfb_pid" 2>/dev/null; then break; fi
-        sleep 0.1
-    done
-    kill "$xvfb_pid" 2>/dev/null || true
-    xvfb_pid=""
+# A display of our own: Xvfb picks a free number itself and says it once it accepts connections, so
+# tests started together can never share one.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+for i in $(seq 1 100); do
+    [ -s "$work/display" ] && break
+    kill -0 "$xvfb_pid" 2>/dev/null || break
+    sleep 0.1
 done
-[ -n "$xvfb_pid" ] || { echo "could not start Xvfb"; exit 1; }
-export DISPLAY=":$display"
+[ -s "$work/display" ] || { echo "could not start Xvfb"; cat "$work/xvfb.log"; exit 1; }
+export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
 
 export VORLA_CONFIG_DIR="$work/config"
 export XDG_RUNTIME_DIR="$work/runtime"

@@ -19,25 +19,24 @@ fail() {
     exit 1
 }
 
+# Xvfb picks a free display number itself and says it once it accepts connections, so tests started
+# together can never share one.
 start_xvfb() {
     local size=${1:-640x480x24}
-    for attempt in 1 2 3 4 5 6 7 8; do
-        local n=$((100 + RANDOM % 800))
-        [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 "$size" -br -nolisten tcp +extension GLX >"$WORK/xvfb.log" 2>&1 &
-        local pid=$!
-        for _ in $(seq 50); do
-            if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
-                PIDS+=("$pid")
-                export DISPLAY=":$n"
-                return 0
-            fi
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
+    : >"$WORK/display"
+    Xvfb -displayfd 3 -screen 0 "$size" -br -nolisten tcp +extension GLX 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    local pid=$!
+    for _ in $(seq 100); do
+        if [ -s "$WORK/display" ]; then
+            PIDS+=("$pid")
+            export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
+            return 0
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
     done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
     fail "could not start Xvfb"
 }
 

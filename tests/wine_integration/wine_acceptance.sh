@@ -48,21 +48,19 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 start_xvfb() {
     wineserver -k 2>/dev/null; wineserver -w 2>/dev/null
     [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
-    for attempt in 1 2 3 4 5 6 7 8 9 10; do
-        local n=$((100 + RANDOM % 800))
-        [ -e "/tmp/.X$n-lock" ] && continue
-        Xvfb ":$n" -screen 0 "800x600x$1" -nolisten tcp >/dev/null 2>&1 &
-        xvfb_pid=$!
-        for _ in $(seq 1 50); do
-            if xdpyinfo -display ":$n" >/dev/null 2>&1 || DISPLAY=":$n" xwd -root -silent >/dev/null 2>&1; then
-                export DISPLAY=":$n"
-                return 0
-            fi
-            kill -0 "$xvfb_pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$xvfb_pid" 2>/dev/null
+    # Xvfb picks a free display number itself and says it once it accepts connections.
+    : >"$work/display"
+    Xvfb -displayfd 3 -screen 0 "800x600x$1" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do
+        if [ -s "$work/display" ]; then
+            export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
+            return 0
+        fi
+        kill -0 "$xvfb_pid" 2>/dev/null || break
+        sleep 0.1
     done
+    kill "$xvfb_pid" 2>/dev/null
     echo "wine_acceptance: could not start Xvfb" >&2
     exit 1
 }
