@@ -46,25 +46,6 @@ bool WriteTarget(const std::string& path, std::string* target) {
     return true;
 }
 
-// A write killed before its rename leaves its temporary file (".name.XXXXXX") behind. Those older than
-// any write could take are removed by the next successful write, so they do not pile up.
-void SweepStaleTemporaries(const std::string& dir, const std::string& base) {
-    constexpr time_t StaleSeconds = 600;
-    DIR* d = opendir(dir.c_str());
-    if (d == nullptr) return;
-    const std::string prefix = "." + base + ".";
-    const time_t now = time(nullptr);
-    while (const dirent* entry = readdir(d)) {
-        const std::string_view name = entry->d_name;
-        if (name.size() != prefix.size() + 6 || name.substr(0, prefix.size()) != prefix) continue;
-        struct stat st {};
-        if (fstatat(dirfd(d), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-        if (S_ISREG(st.st_mode) && st.st_uid == geteuid() && now - st.st_mtime > StaleSeconds)
-            unlinkat(dirfd(d), entry->d_name, 0);
-    }
-    closedir(d);
-}
-
 // A writer killed between creating its temporary file and renaming it leaves the temporary behind.
 // Before each write, such leftovers of ours for the same file (".<name>.XXXXXX", a regular file of
 // this user) that no writer has touched for a minute are removed, so kills cannot make them pile up.
@@ -135,7 +116,6 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
         return false;
     }
     SyncDirectory(dir);
-    SweepStaleTemporaries(dir, base);
     return true;
 }
 
