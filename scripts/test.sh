@@ -10,6 +10,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 scripts/build.sh asan
 scripts/build.sh release
 if [ -x scripts/build-windows.sh ]; then scripts/build-windows.sh; fi
+# The release artifacts in dist/ (the .deb, the Windows installer and zip); the integration tests
+# install and remove them in a fresh Debian root and under Wine.
+scripts/package.sh
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The fuzz targets (clang, libFuzzer), 60 s each on their seed corpora.

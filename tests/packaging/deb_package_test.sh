@@ -7,7 +7,7 @@
 # Exit code 0: all checks passed; 1: a check failed; 77: cpack's tools or lintian are not installed.
 set -uo pipefail
 build=$1 version=$2
-for tool in cpack dpkg-deb dpkg-shlibdeps fakeroot lintian; do
+for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
     command -v "$tool" >/dev/null || { echo "deb_package: $tool is not installed: skipped"; exit 77; }
 done
 failures=0
