@@ -84,7 +84,8 @@ Rgba DecodeDib(const std::vector<uint8_t>& data, const Entry& entry) {
     const size_t andRow = ((static_cast<size_t>(width) + 31) / 32) * 4;
     const size_t xorStart = table + 4 * colours;
     const size_t andStart = xorStart + xorRow * height;
-    if (andStart + andRow * height > base + entry.size) throw std::runtime_error("an icon image is cut short");
+    if (andStart + andRow * height > base + entry.size)
+        throw std::runtime_error("an icon image is cut short");
 
     Rgba image{width, height, std::vector<uint8_t>(static_cast<size_t>(width) * height * 4)};
     for (int y = 0; y < height; ++y) {
@@ -136,8 +137,10 @@ Rgba Enlarge(const Rgba& image, int size) {
     Rgba out{size, size, std::vector<uint8_t>(static_cast<size_t>(size) * size * 4)};
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const size_t from = (static_cast<size_t>(y * image.height / size) * image.width + x * image.width / size) * 4;
-            for (int c = 0; c < 4; ++c) out.pixels[(static_cast<size_t>(y) * size + x) * 4 + c] = image.pixels[from + c];
+            const size_t from =
+                (static_cast<size_t>(y * image.height / size) * image.width + x * image.width / size) * 4;
+            for (int c = 0; c < 4; ++c)
+                out.pixels[(static_cast<size_t>(y) * size + x) * 4 + c] = image.pixels[from + c];
         }
     return out;
 }

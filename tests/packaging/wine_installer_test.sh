@@ -76,7 +76,7 @@ done
     pass "Vorla is the current screen saver" || fail "SCRNSAVE.EXE: $(reg_value "$desktop" SCRNSAVE.EXE)"
 
 # ---- the installed saver, at 144 dpi ----
-wine 'C:\windows\system32\vorla.scr' /s &
+VORLA_PRESENT_LOG="Z:$work/present.log" wine 'C:\windows\system32\vorla.scr' /s &
 saver_pid=$!
 geometry=""
 for _ in $(seq 1 100); do
@@ -106,6 +106,12 @@ else
     wait "$saver_pid" && pass "the installed saver ends on a key with exit code 0" || fail "the installed saver's exit code"
 fi
 wineserver -w
+# What the saver itself saw: its window's size, and the DPI awareness it runs with. Wine treats
+# every program as per-monitor aware and scales none, so the awareness is reported, not checked
+# here (the resource dump checks the manifest that asks for it).
+seen=$(grep -o 'window [0-9x]* dpiAwareness [a-z0-9-]*' "$work/present.log" 2>/dev/null)
+[[ "$seen" = "window 800x600 dpiAwareness "* ]] && pass "the saver's own view: $seen" ||
+    fail "the saver reports '$seen', not a window of 800x600"
 
 # ---- silent uninstall ----
 wine 'C:\Program Files\Vorla\uninstall.exe' /S

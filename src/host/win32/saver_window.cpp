@@ -22,6 +22,7 @@ struct SaverHostState {
     bool fullScreen = true;
     bool closing = false;
     POINT startCursor{0, 0};
+    SIZE size{0, 0}; // the window's size in the pixels the process sees
 };
 SaverHostState Host;
 
@@ -57,7 +58,38 @@ DWORD FrameInterval() {
     return static_cast<DWORD>(1000 / refresh);
 }
 
-// Diagnostics for measurements: VORLA_PRESENT_LOG names a file that gets the presenter's figures.
+// The DPI awareness the process runs with, as its manifest asked: "per-monitor-v2" draws in the
+// screen's own pixels. The functions exist from Windows 10 1607 on, so they are looked up.
+const char* DpiAwarenessName() {
+    using GetContext = HANDLE(WINAPI*)();
+    using AreEqual = BOOL(WINAPI*)(HANDLE, HANDLE);
+    using GetAwareness = int(WINAPI*)(HANDLE);
+    HMODULE user = ::GetModuleHandleA("user32.dll");
+    if (user == nullptr) return "unknown";
+    auto find = [user](const char* name) {
+        return reinterpret_cast<void (*)()>(::GetProcAddress(user, name));
+    };
+    const auto get = reinterpret_cast<GetContext>(find("GetThreadDpiAwarenessContext"));
+    const auto equal = reinterpret_cast<AreEqual>(find("AreDpiAwarenessContextsEqual"));
+    const auto awareness = reinterpret_cast<GetAwareness>(find("GetAwarenessFromDpiAwarenessContext"));
+    if (get == nullptr || equal == nullptr || awareness == nullptr) return "unknown";
+    const HANDLE context = get();
+    const HANDLE perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+    if (equal(context, perMonitorV2)) return "per-monitor-v2";
+    switch (awareness(context)) {
+    case 0:
+        return "unaware";
+    case 1:
+        return "system";
+    case 2:
+        return "per-monitor";
+    default:
+        return "unknown";
+    }
+}
+
+// Diagnostics for measurements: VORLA_PRESENT_LOG names a file that gets the presenter's figures,
+// the window's size and the DPI awareness.
 void WritePresentLog() {
     char path[MAX_PATH];
     if (::GetEnvironmentVariableA("VORLA_PRESENT_LOG", path, sizeof path) == 0) return;
@@ -65,10 +97,11 @@ void WritePresentLog() {
     if (FILE* file = std::fopen(path, "w")) {
         std::fprintf(file,
                      "frames %ld seconds %.6f fullFrames %ld fullSeconds %.6f msPerFullFrame %.3f "
-                     "animatePalette %ld\n",
+                     "animatePalette %ld window %ldx%ld dpiAwareness %s\n",
                      s.frames, s.seconds, s.fullFrames, s.fullSeconds,
                      s.fullFrames > 0 ? 1000.0 * s.fullSeconds / static_cast<double>(s.fullFrames) : 0.0,
-                     UsingEmulatedDisplay() ? vorla::emu::GetGdiCounters().animatePalette : -1L);
+                     UsingEmulatedDisplay() ? vorla::emu::GetGdiCounters().animatePalette : -1L, Host.size.cx,
+                     Host.size.cy, DpiAwarenessName());
         std::fclose(file);
     }
 }
@@ -99,6 +132,7 @@ int RunSaver(HWND previewParent) {
     }
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
+    Host.size = SIZE{width, height};
 
     // The emulated display exists before the window, whose WM_CREATE already asks for the screen.
     if (WantEmulatedDisplay())
