@@ -89,6 +89,24 @@ for png in "$files"/icons/*/vorla.png; do
     fi
 done
 [ "$sizes" = " 128 16 256 32 48 64" ] && pass "hicolor icons:$sizes" || fail "hicolor icons: got$sizes"
+# The 16 and 32 pixel icons are the icon file's own images, pixel for pixel (ImageMagick reads them
+# independently); the larger ones repeat the pixels of one of them.
+ico=$(cd "$(dirname "$0")/../.." && pwd)/src/resources/vorla.ico
+if command -v compare >/dev/null && [ -x /usr/bin/convert ]; then
+    for size in 16 32; do
+        index=$(identify "$ico" | awk -v s="${size}x$size" '$3 == s { sub(/.*\[/, "", $1); sub(/\].*/, "", $1); print $1; exit }')
+        differ=$(compare -metric AE "$ico[$index]" "$files/icons/${size}x$size/vorla.png" null: 2>&1)
+        [ "$differ" = 0 ] && pass "the ${size}x$size icon is the icon file's image" ||
+            fail "the ${size}x$size icon differs from the icon file's image in $differ pixels"
+    done
+    enlarged=$(mktemp --suffix=.png)
+    convert "$files/icons/16x16/vorla.png" -filter point -scale 300% "$enlarged"
+    differ=$(compare -metric AE "$enlarged" "$files/icons/48x48/vorla.png" null: 2>&1)
+    rm -f "$enlarged"
+    [ "$differ" = 0 ] && pass "the 48x48 icon is the 16x16 one enlarged" || fail "the 48x48 icon differs in $differ pixels"
+else
+    echo "NOTE: ImageMagick is not installed: the icons' pixels are not compared with the icon file"
+fi
 
 if [ "$failures" -gt 0 ]; then
     echo "package_files: $failures check(s) failed"
