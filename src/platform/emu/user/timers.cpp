@@ -2,10 +2,10 @@
 // most every 10 ms, and a timer that fell behind fires once when it is next looked at: WM_TIMER
 // messages never pile up. Tick counts are compared by their signed difference, so timers keep running
 // when the 32-bit millisecond count wraps.
+#include "base/ticks.h"
 #include "platform/emu/kernel.h"
 #include "platform/emu/user.h"
 #include "platform/emu/user/user_internal.h"
-#include "saver/wrap_math.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -140,7 +140,7 @@ bool NextTimerDue(DWORD* tick) {
     const DWORD now = GetTickCount();
     const Timer* earliest = &Timers.timers.front();
     for (const Timer& t : Timers.timers) {
-        if (AsSigned(t.due - now) < AsSigned(earliest->due - now)) earliest = &t;
+        if (TickDifference(t.due, now) < TickDifference(earliest->due, now)) earliest = &t;
     }
     if (tick) *tick = earliest->due;
     return true;

@@ -1,9 +1,9 @@
 // The window table: creation and destruction (with WM_CREATE and WM_DESTROY), the desktop, and the
 // parent chain that places every window on the screen.
+#include "base/wrap_math.h"
 #include "platform/emu/user.h"
 #include "platform/emu/user/user_internal.h"
 #include "platform/emu/user/window_model.h"
-#include "saver/wrap_math.h"
 
 #include <algorithm>
 #include <map>
