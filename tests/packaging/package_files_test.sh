@@ -14,9 +14,17 @@ failures=0
 pass() { echo "PASS: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
-# The options a program's --help names: -x, --long-name and the Windows spellings /x.
+# The options a program's --help names: -x, --long-name, -long-name, -? and the Windows spellings /x.
 options_of() {
-    "$@" --help | grep -oE '(^|[ ,(\[])(--?[a-z][a-z-]*|/[a-z])\b' | sed -E 's/^[ ,(\[]//' | sort -u
+    "$@" --help | grep -oE '(^|[ ,(\[])(--?[a-z][a-z-]*|-\?|/[a-z?])([^a-z-]|$)' |
+        sed -E 's/^[ ,(\[]//; s/[^a-z?]$//' | sort -u
+}
+
+# Whether a roff page names an option as a whole: -root is not found in \-\-root, nor -p in \-pid.
+names_option() { # names_option <page> <option>
+    perl -e 'my ($page, $option) = @ARGV; (my $roff = $option) =~ s/-/\\-/g;
+        open(my $in, "<", $page) or exit 2; local $/; my $text = <$in>;
+        exit($text =~ /(?<![a-z])(?<!\\-)\Q$roff\E(?![a-z])(?!\\-)/ ? 0 : 1)' "$1" "$2"
 }
 
 check_page() { # check_page <page> <program...>
@@ -33,7 +41,7 @@ check_page() { # check_page <page> <program...>
     if grep -q '@[A-Z_]*@' "$page"; then fail "$name: a placeholder is left: $(grep -o '@[A-Z_]*@' "$page" | head -1)"; fi
     local missing="" option
     for option in $(options_of "$@"); do
-        grep -qF -- "$(printf '%s' "$option" | sed 's/-/\\-/g')" "$page" || missing="$missing $option"
+        names_option "$page" "$option" || missing="$missing $option"
     done
     [ -z "$missing" ] && pass "$name: describes every option of $(basename "$1") --help" ||
         fail "$name: options of --help missing:$missing"
@@ -47,12 +55,8 @@ done
 
 out=$("$vorla" --version)
 [ "$out" = "vorla $version" ] && pass "vorla --version: $out" || fail "vorla --version: '$out'"
-if "$render" --help | grep -q -- --version; then
-    out=$("$render" --version)
-    [ "$out" = "vorla-render $version" ] && pass "vorla-render --version: $out" || fail "vorla-render --version: '$out'"
-else
-    echo "NOTE: vorla-render has no --version yet: not checked"
-fi
+out=$("$render" --version)
+[ "$out" = "vorla-render $version" ] && pass "vorla-render --version: $out" || fail "vorla-render --version: '$out'"
 
 shopt -s nullglob
 entries=("$files"/desktop/*.desktop "$files"/desktop/screensavers/*.desktop)
