@@ -15,12 +15,14 @@ fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 rm -rf "$scratch"
 mkdir -p "$scratch"
-if ! DESTDIR=$scratch cmake --install "$build" --prefix /usr --strip >"$scratch.log" 2>&1; then
+# The tree's own prefix: the desktop entries and man pages name paths under it.
+prefix=$(sed -n 's/^CMAKE_INSTALL_PREFIX:PATH=//p' "$build/CMakeCache.txt")
+if ! DESTDIR=$scratch cmake --install "$build" --strip >"$scratch.log" 2>&1; then
     cat "$scratch.log"
     echo "FAIL: cmake --install --strip"
     exit 1
 fi
-root=$scratch/usr
+root=$scratch$prefix
 
 for program in vorla vorla-render; do
     file=$root/bin/$program
