@@ -23,7 +23,11 @@ fi
 
 if [ "$what" != deb ]; then
     scripts/build-windows.sh
-    scr64=$PWD/build/win64/src/host/win32/vorla.scr scr32=$PWD/build/win32/src/host/win32/vorla.scr
+    # The savers as shipped: stripped of the debugging information the build trees keep.
+    scr64=$PWD/$files/windows/win64/vorla.scr scr32=$PWD/$files/windows/win32/vorla.scr
+    mkdir -p "$(dirname "$scr64")" "$(dirname "$scr32")"
+    x86_64-w64-mingw32-strip -o "$scr64" build/win64/src/host/win32/vorla.scr
+    i686-w64-mingw32-strip -o "$scr32" build/win32/src/host/win32/vorla.scr
     nsis=(makensis -V2 -WX -DSCR64="$scr64" -DSCR32="$scr32")
     "${nsis[@]}" -DOUTFILE="$PWD/$files/windows/vorla-$version-setup.exe" "$files/windows/vorla.nsi"
     "${nsis[@]}" -DTARGET64 -DOUTFILE="$PWD/$files/windows/vorla-$version-setup64.exe" "$files/windows/vorla.nsi"
