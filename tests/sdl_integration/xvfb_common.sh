@@ -1,5 +1,6 @@
 # Shared by the SDL saver's end-to-end tests: a private Xvfb on a free display, cleanup of everything
-# started, and a measure of how much of a screenshot is not black.
+# started, and a measure of how much of a screenshot is not black. A test whose tools are missing
+# ends with 77, which CTest counts as a skip.
 set -u
 VORLA=$1
 TEST_WINDOW=$2
@@ -12,6 +13,18 @@ cleanup() {
     rm -rf "$WORK"
 }
 trap cleanup EXIT
+
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
+# Skips the test unless every program named is installed.
+require_tools() {
+    local tool
+    for tool in "$@"; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done
+}
+require_tools Xvfb xdotool xwd convert
 
 fail() {
     echo "FAIL: $*" >&2
