@@ -33,7 +33,7 @@ fail() {
 }
 
 # Xvfb picks a free display number itself and says it once it accepts connections, so tests started
-# together can never share one.
+# together can never share one. Sets DISPLAY, and XVFB to the server's process.
 start_xvfb() {
     local size=${1:-640x480x24}
     : >"$WORK/display"
@@ -42,6 +42,7 @@ start_xvfb() {
     for _ in $(seq 100); do
         if [ -s "$WORK/display" ]; then
             PIDS+=("$pid")
+            XVFB=$pid
             export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
             return 0
         fi
