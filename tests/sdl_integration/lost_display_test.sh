@@ -4,9 +4,20 @@
 # foreign window.
 source "$(dirname "$0")/xvfb_common.sh"
 
+# Waits (at most 20 s) until the saver has drawn in window $1 ("root": the screen), so it is past
+# its start-up.
+wait_until_drawn() {
+    for _ in $(seq 60); do
+        at_least "$(nonblack_fraction "$1")" 0.05 && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
 for mode in -c -w -s --root --window-id; do
     start_xvfb 640x480x24
     args=("$mode")
+    WINDOW=""
     if [ "$mode" = --window-id ]; then
         start_window 320 240
         args+=("$WINDOW")
@@ -19,7 +30,7 @@ for mode in -c -w -s --root --window-id; do
         timeout 20 xdotool search --sync --onlyvisible --name '^Vorla Setup$' >/dev/null ||
             fail "$mode: the setup dialog did not appear"
     else
-        sleep 2
+        wait_until_drawn "${WINDOW:-root}" || fail "$mode: vorla drew nothing"
     fi
     kill -0 "$pid" 2>/dev/null || fail "$mode: vorla ended before the X server did"
     kill "$XVFB"
