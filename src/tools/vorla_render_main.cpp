@@ -18,7 +18,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.help) {
-        std::fputs(RenderUsage(), stdout);
+        std::fputs(RenderUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(vorla::cli::VersionText("vorla-render").c_str(), stdout);
         return 0;
     }
     // Over a file size limit a write fails (and says so) rather than the process being killed, and
