@@ -28,7 +28,7 @@ for program in vorla vorla-render; do
     file=$root/bin/$program
     if [ ! -x "$file" ] || [ -L "$file" ]; then
         fail "bin/$program is not an installed program"
-    elif readelf -S "$file" | grep -qE '\.symtab|\.debug_'; then
+    elif readelf -S "$file" | grep -qE '\.symtab|\.debug_|\.comment'; then
         fail "bin/$program is not stripped"
     else
         pass "bin/$program installed and stripped ($(stat -c %s "$file") bytes)"
