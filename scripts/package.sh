@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds every release artifact into dist/: the Debian package, the Windows installer, a zip of
 # both Windows savers with README.txt and LICENSE.txt, and SHA256SUMS.
-# Usage: scripts/package.sh [all|deb|windows]   (deb and windows build only their part, without checksums)
+# Usage: scripts/package.sh [all|deb|windows]   (deb and windows remake only their part)
 # The Windows installer is also made as a 64-bit program (build/release/packaging/windows), for the
 # Wine test where Wine runs no 32-bit programs; dist/ gets the 32-bit one, which runs everywhere.
 set -euo pipefail
@@ -48,8 +48,7 @@ if [ "$what" != deb ]; then
     cp "$files/windows/$top.zip" dist/
 fi
 
-if [ "$what" = all ]; then
-    (cd dist && rm -f SHA256SUMS && sha256sum vorla_*.deb vorla-*-setup.exe vorla-*-windows.zip >SHA256SUMS)
-fi
+# Checksums of what dist/ holds now.
+(cd dist && rm -f SHA256SUMS && sha256sum vorla_*.deb vorla-*-setup.exe vorla-*-windows.zip >SHA256SUMS 2>/dev/null) || true
 echo "package.sh: in dist/:"
 ls -l dist | awk 'NR > 1 { printf "  %-32s %9d bytes\n", $9, $5 }'

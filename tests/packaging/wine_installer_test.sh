@@ -70,6 +70,9 @@ done
 [ "$(reg_value "$uninstall_key" DisplayName)" = "Kel Vorla" ] &&
     [ "$(reg_value "$uninstall_key" DisplayVersion)" = "$version" ] &&
     pass "Add/Remove Programs: Kel Vorla $version" || fail "no Add/Remove Programs entry for Kel Vorla $version"
+size=$(reg_value "$uninstall_key" EstimatedSize)
+[ -n "$size" ] && [ "$((size))" -gt "$(( ($(stat -c %s "$scr64") + $(stat -c %s "$scr32")) / 1024 ))" ] ||
+    fail "EstimatedSize '$size' KB is less than the two savers"
 [ "$(reg_value "$uninstall_key" UninstallString)" = '"C:\Program Files\Vorla\uninstall.exe"' ] ||
     fail "UninstallString: $(reg_value "$uninstall_key" UninstallString)"
 [ "$(reg_value "$desktop" SCRNSAVE.EXE)" = 'C:\windows\System32\vorla.scr' ] &&
