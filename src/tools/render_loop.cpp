@@ -4,7 +4,7 @@
 #include "tools/gif_writer.h"
 #include "tools/image_writer.h"
 #include "tools/render_capture.h"
-#include "tools/render_settings.h"
+#include "tools/render_run.h"
 
 #include <cstdio>
 #include <memory>
@@ -51,12 +51,6 @@ void RunRender(const RenderOptions& options) {
     for (const std::string* path : {&options.out, &options.dumpIndices, &options.dumpPalette})
         CheckWritable(*path);
 
-    UseVirtualClock(options.startTick);
-    CreateScreen(options.width, options.height,
-                 options.display == Display::Palette ? DisplayMode::Palette8 : DisplayMode::TrueColour);
-    SetCursorPosition(0, 0);
-    ApplyRenderSettings(options);
-
     std::unique_ptr<GifRecording> gif;
     if (!options.gif.empty()) {
         gif = std::make_unique<GifRecording>();
@@ -67,16 +61,9 @@ void RunRender(const RenderOptions& options) {
             throw std::runtime_error("cannot write " + options.gif);
     }
 
-    // The saver window covers the display; a refused creation (a display so small that the cursor
-    // at (0, 0) lies in the hot corner) leaves it black.
-    HWND window = CreateEmuWindow(nullptr, RECT{0, 0, options.width, options.height}, ScreenSaverProc);
-    if (window) SendMessageA(window, WM_ERASEBKGND, 0, 0);
-    if (gif) gif->TakeFramesAfter(0);
-    for (uint64_t k = 1; k <= options.timers; ++k) {
-        SetVirtualTick(static_cast<DWORD>(options.startTick + k * options.msPerTimer));
-        if (window) SendMessageA(window, WM_TIMER, 0, 0);
+    HWND window = RunRenderMessages(options, [&gif](uint64_t k) {
         if (gif) gif->TakeFramesAfter(k);
-    }
+    });
 
     if (gif && !gif->writer.Close()) throw std::runtime_error("cannot write " + options.gif);
     if (!options.out.empty() && !WriteImage(options.out, CaptureFrame()))
@@ -86,8 +73,7 @@ void RunRender(const RenderOptions& options) {
     if (!options.dumpPalette.empty() && !WriteBytes(options.dumpPalette, CaptureAnimatedEntries()))
         throw std::runtime_error("cannot write " + options.dumpPalette);
 
-    if (window) DestroyWindow(window);
-    DestroyScreen();
+    EndRenderRun(window);
 }
 
 } // namespace vorla::render
