@@ -96,11 +96,17 @@ void main() {
 
   // The GPU presenter: the display's indices in a LUMINANCE texture, the system palette in a 256 x 1
   // RGBA texture (PALETTEENTRY is red, green, blue, flags: the shader ignores the fourth byte).
-  // Null when WebGL or its shaders are not available, or for a true-colour display.
-  function createWebGlPresenter(canvas, width, height, trueColour) {
+  // Null when WebGL or its shaders are not available, or for a true-colour display. A software
+  // rasteriser does the lookup at several times the 2D presenter's CPU cost: it is used only when
+  // asked for (?presenter=webgl).
+  function createWebGlPresenter(canvas, width, height, trueColour, allowSoftware) {
     if (trueColour) return null;
-    const gl = canvas.getContext("webgl", { alpha: false, antialias: false, depth: false, stencil: false });
+    const gl = canvas.getContext("webgl", { alpha: false, antialias: false, depth: false, stencil: false,
+                                            failIfMajorPerformanceCaveat: !allowSoftware });
     if (!gl) return null;
+    const info = gl.getExtension("WEBGL_debug_renderer_info");
+    const renderer = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
+    if (!allowSoftware && /SwiftShader|llvmpipe|softpipe|Software/i.test(renderer)) return null;
     if (gl.getParameter(gl.MAX_TEXTURE_SIZE) < Math.max(width, height)) return null;
     const compile = (kind, source) => {
       const shader = gl.createShader(kind);
@@ -265,20 +271,15 @@ void main() {
   }
 
   function createPresenter(width, height, trueColour, wanted) {
-    let canvas = freshCanvas();
-    canvas.width = width;
-    canvas.height = height;
-    let presenter = wanted === "2d" ? null : createWebGlPresenter(canvas, width, height, trueColour);
-    if (!presenter) {
-      if (canvas.getContext("webgl") !== null || wanted !== "2d") {
-        canvas = freshCanvas();
-        canvas.width = width;
-        canvas.height = height;
-      }
-      presenter = create2dPresenter(canvas, width, height, trueColour);
-    }
-    canvas.addEventListener("click", toggleFullscreen);
-    return presenter;
+    const sized = () => {
+      const canvas = freshCanvas();
+      canvas.width = width;
+      canvas.height = height;
+      canvas.addEventListener("click", toggleFullscreen);
+      return canvas;
+    };
+    const presenter = wanted === "2d" ? null : createWebGlPresenter(sized(), width, height, trueColour, wanted === "webgl");
+    return presenter || create2dPresenter(sized(), width, height, trueColour);
   }
 
   // ---- settings: the description, the address, storage and the form ----
@@ -512,6 +513,16 @@ void main() {
     });
   }
 
+  // An address entered into the running page (a shared look) runs its settings.
+  function watchAddress() {
+    window.addEventListener("hashchange", () => {
+      if (location.hash === hashOf(page.values)) return;
+      page.values = initialSettings();
+      showValues();
+      settingsChanged();
+    });
+  }
+
   function watchResize() {
     let pending = 0;
     window.addEventListener("resize", () => {
@@ -623,6 +634,7 @@ void main() {
         history.replaceState(null, "", hashOf(page.values));
         setUpSettingsPanel();
         watchResize();
+        watchAddress();
         startLive();
       }
     } catch (error) {

@@ -166,6 +166,9 @@ export class Page {
 
   // Loads url and waits for the page's start (window.vorla.ready).
   async open(url) {
+    // By way of a blank page, so that an address differing only in its fragment loads anew.
+    await this.send("Page.navigate", { url: "about:blank" });
+    await this.waitFor("location.href === 'about:blank'", 5000, "the blank page");
     await this.send("Page.navigate", { url });
     await this.waitFor("window.vorla && window.vorla.ready && location.href !== 'about:blank'", 15000, "the page to start");
   }

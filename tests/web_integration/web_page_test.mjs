@@ -67,7 +67,7 @@ async function deterministicCases(browser, base, work) {
   for (const c of Cases) {
     const dir = mkdtempSync(join(work, "case-"));
     const reference = renderReference(c, dir);
-    for (const presenter of [null, "2d"]) {
+    for (const presenter of ["webgl", "2d"]) {
       await page.open(base + queryOf(c, presenter));
       const error = await page.evaluate("vorla.error");
       const shown = await page.evaluate("vorla.presenter");
@@ -81,7 +81,7 @@ async function deterministicCases(browser, base, work) {
       const palette = await page.bytes("vorla.palette");
       const canvas = await page.bytes("vorla.readCanvas()");
       const hash = await page.evaluate("vorla.frameHash");
-      if (presenter === null) {
+      if (presenter === "webgl") {
         check(indices.equals(reference.indices), `${label}: colour values as vorla-render's --dump-indices`);
         check(palette.equals(reference.palette), `${label}: palette entries as --dump-palette`);
         check(frame.equals(reference.frame), `${label}: frame as --out PPM`);
@@ -110,7 +110,10 @@ async function liveCases(browser, base) {
   const held = await page.evaluate("vorla.status()");
   check(valuesA.equals(valuesB) && held.images === 1 && held.imageComplete, "during the hold the image stays the same");
   check(shotA !== shotB, "two captures during the hold differ (the palette moves)");
-  check(valuesA.length === 320 * 200 && !valuesA.subarray(0, 319 * 199).includes(255), "the image covers the 320x200 canvas");
+  // An image covers all but the last column and row (it is computed for width - 1 by height - 1).
+  let drawn = valuesA.length === 320 * 200;
+  for (let y = 0; y < 199 && drawn; ++y) drawn = !valuesA.subarray(y * 320, y * 320 + 319).includes(255);
+  check(drawn, "the image covers the 320x200 canvas");
 
   // A resize: a new session on a display of the new size, starting a new image.
   const sessions = await page.evaluate("vorla.sessions");
@@ -137,10 +140,16 @@ async function liveCases(browser, base) {
   await page.open(base);
   check((await page.evaluate("vorla.status().Type")) === 2, "the stored settings run when the address has none");
 
-  // A shared look: the address's settings win over the stored ones.
+  // A shared look: the address's settings win over the stored ones, also when it is entered into a
+  // page that runs already.
   await page.open(base + "#Type=5&Density=9");
   const shared = await page.evaluate("vorla.status()");
   check(shared.Type === 5 && shared.Density === 9, "a shared address runs its own settings");
+  await page.evaluate("location.hash = '#Type=1&Density=12', true");
+  await page.waitFor("vorla.status().Type === 1 && vorla.status().Density === 12", 5000, "the new address to run");
+  check(true, "a new address in a running page runs its settings");
+  await page.evaluate("location.hash = '#Type=5&Density=9', true");
+  await page.waitFor("vorla.status().Type === 5", 5000, "the address to run again");
 
   // A preset saved in one page load is there in the next.
   await page.evaluate(`(() => { document.getElementById("preset-name").value = "Slow waves";
