@@ -13,7 +13,7 @@ const settle = Number(process.env.SETTLE || 6);
 const measured = Number(process.env.SECONDS_MEASURED || 20);
 const hz = Number(execFileSync("getconf", ["CLK_TCK"]).toString());
 
-// user + sys ticks of pid and all its descendants.
+// user + sys ticks of pid and all its descendants, in all and by chromium's process type.
 function treeTicks(root) {
   const stats = new Map();
   for (const name of readdirSync("/proc")) {
@@ -26,14 +26,23 @@ function treeTicks(root) {
       // gone meanwhile
     }
   }
+  const byType = {};
   let total = 0;
   const queue = [root];
   while (queue.length) {
     const pid = queue.pop();
-    total += stats.get(pid)?.ticks ?? 0;
+    const ticks = stats.get(pid)?.ticks ?? 0;
+    let type = "browser";
+    try {
+      type = /--type=([a-z-]+)/.exec(readFileSync(`/proc/${pid}/cmdline`, "utf8"))?.[1] ?? "browser";
+    } catch {
+      // gone meanwhile
+    }
+    byType[type] = (byType[type] ?? 0) + ticks;
+    total += ticks;
     for (const [child, s] of stats) if (s.ppid === pid) queue.push(child);
   }
-  return total;
+  return { total, byType };
 }
 
 const server = await serveDirectory(dist);
@@ -48,11 +57,13 @@ for (const presenter of ["webgl", "2d"]) {
   await new Promise((r) => setTimeout(r, measured * 1000));
   const end = treeTicks(browser.child.pid);
   const after = await page.evaluate("({ stats: vorla.stats, size: vorla.size, presenter: vorla.presenter })");
-  const seconds = (end - start) / hz;
+  const seconds = (end.total - start.total) / hz;
+  const parts = Object.keys(end.byType).map((t) => `${t} ${((100 * ((end.byType[t] - (start.byType[t] ?? 0)) / hz)) / measured).toFixed(1)}%`);
   const frames = after.stats.frames - before.frames;
   console.log(`page ${after.size.join("x")}, presenter ${after.presenter}: cpu over ${measured} s: ${seconds.toFixed(2)} s = ` +
               `${((100 * seconds) / measured).toFixed(1)}% of one core (all chromium processes); ` +
-              `${(frames / measured).toFixed(1)} frames/s, palette uploads ${after.stats.paletteUploads - before.paletteUploads}`);
+              `${(frames / measured).toFixed(1)} frames/s, palette uploads ${after.stats.paletteUploads - before.paletteUploads}; ` +
+              parts.join(", "));
   await browser.close();
 }
 server.close();

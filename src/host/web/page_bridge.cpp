@@ -159,6 +159,7 @@ EMSCRIPTEN_KEEPALIVE int vorla_live_start(int width, int height, const char* set
 // -1 when no timer runs.
 EMSCRIPTEN_KEEPALIVE int vorla_live_timers() {
     DeliverDueTimers();
+    DispatchPostedMessages();
     NoteImages();
     DWORD due = 0;
     if (!NextTimerDue(&due)) return -1;
