@@ -108,7 +108,7 @@ export class Browser {
     const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
     const page = new Page(this, sessionId);
-    await Promise.all(["Page.enable", "Runtime.enable", "Log.enable"].map((m) => page.send(m)));
+    await Promise.all(["Page.enable", "Runtime.enable", "Log.enable", "Network.enable"].map((m) => page.send(m)));
     return page;
   }
 
@@ -130,9 +130,11 @@ export class Page {
     this.browser = browser;
     this.sessionId = sessionId;
     this.problems = []; // console errors, uncaught exceptions, failed loads
+    this.requests = []; // addresses the page asked for
     browser.onEvent((message) => {
       if (message.sessionId !== sessionId) return;
       const p = message.params;
+      if (message.method === "Network.requestWillBeSent") this.requests.push(p.request.url);
       if (message.method === "Runtime.consoleAPICalled" && (p.type === "error" || p.type === "assert"))
         this.problems.push("console." + p.type + ": " + p.args.map((a) => a.value ?? a.description).join(" "));
       else if (message.method === "Runtime.exceptionThrown")

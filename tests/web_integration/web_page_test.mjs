@@ -99,7 +99,11 @@ async function liveCases(browser, base) {
   const page = await browser.newPage();
   await page.setViewport(320, 200);
   // A held image: the picture's colours move, its colour values do not.
+  page.requests.length = 0;
   await page.open(base + "#Delay=1000&Type=1&Tweak=1");
+  const files = page.requests.filter((u) => u.startsWith(base)).map((u) => new URL(u).pathname).sort();
+  check(JSON.stringify(files) === JSON.stringify(["/", "/vorla-core.js", "/vorla-core.wasm", "/vorla.css", "/vorla.js"]),
+        `the page loads its five files, each once (${files.join(" ")})`);
   check((await page.evaluate("vorla.mode")) === "live", "live mode starts without a query");
   await page.waitFor("vorla.status().imageComplete", 10000, "the first image to be complete");
   const valuesA = await page.bytes("vorla.colourValues()");
