@@ -340,7 +340,6 @@ void main() {
     for (const s of page.description) {
       const label = document.createElement("label");
       label.className = "field";
-      label.title = s.help;
       const name = document.createElement("span");
       name.textContent = s.label;
       label.append(name);
@@ -363,9 +362,7 @@ void main() {
       label.append(input, output);
       fields.append(label);
       const read = () => (s.kind === "flag" ? (input.checked ? 1 : 0) : clampSetting(s, input.value));
-      input.addEventListener("input", () => {
-        output.value = s.kind === "slider" ? String(read()) : "";
-      });
+      input.addEventListener("input", () => showValue(s, input, output, read()));
       input.addEventListener("change", () => {
         page.values[s.key] = read();
         settingsChanged();
@@ -374,13 +371,21 @@ void main() {
     showValues();
   }
 
+  // A slider's value beside it; a slider whose values have names also names it (in its tooltip).
+  function showValue(s, input, output, value) {
+    output.value = s.kind === "slider" ? String(value) : "";
+    const name = s.kind === "slider" && s.choices ? s.choices[value - s.min] : null;
+    const unit = s.unit ? ` (${s.unit})` : "";
+    input.title = name ? `${name}: ${s.help}` : s.help + unit;
+  }
+
   function showValues() {
     for (const s of page.description) {
       const input = document.querySelector(`#fields [name="${s.key}"]`);
       const output = input.parentElement.querySelector("output");
       if (s.kind === "flag") input.checked = page.values[s.key] !== 0;
       else input.value = String(page.values[s.key]);
-      output.value = s.kind === "slider" ? String(page.values[s.key]) : "";
+      showValue(s, input, output, page.values[s.key]);
     }
   }
 
