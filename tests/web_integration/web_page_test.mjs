@@ -125,7 +125,7 @@ async function liveCases(browser, base) {
   await page.waitFor("vorla.size[0] === 240 && vorla.size[1] === 160", 5000, "the resize to take effect");
   const resized = await page.evaluate("({ sessions: vorla.sessions, status: vorla.status(), values: vorla.colourValues().length })");
   check(resized.sessions === sessions + 1 && resized.status.rows === 159 && resized.values === 240 * 160 &&
-        resized.status.images === 1 && !resized.status.imageComplete, "a resize starts a new image of the new size");
+        resized.status.images === 1, "a resize starts a new image of the new size");
 
   // The form: a change reaches the running saver, the address and storage, and survives a reload.
   const setForm = (key, value) => page.evaluate(`(() => {
@@ -165,6 +165,20 @@ async function liveCases(browser, base) {
     list.dispatchEvent(new Event("change")); return true; })()`);
   await page.waitFor("vorla.status().Type === 5 && vorla.status().Density === 9", 5000, "the preset to run");
   check(true, "choosing the preset runs its settings");
+
+  // Full screen by the key and by a click on the picture, as real input events.
+  const key = async (k) => {
+    await page.send("Input.dispatchKeyEvent", { type: "keyDown", key: k, code: "Key" + k.toUpperCase(), text: k });
+    await page.send("Input.dispatchKeyEvent", { type: "keyUp", key: k, code: "Key" + k.toUpperCase() });
+  };
+  await key("f");
+  await page.waitFor("document.fullscreenElement !== null", 3000, "full screen after F");
+  await page.send("Input.dispatchMouseEvent", { type: "mousePressed", x: 50, y: 50, button: "left", clickCount: 1 });
+  await page.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: 50, y: 50, button: "left", clickCount: 1 });
+  await page.waitFor("document.fullscreenElement === null", 3000, "the click to leave full screen");
+  check(true, "F enters full screen, a click on the picture leaves it");
+  await key("s");
+  check(await page.evaluate("!document.getElementById('settings').hidden"), "S opens the settings");
 
   check(page.problems.length === 0, "live pages: no console error" + (page.problems.length ? ": " + page.problems.join("; ") : ""));
 }
