@@ -148,6 +148,12 @@ void main() {
     gl.enableVertexAttribArray(0);
     if (gl.getError() !== gl.NO_ERROR) return null;
 
+    // A lost context (a GPU reset, too many contexts) takes the textures with it: the live saver
+    // starts again, with whichever presenter is to be had then.
+    canvas.addEventListener("webglcontextlost", (event) => {
+      event.preventDefault();
+      if (window.vorla.mode === "live") setTimeout(startLive, RestartDelayMs);
+    });
     const stats = { frames: 0, paletteUploads: 0, rowsUploaded: 0, bytesUploaded: 0 };
     return {
       name: "webgl",

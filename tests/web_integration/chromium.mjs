@@ -6,6 +6,8 @@ import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { extname, join, normalize } from "node:path";
 
+const CommandTimeoutMs = 30000;
+
 const ContentTypes = {
   ".html": "text/html; charset=utf-8",
   ".js": "text/javascript; charset=utf-8",
@@ -90,12 +92,21 @@ export class Browser {
     for (const listener of this.listeners) listener(message);
   }
 
+  // A command's result; an error when chromium refuses it or has not answered in CommandTimeoutMs.
   send(method, params = {}, sessionId = undefined) {
     const id = this.nextId++;
     const message = { id, method, params };
     if (sessionId) message.sessionId = sessionId;
     return new Promise((resolve, reject) => {
-      this.pending.set(id, { resolve, reject, method });
+      const timer = setTimeout(() => {
+        this.pending.delete(id);
+        reject(new Error(`${method}: no answer from chromium in ${CommandTimeoutMs} ms`));
+      }, CommandTimeoutMs);
+      const settle = (fn) => (value) => {
+        clearTimeout(timer);
+        fn(value);
+      };
+      this.pending.set(id, { resolve: settle(resolve), reject: settle(reject), method });
       this.child.stdio[3].write(JSON.stringify(message) + "\0");
     });
   }

@@ -166,6 +166,14 @@ async function liveCases(browser, base) {
   await page.waitFor("vorla.status().Type === 5 && vorla.status().Density === 9", 5000, "the preset to run");
   check(true, "choosing the preset runs its settings");
 
+  // WebGL asked for: it runs, and a lost context starts the saver again on a new canvas.
+  await page.open(base + "?presenter=webgl#Type=3");
+  const before = await page.evaluate("({ presenter: vorla.presenter, sessions: vorla.sessions })");
+  await page.evaluate(`document.getElementById("screen").getContext("webgl").getExtension("WEBGL_lose_context").loseContext(), true`);
+  await page.waitFor(`vorla.sessions === ${before.sessions + 1} && vorla.stats.frames > 0`, 5000, "the saver to start again");
+  check(before.presenter === "webgl" && (await page.evaluate("vorla.status().Type")) === 3,
+        "a lost WebGL context starts the saver again");
+
   // Full screen by the key and by a click on the picture, as real input events.
   const key = async (k) => {
     await page.send("Input.dispatchKeyEvent", { type: "keyDown", key: k, code: "Key" + k.toUpperCase(), text: k });
