@@ -330,7 +330,8 @@ void main() {
   function initialSettings() {
     const hash = new URLSearchParams(location.hash.slice(1));
     if ([...hash.keys()].length > 0) return settingsFrom(hash.entries());
-    return settingsFrom(Object.entries(readStored(StorageSettings, {})));
+    const stored = readStored(StorageSettings, {});
+    return settingsFrom(Object.entries(stored && typeof stored === "object" ? stored : {}));
   }
 
   function settingsChanged() {
