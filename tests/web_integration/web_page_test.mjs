@@ -166,6 +166,14 @@ async function liveCases(browser, base) {
   await page.waitFor("vorla.status().Type === 5 && vorla.status().Density === 9", 5000, "the preset to run");
   check(true, "choosing the preset runs its settings");
 
+  // Storage that holds nonsense counts as empty: the defaults run.
+  await page.evaluate(`localStorage.setItem("vorla.settings", "null"), localStorage.setItem("vorla.presets", "{"), true`);
+  await page.open(base);
+  const fallback = await page.evaluate(`({ status: vorla.status(), presets: document.querySelectorAll('#preset-list option').length,
+    defaults: Object.fromEntries(vorla.description().map((s) => [s.key, s.default])) })`);
+  check(Object.entries(fallback.defaults).every(([key, value]) => fallback.status[key] === value) && fallback.presets === 1,
+        "unreadable stored settings and presets give the defaults and no presets");
+
   // WebGL asked for: it runs, and a lost context starts the saver again on a new canvas.
   await page.open(base + "?presenter=webgl#Type=3");
   const before = await page.evaluate("({ presenter: vorla.presenter, sessions: vorla.sessions })");
