@@ -25,21 +25,12 @@ constexpr const char* BuiltInPresets[] = {
 // The effect buttons in the order in which they are read and set, with their effect numbers.
 struct EffectButton {
     int id;
-    int32_t effect;
+    PaletteEffect effect;
 };
-constexpr EffectButton kEffectButtons[] = {
-    {IDC_RAMP, 0}, {IDC_FADE, 1}, {IDC_SMOOTH, 2}, {IDC_COARSE, 3}, {IDC_RANDOM, 4},
-};
-
-// The controls that a preset's numbers go to, in the order of the numbers.
-struct PresetSlider {
-    int slider;
-    int valueBox;
-};
-constexpr PresetSlider kPresetSliders[] = {
-    {IDC_NUMPTS_SLIDER, IDC_NUMPTS_BOX}, {IDC_DENSITY_SLIDER, IDC_DENSITY_BOX},
-    {IDC_TYPE_SLIDER, IDC_TYPE_BOX},     {IDC_DELAY_SLIDER, IDC_DELAY_BOX},
-    {IDC_TWEAK_SLIDER, IDC_TWEAK_BOX},
+constexpr EffectButton EffectButtons[] = {
+    {IDC_RAMP, PaletteEffect::Ramp},     {IDC_FADE, PaletteEffect::Fade},
+    {IDC_SMOOTH, PaletteEffect::Smooth}, {IDC_COARSE, PaletteEffect::Coarse},
+    {IDC_RANDOM, PaletteEffect::Random},
 };
 
 constexpr const char ListOpening[] = " ..... [";
@@ -83,16 +74,17 @@ int32_t ParsePresetNumber(const char* token) {
     return negative ? WrapNeg(n) : n;
 }
 
+// Random when no button is checked.
 int32_t CheckedEffect(HWND dialog) {
-    int32_t effect = 4;
-    for (const EffectButton& b : kEffectButtons)
+    PaletteEffect effect = PaletteEffect::Random;
+    for (const EffectButton& b : EffectButtons)
         if (IsDlgButtonChecked(dialog, b.id) == BST_CHECKED) effect = b.effect;
-    return effect;
+    return static_cast<int32_t>(effect);
 }
 
 void ShowEffect(HWND dialog, int32_t effect) {
-    for (const EffectButton& b : kEffectButtons)
-        CheckDlgButton(dialog, b.id, effect == b.effect ? BST_CHECKED : BST_UNCHECKED);
+    for (const EffectButton& b : EffectButtons)
+        CheckDlgButton(dialog, b.id, effect == static_cast<int32_t>(b.effect) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void SetSlider(HWND dialog, int slider, int valueBox, int32_t value) {
@@ -206,7 +198,7 @@ void ApplyPreset(HWND dialog) {
     // controls of the missing numbers keep their state.
     char* cursor = text;
     if (NextToken(cursor, "[") == nullptr) return;
-    for (const PresetSlider& s : kPresetSliders) {
+    for (const SettingSlider& s : SettingSliders) {
         const char* token = NextToken(cursor, ",");
         if (token == nullptr) return;
         SetSlider(dialog, s.slider, s.valueBox, ParsePresetNumber(token));

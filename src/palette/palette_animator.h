@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "saver/settings_table.h"
 
 #include <cstdint>
 
@@ -51,7 +52,7 @@ struct PaletteAnimatorModule {
     HGLOBAL WaveTableMemory = nullptr;
     HPALETTE PaletteHandle = nullptr;
     HPALETTE PreviousPalette = nullptr;
-    int32_t CurrentEffect = 4;
+    int32_t CurrentEffect = static_cast<int32_t>(PaletteEffect::Random);
 };
 extern PaletteAnimatorModule AnimatorModule;
 // Process-start state of the module (tests).

@@ -16,7 +16,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.help) {
-        std::fputs(RenderUsage(), stdout);
+        std::fputs(RenderUsage().c_str(), stdout);
+        return 0;
+    }
+    if (options.version) {
+        std::fputs(vorla::cli::VersionText("vorla-render").c_str(), stdout);
         return 0;
     }
     try {
