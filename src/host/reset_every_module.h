@@ -1,6 +1,7 @@
 // Every module of the saver and of the emulated platform back to its process-start state, so that a
 // test, a benchmark, a fuzz input or a host that starts the saver again (the browser page on a
-// resize) starts as a freshly started saver process would.
+// resize) starts as a freshly started saver process would. It knows every layer, so it lies above
+// them all, with the hosts.
 #pragma once
 
 #include "palette/palette_animator.h"
