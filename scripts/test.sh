@@ -13,6 +13,8 @@ if [ -x scripts/build-windows.sh ]; then scripts/build-windows.sh; fi
 # The release artifacts in dist/ (the .deb, the Windows installer and zip); the integration tests
 # install and remove them in a fresh Debian root and under Wine.
 scripts/package.sh
+# The browser form (dist/web), for its test in headless chromium; that test skips without emcc.
+if command -v emcc >/dev/null; then scripts/build-web.sh; fi
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The fuzz targets (clang, libFuzzer), 60 s each on their seed corpora.
