@@ -34,7 +34,7 @@ void ShowSliderValues(HWND dialog);
 
 // ---- preset list (combo box IDC_PRESET_LIST) ----
 // A preset text holds at most this many characters.
-constexpr int kPresetTextMax = 255;
+constexpr int PresetTextMax = 255;
 
 void FillPresetList(HWND comboBox);
 void AddBuiltInPresets(HWND comboBox);

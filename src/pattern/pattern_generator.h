@@ -10,7 +10,9 @@
 #include <cstdint>
 
 constexpr int NodeSlots = 5;
-constexpr int32_t ColourValues = 235;
+// Colour value i is entry i of the animated palette: remainders that make a colour value are taken
+// modulo this count.
+constexpr int32_t ColourValueCount = AnimatedEntryCount;
 constexpr DWORD BitmapInfoBytes = 1064; // BITMAPINFOHEADER + 256 four-byte colour table entries
 
 struct Node {
