@@ -51,4 +51,4 @@ fi
 # Checksums of what dist/ holds now.
 (cd dist && rm -f SHA256SUMS && sha256sum vorla_*.deb vorla-*-setup.exe vorla-*-windows.zip >SHA256SUMS 2>/dev/null) || true
 echo "package.sh: in dist/:"
-ls -l dist | awk 'NR > 1 { printf "  %-32s %9d bytes\n", $9, $5 }'
+find dist -maxdepth 1 -type f -printf '  %-32f %9s bytes\n' | sort
