@@ -2,6 +2,7 @@
 
 #include "host/sdl/closing_rules.h"
 #include "host/sdl/presenter.h"
+#include "host/sdl/saver_window_cycle.h"
 #include "host/sdl/settings_overrides.h"
 #include "host/sdl/x11_window.h"
 #include "platform/win32.h"
@@ -41,8 +42,10 @@ struct Session {
     uint64_t windowId = 0;
     int width = 0;
     int height = 0;
+    Uint32 glFlag = 0; // SDL_WINDOW_OPENGL when the window can take an OpenGL context
     std::unique_ptr<Presenter> presenter;
     HWND saverWindow = nullptr;
+    bool sizeChanged = false; // the window said it changed size; checked once its events are read
     bool erased = false;
     bool windowGone = false;
     bool redraw = true;
@@ -55,9 +58,18 @@ struct Session {
     ~Session();
 
     void OpenWindow();
-    void OpenPresenter(Uint32 windowFlags);
+    void AdoptForeignWindow();
+    void MeasureOwnWindow();
+    void OpenPresenter();
+    bool OpenSaver(POINT cursor);
+    // Resizing: the current image ends and the saver starts afresh at the window's new size.
+    void CheckOwnWindowSize();
+    void CheckForeignWindowSize(int newWidth, int newHeight);
+    void RestartAtNewSize();
+    bool WindowVisible() const;
     void Run();
     void HandleEvent(const SDL_Event& event);
+    void SendInput(UINT message, WPARAM wParam, LPARAM lParam);
     void EraseBackgroundOnce();
     void CollectChanges();
     void PresentIfDue(bool force);
@@ -72,9 +84,9 @@ Session::~Session() {
     window = nullptr;
 }
 
-void Session::OpenPresenter(Uint32 windowFlags) {
+void Session::OpenPresenter() {
     std::string why;
-    if (windowFlags & SDL_WINDOW_OPENGL) {
+    if (glFlag & SDL_WINDOW_OPENGL) {
         presenter = CreateGlPresenter(window, width, height, line.forceGl, &why);
         if (presenter) return;
         Debug("OpenGL presenter unavailable (" + why + "), re-colouring on the CPU");
@@ -88,26 +100,55 @@ void Session::OpenPresenter(Uint32 windowFlags) {
     }
 }
 
+// Takes the X11 window named on the command line as SDL's window, with OpenGL where its visual
+// allows it, and reads its size.
+void Session::AdoptForeignWindow() {
+    ForeignWindowInfo info = InspectForeignWindow(&windowId);
+    if (!info.exists || !info.error.empty()) throw SessionFailure(info.error);
+    const void* handle = reinterpret_cast<const void*>(static_cast<uintptr_t>(windowId));
+    if (glFlag) SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+    window = SDL_CreateWindowFrom(handle);
+    if (!window && glFlag) {
+        // The window's visual may not do OpenGL: take it without.
+        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "0");
+        glFlag = 0;
+        window = SDL_CreateWindowFrom(handle);
+    }
+    if (!window) throw SessionFailure(std::string("cannot use X11 window: ") + SDL_GetError());
+    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) glFlag = 0;
+    width = info.width;
+    height = info.height;
+}
+
+// The size of a window of our own in drawable pixels (HiDPI full screen: the display's).
+void Session::MeasureOwnWindow() {
+    SDL_GetWindowSize(window, &width, &height);
+    if (line.mode == RunMode::FullScreen) {
+        SDL_DisplayMode mode;
+        const int display = SDL_GetWindowDisplayIndex(window);
+        if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
+            width = mode.w;
+            height = mode.h;
+        }
+    }
+    int pw = 0, ph = 0;
+    SDL_GetWindowSizeInPixels(window, &pw, &ph);
+    if (pw > 0 && ph > 0 && line.mode != RunMode::FullScreen) {
+        width = pw;
+        height = ph;
+    } else if (pw > width && width > 0) {
+        // HiDPI full screen: the display in drawable pixels.
+        height = height * pw / width;
+        width = pw;
+    }
+}
+
 void Session::OpenWindow() {
-    const bool tryGl = !line.noGl;
-    Uint32 glFlag = tryGl ? GlWindowFlags() : 0;
+    glFlag = line.noGl ? 0 : GlWindowFlags();
     if (line.mode == RunMode::InWindow) {
         windowId = line.root ? 0 : line.windowId;
-        ForeignWindowInfo info = InspectForeignWindow(&windowId);
-        if (!info.exists || !info.error.empty()) throw SessionFailure(info.error);
         foreign = true;
-        if (tryGl) SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
-        window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(windowId)));
-        if (!window && tryGl) {
-            // The window's visual may not do OpenGL: take it without.
-            SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "0");
-            glFlag = 0;
-            window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(windowId)));
-        }
-        if (!window) throw SessionFailure(std::string("cannot use X11 window: ") + SDL_GetError());
-        if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) glFlag = 0;
-        width = info.width;
-        height = info.height;
+        AdoptForeignWindow();
         InstallX11ErrorRecorder();
     } else {
         SDL_DisplayMode mode;
@@ -129,30 +170,76 @@ void Session::OpenWindow() {
             window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags & ~SDL_WINDOW_OPENGL);
         }
         if (!window) throw SessionFailure(std::string("cannot create a window: ") + SDL_GetError());
-        if (line.mode == RunMode::FullScreen) {
-            width = mode.w;
-            height = mode.h;
-        } else {
-            SDL_GetWindowSize(window, &width, &height);
-        }
-        int pw = 0, ph = 0;
-        SDL_GetWindowSizeInPixels(window, &pw, &ph);
-        if (pw > 0 && ph > 0 && line.mode != RunMode::FullScreen) {
-            width = pw;
-            height = ph;
-        } else if (pw > width) {
-            // HiDPI full screen: the display in drawable pixels.
-            height = height * pw / width;
-            width = pw;
-        }
+        MeasureOwnWindow();
     }
     if (width <= 0 || height <= 0) throw SessionFailure("the window has no area to draw in");
-    OpenPresenter(glFlag);
+    OpenPresenter();
     SDL_DisplayMode current;
     const int display = SDL_GetWindowDisplayIndex(window);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &current) == 0 && current.refresh_rate > 0)
         frameMs = static_cast<Uint32>(1000 / current.refresh_rate);
     if (frameMs == 0) frameMs = 1;
+}
+
+// The emulated display at the window's size with the saver window over it; false when the saver
+// refused to start (the cursor in the hot corner).
+bool Session::OpenSaver(POINT cursor) {
+    saverWindow = OpenSaverWindow(width, height, cursor);
+    erased = false;
+    return saverWindow != nullptr;
+}
+
+bool Session::WindowVisible() const {
+    if (foreign) return QueryForeignWindow(windowId) == ForeignWindowState::Viewable;
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    return (flags & SDL_WINDOW_SHOWN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
+// ---- Resizing ----
+// A window whose size changed gets a new image of its new size: the saver window is destroyed (the
+// teardown ends the current image and frees everything of it), the presenter is made for the new size,
+// and a new saver window starts up exactly as the first did, at its first erase-background request.
+// Nothing of the old picture is shown stretched or in a corner.
+
+void Session::CheckOwnWindowSize() {
+    if (!sizeChanged) return;
+    sizeChanged = false;
+    const int oldWidth = width, oldHeight = height;
+    MeasureOwnWindow();
+    if (width == oldWidth && height == oldHeight) return;
+    RestartAtNewSize();
+}
+
+void Session::CheckForeignWindowSize(int newWidth, int newHeight) {
+    if (newWidth == width && newHeight == height) return;
+    // SDL reads a foreign window's size only when it takes the window: take it again.
+    presenter.reset();
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    AdoptForeignWindow();
+    RestartAtNewSize();
+}
+
+void Session::RestartAtNewSize() {
+    Debug("resized to " + std::to_string(width) + "x" + std::to_string(height) + ": starting afresh");
+    CloseSaverWindow(saverWindow);
+    saverWindow = nullptr;
+    const emu::GdiCounters counters = emu::GetGdiCounters();
+    Debug("image ended: " + std::to_string(counters.liveDCs) + " device contexts and " +
+          std::to_string(counters.livePalettes) + " palettes left");
+    presenter.reset();
+    if (width <= 0 || height <= 0) throw SessionFailure("the window has no area to draw in");
+    OpenPresenter();
+    pending = emu::ScreenChanges{};
+    // A resize is no new request to start by the user, so the hot corner does not refuse it; a window
+    // too small to have anything outside that corner stays black until it grows.
+    if (!OpenSaver(POINT{0, 0})) {
+        Debug("the window is too small to start in");
+        return;
+    }
+    if (WindowVisible()) EraseBackgroundOnce();
+    redraw = true;
+    PresentIfDue(true);
 }
 
 // Where the cursor rests on the emulated screen, for the saver's hot-corner test. The saver's own
@@ -181,6 +268,15 @@ void Session::EraseBackgroundOnce() {
           presenter->Name());
 }
 
+// Input goes to the saver window, and through it to the library's rules for ending; while a window
+// too small to start in has no saver window, straight to those rules.
+void Session::SendInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (saverWindow)
+        SendMessageA(saverWindow, message, wParam, lParam);
+    else
+        LibraryDefaultProc(nullptr, message, wParam, lParam);
+}
+
 void Session::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
@@ -195,6 +291,7 @@ void Session::HandleEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
+            sizeChanged = true;
             redraw = true;
             break;
         case SDL_WINDOWEVENT_CLOSE:
@@ -206,19 +303,18 @@ void Session::HandleEvent(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN:
         if (event.key.repeat) break;
-        SendMessageA(saverWindow, WM_KEYDOWN,
-                     event.key.keysym.sym == SDLK_ESCAPE ? 0x1B : event.key.keysym.sym, 0);
+        SendInput(WM_KEYDOWN, event.key.keysym.sym == SDLK_ESCAPE ? 0x1B : event.key.keysym.sym, 0);
         break;
     case SDL_MOUSEBUTTONDOWN: {
         const UINT message = event.button.button == SDL_BUTTON_RIGHT    ? WM_RBUTTONDOWN
                              : event.button.button == SDL_BUTTON_MIDDLE ? WM_MBUTTONDOWN
                                                                         : WM_LBUTTONDOWN;
-        SendMessageA(saverWindow, message, 0, MAKELPARAM(event.button.x, event.button.y));
+        SendInput(message, 0, MAKELPARAM(event.button.x, event.button.y));
         break;
     }
     case SDL_MOUSEMOTION:
         SetCursorPosition(event.motion.x, event.motion.y);
-        SendMessageA(saverWindow, WM_MOUSEMOVE, 0, MAKELPARAM(event.motion.x, event.motion.y));
+        SendInput(WM_MOUSEMOVE, 0, MAKELPARAM(event.motion.x, event.motion.y));
         break;
     default:
         break;
@@ -268,19 +364,15 @@ Uint32 Session::WaitTime() const {
 void Session::Run() {
     OpenWindow();
     ApplySettingOverrides(line.overrides);
-    emu::CreateScreen(width, height, emu::DisplayMode::Palette8);
     SetScreenSaverDefaultHook(LibraryDefaultProc);
     ResetClosing(line.mode == RunMode::FullScreen ? ClosePolicy::AnyInput
                  : line.mode == RunMode::Windowed ? ClosePolicy::EscapeOrClick
                                                   : ClosePolicy::Never);
     const POINT cursor = StartCursorPosition();
-    SetCursorPosition(cursor.x, cursor.y);
     Debug("cursor at " + std::to_string(cursor.x) + "," + std::to_string(cursor.y));
     if (line.mode == RunMode::FullScreen) SDL_ShowCursor(SDL_DISABLE);
 
-    const RECT rect{0, 0, width, height};
-    saverWindow = CreateEmuWindow(nullptr, rect, ScreenSaverProc);
-    if (!saverWindow) {
+    if (!OpenSaver(cursor)) {
         Debug("the cursor rests in the bottom-right corner: not starting");
         return;
     }
@@ -294,6 +386,7 @@ void Session::Run() {
             while (!Closing.closeRequested && SDL_PollEvent(&event)) HandleEvent(event);
         }
         if (Closing.closeRequested) break;
+        if (!foreign) CheckOwnWindowSize();
         if (foreign) {
             const Uint32 now = SDL_GetTicks();
             if (X11WindowErrorSeen()) {
@@ -301,11 +394,13 @@ void Session::Run() {
                 break;
             }
             if (static_cast<int32_t>(now - nextWindowCheck) >= 0) {
-                const ForeignWindowState state = QueryForeignWindow(windowId);
+                int foreignWidth = width, foreignHeight = height;
+                const ForeignWindowState state = QueryForeignWindow(windowId, &foreignWidth, &foreignHeight);
                 if (state == ForeignWindowState::Gone) {
                     windowGone = true;
                     break;
                 }
+                CheckForeignWindowSize(foreignWidth, foreignHeight);
                 // SDL hears no expose events of a window it did not create: being on the screen is
                 // the owner's request to paint.
                 if (state == ForeignWindowState::Viewable) EraseBackgroundOnce();
@@ -320,7 +415,8 @@ void Session::Run() {
 
 void Session::End() {
     const bool started = SaverShell.AnimationTimer != 0;
-    DestroyWindow(saverWindow); // WM_DESTROY: the saver stops its timer and tears everything down
+    // WM_DESTROY: the saver stops its timer and tears everything down
+    if (saverWindow) DestroyWindow(saverWindow);
     saverWindow = nullptr;
     const emu::GdiCounters counters = emu::GetGdiCounters();
     Debug(std::string(windowGone ? "window gone" : "closing") + "; teardown " +

@@ -52,10 +52,12 @@ ForeignWindowInfo InspectForeignWindow(uint64_t* id) {
     return info;
 }
 
-ForeignWindowState QueryForeignWindow(uint64_t id) {
+ForeignWindowState QueryForeignWindow(uint64_t id, int* width, int* height) {
     XWindowAttributes attributes;
     if (!x11.display || !QueryAttributes(static_cast<Window>(id), &attributes))
         return ForeignWindowState::Gone;
+    if (width) *width = attributes.width;
+    if (height) *height = attributes.height;
     return attributes.map_state == IsViewable ? ForeignWindowState::Viewable : ForeignWindowState::Hidden;
 }
 

@@ -20,9 +20,10 @@ struct ForeignWindowInfo {
 // root window of the default screen (its id is returned through *id).
 ForeignWindowInfo InspectForeignWindow(uint64_t* id);
 
-// Whether the window inspected earlier still exists and is on the screen (one round trip).
+// Whether the window inspected earlier still exists and is on the screen (one round trip); its size
+// goes to *width and *height when they are given and the window exists.
 enum class ForeignWindowState { Gone, Hidden, Viewable };
-ForeignWindowState QueryForeignWindow(uint64_t id);
+ForeignWindowState QueryForeignWindow(uint64_t id, int* width = nullptr, int* height = nullptr);
 
 // Installs an X error handler that records errors instead of ending the process, so that a
 // window destroyed by its owner makes the saver end cleanly. Call after SDL's video init.
