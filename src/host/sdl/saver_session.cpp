@@ -4,6 +4,7 @@
 #include "host/sdl/presenter.h"
 #include "host/sdl/saver_window_cycle.h"
 #include "host/sdl/settings_overrides.h"
+#include "host/sdl/wayland_seat.h"
 #include "host/sdl/x11_window.h"
 #include "platform/win32.h"
 #include "saver/saver_shell.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <stdexcept>
@@ -23,8 +25,12 @@ namespace {
 
 constexpr Uint32 ForeignWindowCheckMs = 250;
 
+// A reason the saver cannot run, and what the user may try instead.
 struct SessionFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit SessionFailure(const std::string& reason,
+                            std::string tryInstead = "try --help, or vorla-render for headless use")
+        : std::runtime_error(reason), advice(std::move(tryInstead)) {}
+    std::string advice;
 };
 
 bool DebugEnabled() {
@@ -85,19 +91,24 @@ Session::~Session() {
 }
 
 void Session::OpenPresenter() {
+    const PresenterWish wish = line.noGl      ? PresenterWish::CpuOnly
+                               : line.forceGl ? PresenterWish::OpenGl
+                                              : PresenterWish::Automatic;
     std::string why;
-    if (glFlag & SDL_WINDOW_OPENGL) {
-        presenter = CreateGlPresenter(window, width, height, line.forceGl, &why);
-        if (presenter) return;
-        Debug("OpenGL presenter unavailable (" + why + "), re-colouring on the CPU");
+    presenter = CreatePresenter(window, width, height, wish, &why);
+    if (presenter) {
+        if (!why.empty()) Debug("presenter " + std::string(presenter->Name()) + " after " + why);
+        return;
     }
-    presenter = CreateCpuPresenter(window, width, height, &why);
-    if (!presenter) {
-        if (why.find("pixel format") != std::string::npos)
-            throw SessionFailure("the window's visual has no colour format SDL can draw (" + why +
-                                 "); a true-colour display of 15 bits or more is needed");
-        throw SessionFailure("cannot draw in the window: " + why);
-    }
+    if (why.find("pixel format") != std::string::npos)
+        throw SessionFailure("the window's visual has no colour format SDL can draw (" + why +
+                             "); a true-colour display of 15 bits or more is needed");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool wayland = driver && std::string(driver) == "wayland";
+    throw SessionFailure("cannot draw in the window (" + why + ")",
+                         wayland     ? "try --gl, or XWayland with DISPLAY set and SDL_VIDEODRIVER=x11"
+                         : line.noGl ? "try without --no-gl, or --gl"
+                                     : "try --gl, or --no-gl");
 }
 
 // Takes the X11 window named on the command line as SDL's window, with OpenGL where its visual
@@ -439,16 +450,45 @@ void Session::End() {
     }
 }
 
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// SDL's Wayland driver crashes inside SDL_Init on a compositor without a seat. When SDL would go to
+// such a compositor, X11 (XWayland) is taken instead where DISPLAY names one; false (and a message)
+// when there is nothing else.
+bool AvoidSeatlessWayland() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    // SDL tries X11 first when DISPLAY is set, unless told otherwise.
+    const bool waylandFirst =
+        driver && *driver ? std::strstr(driver, "wayland") == driver : !IsSet("DISPLAY");
+    if (!waylandFirst || !IsSet("WAYLAND_DISPLAY")) return true;
+    std::string why;
+    if (AskWaylandSeat(&why) != WaylandSeat::Missing) return true;
+    if (IsSet("DISPLAY")) {
+        Debug(std::string("the Wayland compositor ") + why + ": using X11 on DISPLAY " +
+              std::getenv("DISPLAY"));
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        return true;
+    }
+    std::fprintf(stderr,
+                 "vorla: the Wayland compositor at WAYLAND_DISPLAY=%s %s, and SDL cannot start on it; set "
+                 "DISPLAY for X11 or XWayland, or use vorla-render for headless use\n",
+                 std::getenv("WAYLAND_DISPLAY"), why.c_str());
+    return false;
+}
+
 } // namespace
 
 int RunSaverSession(const CommandLine& line) {
-    auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("SDL_VIDEODRIVER")) {
         std::fprintf(stderr,
                      "vorla: no display to show the saver on (DISPLAY is not set); use vorla-render for "
                      "headless use\n");
         return 2;
     }
+    if (!AvoidSeatlessWayland()) return 2;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(
             stderr, "vorla: cannot start SDL video (%s); is DISPLAY set? For headless use try vorla-render\n",
@@ -480,7 +520,7 @@ int RunSaverSession(const CommandLine& line) {
         Session session(line);
         session.Run();
     } catch (const SessionFailure& failure) {
-        std::fprintf(stderr, "vorla: %s; try --help, or vorla-render for headless use\n", failure.what());
+        std::fprintf(stderr, "vorla: %s; %s\n", failure.what(), failure.advice.c_str());
         code = 2;
     }
     SDL_Quit();
