@@ -20,11 +20,12 @@ fail() {
 }
 
 # Xvfb picks a free display number itself and says it once it accepts connections, so tests started
-# together can never share one.
+# together can never share one. Arguments after the size go to Xvfb as well (more screens, -noreset).
 start_xvfb() {
     local size=${1:-640x480x24}
+    shift || true
     : >"$WORK/display"
-    Xvfb -displayfd 3 -screen 0 "$size" -br -nolisten tcp +extension GLX 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$size" -br -nolisten tcp +extension GLX "$@" 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     local pid=$!
     for _ in $(seq 100); do
         if [ -s "$WORK/display" ]; then

@@ -110,6 +110,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
             line.forceGl = true;
         } else if (arg == "--stats") {
             line.stats = true;
+        } else if (arg == "--monitor") {
+            const std::string value = next("a monitor number (0 for the first)");
+            auto n = ParseDecimal(value);
+            if (!n || *n > 63) Fail("--monitor \"" + value + "\" is not a monitor number (0 for the first)");
+            line.monitor = static_cast<int>(*n);
         } else if (arg == "--shifted" || arg == "--no-shifted") {
             line.overrides.emplace_back("Shifted", arg == "--shifted" ? "1" : "0");
         } else if (arg == "--effect") {
@@ -174,6 +179,8 @@ std::string UsageText() {
            "  --no-gl    re-colour on the CPU instead of with OpenGL\n"
            "  --gl       use OpenGL even where it renders in software (by default the CPU is faster)\n"
            "  --stats    print frame and upload counters at exit\n"
+           "  --monitor N  full screen on monitor N only (0 is the first; xrandr --listmonitors\n"
+           "             lists them); by default -s covers every monitor of the X screen in DISPLAY\n"
            "\n"
            "Settings live in $VORLA_CONFIG_DIR, else $XDG_CONFIG_HOME/vorla, else ~/.config/vorla.\n"
            "Without a display, use vorla-render to render images and recordings.\n";

@@ -10,6 +10,7 @@
 #include "saver/saver_shell.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -19,6 +20,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vorla::host {
 namespace {
@@ -51,6 +53,9 @@ struct Session {
     Uint32 glFlag = 0; // SDL_WINDOW_OPENGL when the window can take an OpenGL context
     std::unique_ptr<Presenter> presenter;
     HWND saverWindow = nullptr;
+    uint64_t coverWindow = 0; // a full-screen window of our own (X11), 0 when SDL made the window
+    int fullScreenWidth = 0;  // the area the full-screen window covers
+    int fullScreenHeight = 0;
     bool sizeChanged = false; // the window said it changed size; checked once its events are read
     bool erased = false;
     bool windowGone = false;
@@ -64,6 +69,8 @@ struct Session {
     ~Session();
 
     void OpenWindow();
+    void CreateOwnWindow(int x, int y, int w, int h, Uint32 flags);
+    void OpenFullScreenWindow();
     void AdoptForeignWindow();
     void MeasureOwnWindow();
     void OpenPresenter();
@@ -88,6 +95,7 @@ Session::~Session() {
     presenter.reset();
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
+    DestroyCoverWindow(coverWindow);
 }
 
 void Session::OpenPresenter() {
@@ -131,16 +139,93 @@ void Session::AdoptForeignWindow() {
     height = info.height;
 }
 
+void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
+    flags |= glFlag | SDL_WINDOW_ALLOW_HIGHDPI;
+    window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags);
+    if (!window && glFlag) {
+        glFlag = 0;
+        window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags & ~SDL_WINDOW_OPENGL);
+    }
+    if (!window) throw SessionFailure(std::string("cannot create a window: ") + SDL_GetError());
+}
+
+// ---- Full screen ----
+// -s covers every monitor of the X screen that DISPLAY names (as the saver covers the whole virtual
+// screen on Windows), or with --monitor N that monitor alone. Where that area is one of SDL's own
+// displays on the first screen, SDL's full-screen window serves, so that window managers know it; any
+// other area (another X screen, several monitors, part of a screen) gets a cover window of our own.
+// Without X11 (Wayland) the monitors are SDL's displays, and each is covered on its own.
+
+void Session::OpenFullScreenWindow() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && std::string(driver) == "x11";
+    std::vector<MonitorArea> monitors;
+    if (x11) {
+        monitors = ScreenMonitors();
+    } else {
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect b{};
+            if (SDL_GetDisplayBounds(i, &b) == 0) monitors.push_back(MonitorArea{b.x, b.y, b.w, b.h});
+        }
+    }
+    if (monitors.empty()) throw SessionFailure(std::string("cannot read the monitors: ") + SDL_GetError());
+    if (line.monitor >= static_cast<int>(monitors.size()))
+        throw SessionFailure("--monitor " + std::to_string(line.monitor) + ": there " +
+                                 (monitors.size() == 1
+                                      ? "is 1 monitor (0)"
+                                      : "are " + std::to_string(monitors.size()) + " monitors (0 to " +
+                                            std::to_string(monitors.size() - 1) + ")"),
+                             "see xrandr --listmonitors");
+    const MonitorArea area =
+        line.monitor >= 0 ? monitors[line.monitor] : (x11 ? CoverOf(monitors) : monitors[0]);
+    Debug("full screen: " + std::to_string(monitors.size()) + " monitor(s), covering " +
+          std::to_string(area.width) + "x" + std::to_string(area.height) + "+" + std::to_string(area.x) +
+          "+" + std::to_string(area.y));
+    fullScreenWidth = area.width;
+    fullScreenHeight = area.height;
+    int sdlDisplay = -1;
+    if (!x11) {
+        sdlDisplay = line.monitor >= 0 ? line.monitor : 0;
+    } else if (DisplayScreenNumber() == 0) {
+        for (int i = 0; i < SDL_GetNumVideoDisplays() && sdlDisplay < 0; ++i) {
+            SDL_Rect b{};
+            if (SDL_GetDisplayBounds(i, &b) == 0 && MonitorArea{b.x, b.y, b.w, b.h} == area) sdlDisplay = i;
+        }
+    }
+    if (sdlDisplay >= 0) {
+        CreateOwnWindow(SDL_WINDOWPOS_UNDEFINED_DISPLAY(sdlDisplay),
+                        SDL_WINDOWPOS_UNDEFINED_DISPLAY(sdlDisplay), area.width, area.height,
+                        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+        MeasureOwnWindow();
+        return;
+    }
+    coverWindow = CreateCoverWindow(area);
+    if (!coverWindow) throw SessionFailure("cannot create a window covering the screen");
+    const void* handle = reinterpret_cast<const void*>(static_cast<uintptr_t>(coverWindow));
+    SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, glFlag ? "1" : "0");
+    window = SDL_CreateWindowFrom(handle);
+    if (!window && glFlag) {
+        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "0");
+        glFlag = 0;
+        window = SDL_CreateWindowFrom(handle);
+    }
+    if (!window) throw SessionFailure(std::string("cannot use the full-screen window: ") + SDL_GetError());
+    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) glFlag = 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        TakeCoverWindowInput(info.info.x11.display, coverWindow);
+    width = area.width;
+    height = area.height;
+}
+
 // The size of a window of our own in drawable pixels (HiDPI full screen: the display's).
 void Session::MeasureOwnWindow() {
     SDL_GetWindowSize(window, &width, &height);
     if (line.mode == RunMode::FullScreen) {
-        SDL_DisplayMode mode;
-        const int display = SDL_GetWindowDisplayIndex(window);
-        if (SDL_GetDesktopDisplayMode(display < 0 ? 0 : display, &mode) == 0) {
-            width = mode.w;
-            height = mode.h;
-        }
+        // The window may not have its full-screen size yet: the area it is to cover.
+        width = fullScreenWidth;
+        height = fullScreenHeight;
     }
     int pw = 0, ph = 0;
     SDL_GetWindowSizeInPixels(window, &pw, &ph);
@@ -161,26 +246,14 @@ void Session::OpenWindow() {
         foreign = true;
         AdoptForeignWindow();
         InstallX11ErrorRecorder();
+    } else if (line.mode == RunMode::FullScreen) {
+        OpenFullScreenWindow();
     } else {
         SDL_DisplayMode mode;
         if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
             throw SessionFailure(std::string("cannot read the display mode: ") + SDL_GetError());
-        Uint32 flags = glFlag | SDL_WINDOW_ALLOW_HIGHDPI;
-        int w = mode.w, h = mode.h, x = 0, y = 0;
-        if (line.mode == RunMode::FullScreen) {
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-        } else {
-            flags |= SDL_WINDOW_RESIZABLE;
-            w = mode.w * 2 / 3;
-            h = mode.h * 2 / 3;
-            x = y = SDL_WINDOWPOS_CENTERED;
-        }
-        window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags);
-        if (!window && glFlag) {
-            glFlag = 0;
-            window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags & ~SDL_WINDOW_OPENGL);
-        }
-        if (!window) throw SessionFailure(std::string("cannot create a window: ") + SDL_GetError());
+        CreateOwnWindow(SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mode.w * 2 / 3, mode.h * 2 / 3,
+                        SDL_WINDOW_RESIZABLE);
         MeasureOwnWindow();
     }
     if (width <= 0 || height <= 0) throw SessionFailure("the window has no area to draw in");
@@ -388,7 +461,8 @@ void Session::Run() {
         return;
     }
     // A foreign window that is already on the screen will not announce itself again.
-    if (foreign && QueryForeignWindow(windowId) == ForeignWindowState::Viewable) EraseBackgroundOnce();
+    if ((foreign && QueryForeignWindow(windowId) == ForeignWindowState::Viewable) || coverWindow)
+        EraseBackgroundOnce();
 
     while (!Closing.closeRequested && !windowGone) {
         SDL_Event event;
