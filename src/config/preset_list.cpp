@@ -2,8 +2,8 @@
 // settings section under SAVED_0, SAVED_1, ...; and the small operations on the effect buttons and
 // the sliders that the setup dialog shares.
 #include "config/config.h"
+#include "base/wrap_math.h"
 #include "saver/settings_store.h"
-#include "saver/wrap_math.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -2,9 +2,10 @@
 // palette duration has run out, then blends toward it or moves the colours along the palette, and
 // hands the 235 colours to AnimatePalette. Nothing here allocates.
 #include "palette/palette_animator.h"
+#include "base/ticks.h"
+#include "base/wrap_math.h"
 #include "palette/palette_arithmetic.h"
 #include "saver/random.h"
-#include "saver/wrap_math.h"
 
 #include <cstring>
 

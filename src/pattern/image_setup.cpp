@@ -1,10 +1,10 @@
 // Buffers and bitmap header (once per saver start) and the start of every image: nodes, distance
 // tables and the palette animator's configuration. The order of the random draws decides the picture.
 #include "pattern/pattern_generator.h"
+#include "base/wrap_math.h"
 #include "saver/random.h"
 #include "saver/saver_shell.h"
 #include "saver/settings_store.h"
-#include "saver/wrap_math.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // that allocates nothing and reads a pixel's squared distance to a node as the sum of one
 // columnTable and one rowTable entry.
 #include "pattern/pattern_generator.h"
-#include "saver/wrap_math.h"
+#include "base/wrap_math.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // section and password key names come from the string table.
 #include "saver/settings_store.h"
 
-#include "saver/wrap_math.h"
+#include "base/wrap_math.h"
 
 #include <cstdio>
 

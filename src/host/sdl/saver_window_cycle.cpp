@@ -3,7 +3,7 @@
 #include "palette/palette_animator.h"
 #include "pattern/pattern_generator.h"
 #include "saver/random.h"
-#include "saver/screen_saver_proc.h"
+#include "saver/saver_shell.h"
 #include "saver/settings_store.h"
 
 namespace vorla::host {
