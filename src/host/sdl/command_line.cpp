@@ -98,7 +98,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
             SetMode(line, modeSeen, RunMode::Configure);
         } else if (lower == "/a" || lower == "-a" || lower.rfind("/a:", 0) == 0) {
             SetMode(line, modeSeen, RunMode::Password);
-        } else if (arg == "--help" || arg == "-h" || arg == "-?" || arg == "/?") {
+        } else if (arg == "--help" || arg == "-help" || arg == "-h" || arg == "-?" || arg == "/?") {
             line.mode = RunMode::Help;
             return line;
         } else if (arg == "--version") {
@@ -110,6 +110,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
             line.forceGl = true;
         } else if (arg == "--stats") {
             line.stats = true;
+        } else if (arg == "--fps" || arg == "-fps") {
+            line.fps = true;
         } else if (arg == "--monitor") {
             const std::string value = next("a monitor number (0 for the first)");
             auto n = ParseDecimal(value);
@@ -168,7 +170,7 @@ std::string UsageText() {
            "  /c, -c, (none)            open the setup dialog; with $XSCREENSAVER_WINDOW set and no\n"
            "                            mode, run in that window (how xscreensaver starts its hacks)\n"
            "  /a, -a                    passwords: left to the system's screen locker\n"
-           "  --help, --version\n"
+           "  --help (-help), --version\n"
            "\n"
            "Settings for this run only (control.ini is not changed):\n"
            "  --num-pts N (2-4)  --density N (1-100)  --type N (0-6, 6 = random)\n"
@@ -179,6 +181,7 @@ std::string UsageText() {
            "  --no-gl    re-colour on the CPU instead of with OpenGL\n"
            "  --gl       use OpenGL even where it renders in software (by default the CPU is faster)\n"
            "  --stats    print frame and upload counters at exit\n"
+           "  -fps, --fps  show frames per second and the CPU share in the bottom-left corner\n"
            "  --monitor N  full screen on monitor N only (0 is the first; xrandr --listmonitors\n"
            "             lists them); by default -s covers every monitor of the X screen in DISPLAY\n"
            "\n"

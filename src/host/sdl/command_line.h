@@ -28,6 +28,7 @@ struct CommandLine {
     bool noGl = false;     // --no-gl: the CPU presenter
     bool forceGl = false;  // --gl: OpenGL even when it renders in software
     bool stats = false;    // --stats: print the presenter's counters at exit
+    bool fps = false;      // -fps, --fps: frames per second and CPU share drawn in a corner
     int monitor = -1;      // --monitor N: full screen on monitor N (from 0) only; -1: every monitor
     // Settings for this run only: (key, decimal value) in the settings section.
     std::vector<std::pair<std::string, std::string>> overrides;

@@ -28,9 +28,13 @@ class Presenter {
     virtual void Present(const vorla::emu::ScreenView& view, const vorla::emu::ScreenChanges& changes) = 0;
     virtual const char* Name() const = 0;
     const PresenterStats& Stats() const { return stats_; }
+    // The frame-rate overlay's text (-fps), drawn over the picture from the next frame on; empty for
+    // none.
+    void SetOverlay(std::string text) { overlay_ = std::move(text); }
 
   protected:
     PresenterStats stats_;
+    std::string overlay_;
 };
 
 // Window flags the GL presenter needs (SDL_WINDOW_OPENGL) when it is to be tried.

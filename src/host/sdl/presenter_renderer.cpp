@@ -2,6 +2,7 @@
 // which copies it into the window. It serves where a window has no framebuffer of its own (Wayland)
 // and OpenGL is not to be used for the lookup: SDL's software renderer first, else whichever renderer
 // SDL can make for the window.
+#include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
 #include "host/sdl/recolour.h"
 
@@ -43,6 +44,16 @@ class RendererPresenter final : public Presenter {
         }
         SDL_RenderClear(renderer_);
         SDL_RenderCopy(renderer_, texture_, nullptr, nullptr);
+        if (!overlay_.empty()) {
+            int w = 0, h = 0;
+            SDL_GetRendererOutputSize(renderer_, &w, &h);
+            const std::vector<SDL_Rect> rects = OverlayRects(overlay_, h, OverlayScale(h));
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+            SDL_RenderFillRect(renderer_, &rects[0]);
+            SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
+            SDL_RenderFillRects(renderer_, rects.data() + 1, static_cast<int>(rects.size()) - 1);
+            SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        }
         SDL_RenderPresent(renderer_);
         ++stats_.frames;
     }

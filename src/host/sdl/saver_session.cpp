@@ -1,6 +1,7 @@
 #include "host/sdl/saver_session.h"
 
 #include "host/sdl/closing_rules.h"
+#include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
 #include "host/sdl/saver_window_cycle.h"
 #include "host/sdl/settings_overrides.h"
@@ -64,6 +65,7 @@ struct Session {
     Uint32 frameMs = 16;
     Uint32 nextPresent = 0;
     Uint32 nextWindowCheck = 0;
+    FrameRateMeter frameRate; // -fps
 
     explicit Session(const CommandLine& l) : line(l) {}
     ~Session();
@@ -105,6 +107,10 @@ void Session::OpenPresenter() {
     std::string why;
     presenter = CreatePresenter(window, width, height, wish, &why);
     if (presenter) {
+        if (line.fps) {
+            frameRate = FrameRateMeter{}; // a new presenter counts its frames from 0
+            presenter->SetOverlay(frameRate.Text());
+        }
         if (!why.empty()) Debug("presenter " + std::string(presenter->Name()) + " after " + why);
         return;
     }
@@ -428,6 +434,10 @@ void Session::PresentIfDue(bool force) {
     pending = emu::ScreenChanges{};
     redraw = false;
     nextPresent = now + frameMs;
+    if (line.fps && frameRate.Update(presenter->Stats().frames, now)) {
+        presenter->SetOverlay(frameRate.Text());
+        redraw = true;
+    }
 }
 
 Uint32 Session::WaitTime() const {
