@@ -101,6 +101,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
         } else if (arg == "--help" || arg == "-help" || arg == "-h" || arg == "-?" || arg == "/?") {
             line.mode = RunMode::Help;
             return line;
+        } else if (arg == "--add-to-xscreensaver") {
+            line.mode = RunMode::AddToXscreensaver;
+            return line;
         } else if (arg == "--version") {
             line.mode = RunMode::Version;
             return line;
@@ -170,6 +173,8 @@ std::string UsageText() {
            "  /c, -c, (none)            open the setup dialog; with $XSCREENSAVER_WINDOW set and no\n"
            "                            mode, run in that window (how xscreensaver starts its hacks)\n"
            "  /a, -a                    passwords: left to the system's screen locker\n"
+           "  --add-to-xscreensaver     add Vorla (\"Kel Vorla\", vorla --root) to the programs in\n"
+           "                            ~/.xscreensaver, creating it if need be\n"
            "  --help (-help), --version\n"
            "\n"
            "Settings for this run only (control.ini is not changed):\n"

@@ -12,11 +12,12 @@
 namespace vorla::host {
 
 enum class RunMode {
-    FullScreen, // /s: the whole display, cursor hidden, any input ends the saver
-    InWindow,   // /p ID, --window-id, XSCREENSAVER_WINDOW, --root: draw inside an existing X11 window
-    Windowed,   // -w: an ordinary resizable window
-    Configure,  // /c or nothing: the setup dialog
-    Password,   // /a: passwords belong to the system's screen locker
+    FullScreen,        // /s: the whole display, cursor hidden, any input ends the saver
+    InWindow,          // /p ID, --window-id, XSCREENSAVER_WINDOW, --root: draw inside an existing X11 window
+    Windowed,          // -w: an ordinary resizable window
+    Configure,         // /c or nothing: the setup dialog
+    Password,          // /a: passwords belong to the system's screen locker
+    AddToXscreensaver, // --add-to-xscreensaver: put Vorla into ~/.xscreensaver's programs
     Help,
     Version,
 };
