@@ -8,6 +8,7 @@
 #include "host/sdl/wayland_seat.h"
 #include "host/sdl/x11_window.h"
 #include "platform/win32.h"
+#include "resources/saver_icon.h"
 #include "saver/saver_shell.h"
 
 #include <SDL.h>
@@ -153,6 +154,14 @@ void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
         window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags & ~SDL_WINDOW_OPENGL);
     }
     if (!window) throw SessionFailure(std::string("cannot create a window: ") + SDL_GetError());
+    const res::IconImage& icon = res::SaverIcon();
+    if (icon.size > 0) {
+        SDL_Surface* image =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.argb.data()), icon.size, icon.size,
+                                               32, icon.size * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (image) SDL_SetWindowIcon(window, image);
+        SDL_FreeSurface(image);
+    }
 }
 
 // ---- Full screen ----
@@ -573,6 +582,9 @@ int RunSaverSession(const CommandLine& line) {
         return 2;
     }
     if (!AvoidSeatlessWayland()) return 2;
+    // The window class (X11) and application id (Wayland) that desktops file the saver's window under.
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "vorla");
+    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", "vorla");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(
             stderr, "vorla: cannot start SDL video (%s); is DISPLAY set? For headless use try vorla-render\n",
