@@ -13,7 +13,7 @@ struct SaverShellState {
     uint32_t AnimationTimer = 0;
     // The start-up sequence has run (once per saver window, whatever its outcome). A timer that
     // could not be created is asked for again at the next WM_ERASEBKGND, without a second start-up.
-    uint32_t startedUp = 0;
+    uint32_t StartedUp = 0;
 };
 
 extern SaverShellState SaverShell;

@@ -18,7 +18,7 @@ void CreateAnimationTimer(HWND window) {
 }
 
 void RunStartUp(HWND window) {
-    SaverShell.startedUp = 1;
+    SaverShell.StartedUp = 1;
     StartSaver(window);
     BlackenWindow();
     LoadResourceStrings();
@@ -62,7 +62,7 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (CursorInHotCorner()) return -1;
         break;
     case WM_ERASEBKGND:
-        if (!SaverShell.startedUp)
+        if (!SaverShell.StartedUp)
             RunStartUp(window);
         else if (SaverShell.AnimationTimer == 0 && PatternGenerator.buffersReady)
             CreateAnimationTimer(window);
@@ -71,7 +71,7 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         for (int i = 0; i < StepsPerTimerMessage; ++i) GeneratorStep();
         return 0;
     case WM_DESTROY:
-        if (SaverShell.startedUp) {
+        if (SaverShell.StartedUp) {
             if (SaverShell.AnimationTimer != 0) KillTimer(window, SaverShell.AnimationTimer);
             TearDownGenerator();
         }

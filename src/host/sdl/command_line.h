@@ -12,11 +12,11 @@
 namespace vorla::host {
 
 enum class RunMode {
-    FullScreen,        // /s: the whole display, cursor hidden, any input ends the saver
-    InWindow,          // /p ID, --window-id, XSCREENSAVER_WINDOW, --root: draw inside an existing X11 window
-    Windowed,          // -w: an ordinary resizable window
-    Configure,         // /c or nothing: the setup dialog
-    Password,          // /a: passwords belong to the system's screen locker
+    FullScreen, // /s: the whole display, cursor hidden, any input ends the saver
+    InWindow,   // /p ID, --window-id, XSCREENSAVER_WINDOW, --root: draw inside an existing X11 window
+    Windowed,   // -w: an ordinary resizable window
+    Configure,  // /c or nothing: the setup dialog
+    Password,   // /a: passwords belong to the system's screen locker
     AddToXscreensaver, // --add-to-xscreensaver: put Vorla into ~/.xscreensaver's programs
     Help,
     Version,
@@ -36,12 +36,13 @@ struct CommandLine {
 };
 
 // Parses argv (without argv[0]). xscreensaverWindow is the value of XSCREENSAVER_WINDOW, or null.
-// Throws std::invalid_argument with a one-line message naming the problem.
+// Throws vorla::cli::UsageError (a std::invalid_argument) with a one-line message naming the problem.
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* xscreensaverWindow);
 
 // Reads a window id in decimal or 0x hex; nullopt when the text is not one.
 std::optional<uint64_t> ParseWindowId(const std::string& text);
 
 std::string UsageText();
+std::string VersionText();
 
 } // namespace vorla::host
