@@ -191,7 +191,7 @@ void Session::OpenFullScreenWindow() {
                                       ? "is 1 monitor (0)"
                                       : "are " + std::to_string(monitors.size()) + " monitors (0 to " +
                                             std::to_string(monitors.size() - 1) + ")"),
-                             "see xrandr --listmonitors");
+                             x11 ? "see xrandr --listmonitors" : "the compositor's outputs are the monitors");
     const MonitorArea area =
         line.monitor >= 0 ? monitors[line.monitor] : (x11 ? CoverOf(monitors) : monitors[0]);
     Debug("full screen: " + std::to_string(monitors.size()) + " monitor(s), covering " +
