@@ -316,7 +316,13 @@ void Session::CheckForeignWindowSize(int newWidth, int newHeight) {
     presenter.reset();
     SDL_DestroyWindow(window);
     window = nullptr;
-    AdoptForeignWindow();
+    try {
+        AdoptForeignWindow();
+    } catch (const SessionFailure&) {
+        if (QueryForeignWindow(windowId) != ForeignWindowState::Gone) throw;
+        windowGone = true; // its owner destroyed it meanwhile: the saver ends as when it goes
+        return;
+    }
     RestartAtNewSize();
 }
 
@@ -506,6 +512,7 @@ void Session::Run() {
                     break;
                 }
                 CheckForeignWindowSize(foreignWidth, foreignHeight);
+                if (windowGone) break;
                 // SDL hears no expose events of a window it did not create: being on the screen is
                 // the owner's request to paint.
                 if (state == ForeignWindowState::Viewable) EraseBackgroundOnce();
@@ -531,7 +538,7 @@ void Session::End() {
         redraw = true;
         PresentIfDue(true); // the blackened window the teardown leaves behind
     }
-    if (line.stats) {
+    if (line.stats && presenter) {
         const PresenterStats& s = presenter->Stats();
         std::timespec cpu{};
         clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
