@@ -1,10 +1,6 @@
 #include "host/sdl/saver_window_cycle.h"
 
-#include "palette/palette_animator.h"
-#include "pattern/pattern_generator.h"
-#include "saver/random.h"
-#include "saver/saver_shell.h"
-#include "saver/settings_store.h"
+#include "host/reset_every_module.h"
 
 namespace vorla::host {
 
@@ -17,11 +13,7 @@ HWND OpenSaverWindow(int width, int height, POINT cursor) {
 
 void CloseSaverWindow(HWND window) {
     if (window) DestroyWindow(window);
-    ResetSaverShell();
-    ResetPatternGenerator();
-    ResetPaletteAnimatorModule();
-    ResetSettingsStore();
-    ResetRandom();
+    ResetSaverModules();
 }
 
 } // namespace vorla::host
