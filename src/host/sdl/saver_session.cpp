@@ -215,6 +215,9 @@ void Session::OpenFullScreenWindow() {
         MeasureOwnWindow();
         return;
     }
+    // SDL makes its OpenGL contexts for the first X screen's visuals: elsewhere they fail (and have
+    // been seen to bring Xvfb down), so the window is drawn without OpenGL there.
+    if (DisplayScreenNumber() != 0) glFlag = 0;
     coverWindow = CreateCoverWindow(area);
     if (!coverWindow) throw SessionFailure("cannot create a window covering the screen");
     const void* handle = reinterpret_cast<const void*>(static_cast<uintptr_t>(coverWindow));
