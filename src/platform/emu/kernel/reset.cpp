@@ -10,6 +10,8 @@ void ResetKernel() {
     detail::ResetSettingsDirectory();
     detail::ResetFiles();
     detail::ResetProfileOverrides();
+    detail::ResetProfileCache();
+    detail::ResetLastError();
 }
 
 } // namespace vorla::emu
