@@ -1,6 +1,6 @@
 // The setup dialog's procedure: loads and shows the settings, runs the five sliders, hands the
 // preset buttons and the combo box's selection changes to the preset list, opens the web links, and
-// on OK writes all eight settings.
+// on OK writes all eight settings (and stays open, saying why, when they could not be written).
 #include "config/config.h"
 #include "saver/settings_store.h"
 
@@ -60,17 +60,28 @@ void AcceptDialog(HWND dialog) {
     SaverSettings.Shifted = IsDlgButtonChecked(dialog, IDC_SHIFTED) == BST_CHECKED ? 1 : 0;
     SaverSettings.Effect = static_cast<uint16_t>(CheckedEffect(dialog));
 
+    // The eight keys are one locked step, written at once where the platform can; the dialog ends
+    // only when they were written, else the user is told and can try again or cancel.
     const char* file = SaverSettings.SettingsFileName;
     const char* section = SaverSettings.SettingsSection;
-    WriteSetting(file, section, "NumPts", static_cast<uint32_t>(ImageParams.NumPts));
-    WriteSetting(file, section, "Density", static_cast<uint32_t>(ImageParams.Density));
-    WriteSetting(file, section, "Type", static_cast<uint32_t>(ImageParams.Type));
-    WriteSetting(file, section, "Delay", static_cast<uint32_t>(ImageParams.Delay));
-    WriteSetting(file, section, "Effect", SaverSettings.Effect);
-    WriteSetting(file, section, "Tweak", SaverSettings.Tweak);
-    WriteSetting(file, section, SaverSettings.PasswordKeyName,
-                 static_cast<uint32_t>(SaverSettings.PWProtected));
-    WriteSetting(file, section, "Shifted", static_cast<uint32_t>(SaverSettings.Shifted));
+    const BOOL oneStep = BeginProfileUpdate(file);
+    DWORD error = ERROR_SUCCESS;
+    auto write = [&](const char* key, uint32_t value) {
+        if (!WriteSetting(file, section, key, value) && error == ERROR_SUCCESS) error = FailureReason();
+    };
+    write("NumPts", static_cast<uint32_t>(ImageParams.NumPts));
+    write("Density", static_cast<uint32_t>(ImageParams.Density));
+    write("Type", static_cast<uint32_t>(ImageParams.Type));
+    write("Delay", static_cast<uint32_t>(ImageParams.Delay));
+    write("Effect", SaverSettings.Effect);
+    write("Tweak", SaverSettings.Tweak);
+    write(SaverSettings.PasswordKeyName, static_cast<uint32_t>(SaverSettings.PWProtected));
+    write("Shifted", static_cast<uint32_t>(SaverSettings.Shifted));
+    if (oneStep && !EndProfileUpdate(file) && error == ERROR_SUCCESS) error = FailureReason();
+    if (error != ERROR_SUCCESS) {
+        ReportSaveFailure(dialog, "settings", error);
+        return;
+    }
     EndDialog(dialog, 1);
 }
 
@@ -137,12 +148,10 @@ INT_PTR CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wP
             ShowWebLinksDialog(dialog);
             return 0;
         case IDC_SAVE_PRESET:
-            SavePreset(dialog);
-            StorePresetList(dialog);
+            ChangeStoredPresets(dialog, SavePreset);
             return 0;
         case IDC_DELETE_PRESET:
-            DeletePreset(dialog);
-            StorePresetList(dialog);
+            ChangeStoredPresets(dialog, DeletePreset);
             return 0;
         default:
             return 0;

@@ -38,11 +38,11 @@ void LoadSettings() {
     SaverSettings.Shifted = ReadInt("Shifted", DefaultShifted);
 }
 
-// The result of the write is not examined: a failed write leaves the values in memory as they are.
-void WriteSetting(const char* fileName, const char* section, const char* key, uint32_t value) {
+// A failed write leaves the values in memory as they are; the caller tells the user.
+bool WriteSetting(const char* fileName, const char* section, const char* key, uint32_t value) {
     char text[40];
     std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
-    WritePrivateProfileStringA(section, key, text, fileName);
+    return WritePrivateProfileStringA(section, key, text, fileName) != FALSE;
 }
 
 // The four settings of ImageParams are the store's too; the window size there is not.

@@ -33,7 +33,8 @@ constexpr int32_t DefaultShifted = 0;
 
 void LoadResourceStrings();
 void LoadSettings();
-void WriteSetting(const char* fileName, const char* section, const char* key, uint32_t value);
+// False when the profile service could not write it (GetLastError says why).
+bool WriteSetting(const char* fileName, const char* section, const char* key, uint32_t value);
 
 // Process-start state (tests).
 void ResetSettingsStore();

@@ -5,6 +5,7 @@
 #include "platform/emu/user.h"
 #include "platform/emu/user/window_model.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -51,9 +52,14 @@ LRESULT ComboMessage(HWND window, ControlState& c, UINT message, WPARAM wParam, 
         if (text == nullptr) return CB_ERR;
         int at = count;
         if (sorted) {
-            // Sorted insertion: before the first item that sorts after the new text.
-            at = 0;
-            while (at < count && CompareIgnoringCase(c.items[at], text) <= 0) ++at;
+            // Sorted insertion: before the first item that sorts after the new text (the list is
+            // sorted, so a binary search finds it; a list filled in order appends).
+            const std::string added = text;
+            const auto after = std::upper_bound(c.items.begin(), c.items.end(), added,
+                                                [](const std::string& a, const std::string& item) {
+                                                    return CompareIgnoringCase(a, item) < 0;
+                                                });
+            at = static_cast<int>(after - c.items.begin());
         }
         return InsertItem(window, c, at, text);
     }

@@ -45,6 +45,9 @@ ControlKind KindOfClass(const char* className);
 int CompareIgnoringCase(const std::string& a, const std::string& b);
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix);
 
+// The message boxes' handler and record back to their process-start state.
+void ResetMessageBoxes();
+
 } // namespace vorla::emu::detail
 
 // Style bits that only the dialog area looks at.
