@@ -51,6 +51,9 @@ bool IsVirtualClock();
 // ---- test hooks (not Win32) ----
 // Makes the n-th Local/Global allocation from now on fail (1 = the next one); 0 turns it off.
 void FailAllocationAfter(unsigned n);
+// Makes the next replacement of a profile file fail while its temporary file is written, with the
+// errno given (ENOSPC: as on a full disk); 0 turns it off.
+void FailNextFileReplace(int error);
 // Blocks currently allocated through LocalAlloc/GlobalAlloc (for leak and soak checks).
 long LiveAllocations();
 // Text written by OutputDebugStringA since the last call (also printed to stderr when VORLA_DEBUG is set).

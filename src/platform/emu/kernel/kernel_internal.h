@@ -19,6 +19,7 @@ void ResetFiles();
 void ResetProfileOverrides();
 void ResetLastError();
 void ResetProfileCache();
+void ResetReplaceFault();
 
 // The Win32 error code that stands for an errno value.
 DWORD ErrorFromErrno(int error);

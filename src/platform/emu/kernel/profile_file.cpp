@@ -11,8 +11,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace vorla::emu {
+namespace {
+
+struct ReplaceFaultState {
+    int error = 0; // the errno that the next replacement's write fails with
+};
+ReplaceFaultState ReplaceFault;
+
+} // namespace
+
+void FailNextFileReplace(int error) {
+    ReplaceFault.error = error;
+}
+
+void detail::ResetReplaceFault() {
+    ReplaceFault = ReplaceFaultState{};
+}
+
+} // namespace vorla::emu
+
 namespace vorla::emu::detail {
 namespace {
+
+bool WriteInjected() {
+    if (ReplaceFault.error == 0) return false;
+    errno = ReplaceFault.error;
+    ReplaceFault.error = 0;
+    return true;
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -174,7 +201,7 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, DWOR
         return ok;
     };
     bool ok = !existed || step(fchmod(fd, st.st_mode & 07777) == 0);
-    ok = ok && step(WriteAll(fd, bytes)) && step(fsync(fd) == 0);
+    ok = ok && step(!WriteInjected() && WriteAll(fd, bytes)) && step(fsync(fd) == 0);
     ok = step(close(fd) == 0) && ok;
     ok = ok && step(rename(temp.c_str(), target.c_str()) == 0);
     if (!ok) {

@@ -12,6 +12,7 @@ void ResetKernel() {
     detail::ResetProfileOverrides();
     detail::ResetProfileCache();
     detail::ResetLastError();
+    detail::ResetReplaceFault();
 }
 
 } // namespace vorla::emu
