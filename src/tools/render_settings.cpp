@@ -3,6 +3,7 @@
 #include "platform/win32.h"
 #include "saver/settings_store.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace vorla::render {
@@ -25,6 +26,10 @@ void ApplyRenderSettings(const RenderOptions& options) {
         set("Shifted", DefaultShifted);
     }
     for (const auto& [key, value] : options.overrides) set(key.c_str(), value);
+    // Settings read from the file must come from the file the user meant.
+    if (!options.defaults)
+        if (const std::string error = SettingsDirectoryError(); !error.empty())
+            throw std::runtime_error(error);
     ResetSettingsStore();
 }
 

@@ -2,6 +2,8 @@
 // saver window, its messages and event loop, closing on input, and presenting the emulated display.
 #include "host/sdl/command_line.h"
 #include "host/sdl/saver_session.h"
+#include "platform/win32.h"
+#include "saver/settings_store.h"
 
 #ifdef VORLA_HAVE_FLTK
 #include "host/fltk/fltk_dialogs.h"
@@ -18,6 +20,20 @@
 #endif
 
 namespace {
+
+// The settings file must be the one the user meant, and one that cannot be read is worth a line:
+// the saver then runs with the defaults and the dialog cannot save over it.
+bool CheckSettingsFile() {
+    if (const std::string error = vorla::emu::SettingsDirectoryError(); !error.empty()) {
+        std::fprintf(stderr, "vorla: %s\n", error.c_str());
+        return false;
+    }
+    LoadResourceStrings();
+    if (const std::string problem = vorla::emu::ProfileFileError(SaverSettings.SettingsFileName);
+        !problem.empty())
+        std::fprintf(stderr, "vorla: %s; using the default settings\n", problem.c_str());
+    return true;
+}
 
 int Configure() {
 #ifdef VORLA_HAVE_FLTK
@@ -55,11 +71,11 @@ int main(int argc, char** argv) {
                     "desktop's lock screen); there is nothing to set here\n");
         return 0;
     case RunMode::Configure:
-        return Configure();
+        return CheckSettingsFile() ? Configure() : 2;
     case RunMode::FullScreen:
     case RunMode::InWindow:
     case RunMode::Windowed:
         break;
     }
-    return RunSaverSession(line);
+    return CheckSettingsFile() ? RunSaverSession(line) : 2;
 }
