@@ -107,6 +107,14 @@ TEST_F(ProfileCacheTest, AFileOverTheBoundIsNeitherReadNorReplaced) {
     ASSERT_EQ(truncate(File().c_str(), MaxProfileFileSize), 0);
     EXPECT_EQ(GetPrivateProfileIntA(Section, "NumPts", 2, "control.ini"), 3u) << "a file at the bound reads";
     EXPECT_EQ(ProfileFileError("control.ini"), "");
+
+    // Lines cost more than their bytes: a file of too many short ones is refused as well.
+    PlantFile(File(), head + "\n" + std::string(static_cast<size_t>(MaxProfileFileLines), '\n'));
+    EXPECT_EQ(GetPrivateProfileIntA(Section, "NumPts", 2, "control.ini"), 2u);
+    EXPECT_FALSE(WritePrivateProfileStringA(Section, "NumPts", "4", "control.ini"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+    EXPECT_NE(ProfileFileError("control.ini").find("lines"), std::string::npos)
+        << ProfileFileError("control.ini");
 }
 
 // An update's changes reach the file together at its end; a failure then leaves the old file.

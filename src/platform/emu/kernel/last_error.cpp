@@ -28,7 +28,7 @@ constexpr ErrorText ErrorTexts[] = {
     {ERROR_INVALID_PARAMETER, "A name or text that cannot be stored in a settings file"},
     {ERROR_DISK_FULL, "No space left on device"},
     {ERROR_BAD_FILE_TYPE, "Not a regular file"},
-    {ERROR_FILE_TOO_LARGE, "The file is larger than a settings file may be (8 MiB)"},
+    {ERROR_FILE_TOO_LARGE, "The file is larger than a settings file may be (8 MiB, 1,048,576 lines)"},
 };
 
 } // namespace

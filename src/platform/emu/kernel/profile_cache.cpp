@@ -209,6 +209,9 @@ std::string ProfileFileError(LPCSTR fileName) {
     std::string bytes;
     DWORD error = ERROR_SUCCESS;
     if (detail::ReadWholeFile(path, &bytes, nullptr, &error) != detail::ReadResult::Failed) return {};
+    if (error == ERROR_FILE_TOO_LARGE)
+        return path + " holds more than " + std::to_string(MaxProfileFileLines) +
+               " lines, more than a settings file may; it is neither read nor replaced";
     char text[256] = {};
     FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, error, 0, text, sizeof text, nullptr);
     std::string reason = text;

@@ -2,6 +2,7 @@
 #include "platform/emu/kernel.h"
 #include "platform/emu/kernel/kernel_internal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -156,6 +157,11 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes, FileIdenti
         bytes->append(chunk, static_cast<size_t>(n));
     }
     close(fd);
+    if (std::count(bytes->begin(), bytes->end(), '\n') >= MaxProfileFileLines) {
+        *error = ERROR_FILE_TOO_LARGE;
+        bytes->clear();
+        return ReadResult::Failed;
+    }
     return ReadResult::Ok;
 }
 
