@@ -6,7 +6,7 @@
 #include "pattern/pattern_generator.h"
 #include "platform/win32.h"
 #include "saver/random.h"
-#include "saver/screen_saver_proc.h"
+#include "saver/saver_shell.h"
 #include "saver/settings_store.h"
 
 inline void ResetEveryModule() {

@@ -4,6 +4,7 @@
 #include "host/sdl/presenter.h"
 #include "host/sdl/settings_overrides.h"
 #include "host/sdl/x11_window.h"
+#include "host/x11/lost_connection.h"
 #include "platform/win32.h"
 #include "saver/saver_shell.h"
 
@@ -378,6 +379,9 @@ int RunSaverSession(const CommandLine& line) {
         SDL_Quit();
         return 2;
     }
+    // From here a broken X connection (SDL's, or the one that watches a foreign window) ends the
+    // process with exit status 2, whatever the mode.
+    if (driverName == "x11") EndProcessOnLostXConnection();
     UseRealClock();
     int code = 0;
     try {
