@@ -113,10 +113,15 @@ LRESULT ComboMessage(HWND window, ControlState& c, UINT message, WPARAM wParam, 
 } // namespace
 
 int CompareIgnoringCase(const std::string& a, const std::string& b) {
+    // ASCII letters only, as the C locale's tolower; inline, since sorting a long list calls it often.
+    auto lower = [](char c) {
+        const int u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u;
+    };
     size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
-        int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        int ca = lower(a[i]);
+        int cb = lower(b[i]);
         if (ca != cb) return ca < cb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
