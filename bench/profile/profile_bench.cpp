@@ -39,13 +39,14 @@ void FreshPlatform(const fs::path& dir) {
     vorla::emu::CreateScreen(640, 480, vorla::emu::DisplayMode::Palette8);
 }
 
-// The settings and count presets in their stored (sorted) order.
-void WritePresets(const fs::path& file, int count) {
+// The settings and count presets in their stored (sorted) order, or in the reverse order that only
+// a hand-edited or hostile file holds.
+void WritePresets(const fs::path& file, int count, bool reversed = false) {
     std::ofstream out(file, std::ios::binary);
     out << "[Screen Saver.Vorla]\nNumPts=3\nDensity=40\n";
     for (int i = 0; i < count; ++i) {
         char name[32];
-        std::snprintf(name, sizeof name, "Preset %07d", i);
+        std::snprintf(name, sizeof name, "Preset %07d", reversed ? count - 1 - i : i);
         out << "SAVED_" << i << "=" << name << " ..... [2,27,4,20,5,0,4]\n";
     }
 }
@@ -57,7 +58,7 @@ HWND OpenSetupDialog() {
 
 void BM_SetupDialogOpens(benchmark::State& state) {
     const fs::path dir = BenchDir("open");
-    WritePresets(dir / "control.ini", static_cast<int>(state.range(0)));
+    WritePresets(dir / "control.ini", static_cast<int>(state.range(0)), state.range(1) != 0);
     for (auto _ : state) {
         FreshPlatform(dir); // a new process reads the file afresh
         HWND dialog = OpenSetupDialog();
@@ -70,7 +71,13 @@ void BM_SetupDialogOpens(benchmark::State& state) {
     }
     fs::remove_all(dir);
 }
-BENCHMARK(BM_SetupDialogOpens)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Second argument 1: the stored list in reverse order (each item then sorts in at the top).
+BENCHMARK(BM_SetupDialogOpens)
+    ->Args({10000, 0})
+    ->Args({100000, 0})
+    ->Args({100000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_SavePreset(benchmark::State& state) {
     const fs::path dir = BenchDir("save");

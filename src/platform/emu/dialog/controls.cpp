@@ -31,7 +31,7 @@ LRESULT FindPrefix(const ControlState& c, WPARAM start, const char* text, bool e
 
 LRESULT InsertItem(HWND window, ControlState& c, int at, const char* text) {
     if (at < 0 || at > static_cast<int>(c.items.size())) at = static_cast<int>(c.items.size());
-    c.items.insert(c.items.begin() + at, text);
+    c.items.insert(static_cast<size_t>(at), text);
     if (c.selected >= at) ++c.selected; // the selection stays on its item
     (void)window;
     return at;
@@ -55,11 +55,8 @@ LRESULT ComboMessage(HWND window, ControlState& c, UINT message, WPARAM wParam, 
             // Sorted insertion: before the first item that sorts after the new text (the list is
             // sorted, so a binary search finds it; a list filled in order appends).
             const std::string added = text;
-            const auto after = std::upper_bound(c.items.begin(), c.items.end(), added,
-                                                [](const std::string& a, const std::string& item) {
-                                                    return CompareIgnoringCase(a, item) < 0;
-                                                });
-            at = static_cast<int>(after - c.items.begin());
+            at = static_cast<int>(c.items.PartitionPoint(
+                [&](const std::string& item) { return CompareIgnoringCase(added, item) < 0; }));
         }
         return InsertItem(window, c, at, text);
     }
@@ -67,7 +64,7 @@ LRESULT ComboMessage(HWND window, ControlState& c, UINT message, WPARAM wParam, 
         return text == nullptr ? CB_ERR : InsertItem(window, c, index, text);
     case CB_DELETESTRING:
         if (index < 0 || index >= count) return CB_ERR;
-        c.items.erase(c.items.begin() + index);
+        c.items.erase(static_cast<size_t>(index));
         if (c.selected == index)
             c.selected = -1;
         else if (c.selected > index)
