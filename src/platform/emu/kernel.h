@@ -98,12 +98,12 @@ void ClearProfileOverrides();
 
 // ---- several changes to one profile file as one step (not Win32; platform/profile_update.h) ----
 // BeginProfileUpdate takes an exclusive lock (flock) on the directory that holds the file, which
-// every writer of the file takes, and reads the file afresh. Until EndProfileUpdate
-// the profile functions read and change that copy; EndProfileUpdate then writes the file once (when
-// anything changed), reads it afresh next time and releases the lock. A lock that cannot be taken
-// (no directory yet) does not stop the update. Another file's update cannot begin while one is
-// open (FALSE, ERROR_INVALID_PARAMETER). EndProfileUpdate answers FALSE, with GetLastError's reason,
-// when the changes were not written.
+// every writer of the file takes, and reads the file afresh. Until EndProfileUpdate the profile
+// functions read and change that copy; EndProfileUpdate then writes the file once (when anything
+// changed), reads it afresh next time and releases the lock. A directory that cannot be opened
+// leaves the update without a lock. No update begins while one is open (FALSE,
+// ERROR_INVALID_PARAMETER; writes to the open update's file then join it). EndProfileUpdate answers
+// FALSE, with GetLastError's reason, when the changes were not written.
 BOOL BeginProfileUpdate(LPCSTR fileName);
 BOOL EndProfileUpdate(LPCSTR fileName);
 // The full path of a profile file, for messages (Win32 length rules of GetTempPathA).

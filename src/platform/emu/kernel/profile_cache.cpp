@@ -141,11 +141,12 @@ void ResetProfileCache() {
 BOOL BeginProfileUpdate(LPCSTR fileName) {
     try {
         const std::string path = ResolveProfilePath(fileName);
-        if (path.empty() || (detail::Cache.updating && detail::Cache.updatePath != path)) {
+        // One update at a time: a caller whose Begin fails writes as usual, so inside an open update
+        // of the same file its writes join that update.
+        if (path.empty() || detail::Cache.updating) {
             SetLastError(path.empty() ? ERROR_PATH_NOT_FOUND : ERROR_INVALID_PARAMETER);
             return FALSE;
         }
-        if (detail::Cache.updating) return TRUE; // already open for this file
         // The lock is taken on the file's directory, which may not exist yet.
         if (detail::IsBareFileName(fileName)) (void)detail::MakeDirectories(SettingsDirectory());
         detail::ProfileLock lock(path);
