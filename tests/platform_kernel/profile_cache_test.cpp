@@ -126,6 +126,10 @@ TEST_F(ProfileCacheTest, AnUpdateWritesOnceAndAFailedOneLeavesTheFile) {
     EXPECT_TRUE(WritePrivateProfileStringA(Section, "Density", "40", "control.ini"));
     EXPECT_EQ(Read("NumPts"), "3") << "the update's own copy answers";
     EXPECT_EQ(FileBytes(File()), original) << "nothing written before the end";
+    // Another file of the same directory is written at once (under the lock the update holds).
+    EXPECT_TRUE(WritePrivateProfileStringA(Section, "k", "1", "other.ini"));
+    EXPECT_EQ(FileBytes(dir / "other.ini"), "[Screen Saver.Vorla]\nk=1\n");
+    EXPECT_FALSE(BeginProfileUpdate("other.ini")) << "updates do not nest";
     EXPECT_TRUE(EndProfileUpdate("control.ini"));
     EXPECT_EQ(FileBytes(File()), "; mine\n[Screen Saver.Vorla]\nNumPts=3\nDensity=40\n");
 
@@ -135,7 +139,7 @@ TEST_F(ProfileCacheTest, AnUpdateWritesOnceAndAFailedOneLeavesTheFile) {
     EXPECT_FALSE(EndProfileUpdate("control.ini"));
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
     EXPECT_EQ(Read("NumPts"), "3") << "the lookups after a failed update read the file";
-    EXPECT_EQ(Entries(dir.path()), std::vector<std::string>{"control.ini"});
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"control.ini", "other.ini"}));
 }
 
 // Each way a write fails says why, and leaves what was there.

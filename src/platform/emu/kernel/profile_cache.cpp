@@ -50,6 +50,9 @@ std::string DirectoryOf(const std::string& path) {
 } // namespace
 
 ProfileLock::ProfileLock(const std::string& path) {
+    // The open update already holds this directory's lock; a second flock from this process on
+    // another descriptor would wait for itself.
+    if (Cache.updating && Cache.lockFd >= 0 && DirectoryOf(Cache.updatePath) == DirectoryOf(path)) return;
     // The directory is the lock: every writer of a file in it must be able to open it (it is where
     // the new file is created), it needs no lock file that could be left behind or planted, and a
     // rename of the file does not move it.
