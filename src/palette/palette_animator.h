@@ -71,6 +71,8 @@ void SetKeepWave(PaletteAnimator* animator, uint32_t flag);
 // Palette synthesis.
 void SelectEffect(PaletteAnimator* animator, int32_t effect, uint32_t shiftedFlag);
 void NewPalette(PaletteAnimator* animator);
+// One channel's value of an entry: the wave sample at the channel's counter (scaled by the Fade
+// effect's modulation), after which the counter moves on by one.
 void ComputeEntry(PaletteAnimator* animator, int channel, int entry);
 void ComputeEntryColour(PaletteAnimator* animator, int entry);
 void ApplyFadeRamp(PaletteAnimator* animator);

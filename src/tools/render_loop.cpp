@@ -5,7 +5,7 @@
 #include "tools/image_writer.h"
 #include "tools/output_file.h"
 #include "tools/render_capture.h"
-#include "tools/render_settings.h"
+#include "tools/render_run.h"
 
 #include <cerrno>
 #include <memory>
@@ -55,12 +55,6 @@ void RunRender(const RenderOptions& options) {
     std::unique_ptr<OutputFile> indices = OutputFor(options.dumpIndices);
     std::unique_ptr<OutputFile> palette = OutputFor(options.dumpPalette);
 
-    UseVirtualClock(options.startTick);
-    CreateScreen(options.width, options.height,
-                 options.display == Display::Palette ? DisplayMode::Palette8 : DisplayMode::TrueColour);
-    SetCursorPosition(0, 0);
-    ApplyRenderSettings(options);
-
     std::unique_ptr<GifRecording> gif;
     if (!options.gif.empty()) {
         gif = std::make_unique<GifRecording>(options.gif);
@@ -72,16 +66,9 @@ void RunRender(const RenderOptions& options) {
             gif->file.Fail(errno, gif->writer.LastError());
     }
 
-    // The saver window covers the display; a refused creation (a display so small that the cursor
-    // at (0, 0) lies in the hot corner) leaves it black.
-    HWND window = CreateEmuWindow(nullptr, RECT{0, 0, options.width, options.height}, ScreenSaverProc);
-    if (window) SendMessageA(window, WM_ERASEBKGND, 0, 0);
-    if (gif) gif->TakeFramesAfter(0);
-    for (uint64_t k = 1; k <= options.timers; ++k) {
-        SetVirtualTick(static_cast<DWORD>(options.startTick + k * options.msPerTimer));
-        if (window) SendMessageA(window, WM_TIMER, 0, 0);
+    HWND window = RunRenderMessages(options, [&gif](uint64_t k) {
         if (gif) gif->TakeFramesAfter(k);
-    }
+    });
 
     if (gif) {
         errno = 0;
@@ -94,8 +81,7 @@ void RunRender(const RenderOptions& options) {
     for (OutputFile* file : {out.get(), indices.get(), palette.get(), gif ? &gif->file : nullptr})
         if (file) file->Commit();
 
-    if (window) DestroyWindow(window);
-    DestroyScreen();
+    EndRenderRun(window);
 }
 
 } // namespace vorla::render
