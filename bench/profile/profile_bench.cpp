@@ -97,7 +97,8 @@ void BM_SavePreset(benchmark::State& state) {
 BENCHMARK(BM_SavePreset)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The saver's start-up reading of the settings on a file of the given megabytes: the presets file
-// grown with comment lines. Each start runs in a child; its peak resident size is reported.
+// grown with comment lines. Each start runs in a process of its own; its peak resident size
+// (the program's own few MB included) is reported.
 void BM_SaverStartOnLargeFile(benchmark::State& state) {
     const fs::path dir = BenchDir("large");
     const long long bytes = state.range(0) << 20;
@@ -116,22 +117,18 @@ void BM_SaverStartOnLargeFile(benchmark::State& state) {
         if (pipe(report) != 0) state.SkipWithError("pipe");
         const pid_t child = fork();
         if (child == 0) {
-            vorla::emu::ResetKernel();
-            ResetSettingsStore();
-            vorla::emu::SetSettingsDirectory(dir.string());
-            LoadResourceStrings();
-            LoadSettings();
-            rusage usage{};
-            getrusage(RUSAGE_SELF, &usage);
-            const long values[2] = {usage.ru_maxrss, static_cast<long>(ImageParams.NumPts)};
-            (void)!write(report[1], values, sizeof values);
-            _exit(0);
+            // A fresh process, so that its peak is the start-up's own and nothing of the benchmark's.
+            dup2(report[1], 3);
+            execl("/proc/self/exe", "profile_bench", "--load-settings", dir.c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
         }
+        close(report[1]); // so that the read ends when the child does, whatever it wrote
         long values[2] = {};
-        (void)!read(report[0], values, sizeof values);
+        if (read(report[0], values, sizeof values) != static_cast<ssize_t>(sizeof values))
+            state.SkipWithError("the start-up process did not report");
         waitpid(child, nullptr, 0);
         close(report[0]);
-        close(report[1]);
         peakKb = values[0];
         numPts = static_cast<uint32_t>(values[1]);
     }
@@ -145,4 +142,22 @@ BENCHMARK(BM_SaverStartOnLargeFile)->Arg(5)->Arg(200)->Unit(benchmark::kMillisec
 
 } // namespace
 
-BENCHMARK_MAIN();
+// profile_bench --load-settings DIR: the saver's reading of the settings from DIR/control.ini, as
+// at its start-up; writes its peak resident size (kB) and the NumPts read to descriptor 3.
+int LoadSettingsAndReport(const char* dir) {
+    vorla::emu::SetSettingsDirectory(dir);
+    LoadResourceStrings();
+    LoadSettings();
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const long values[2] = {usage.ru_maxrss, static_cast<long>(ImageParams.NumPts)};
+    return write(3, values, sizeof values) == static_cast<ssize_t>(sizeof values) ? 0 : 1;
+}
+
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string(argv[1]) == "--load-settings") return LoadSettingsAndReport(argv[2]);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
