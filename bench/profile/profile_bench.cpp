@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -148,9 +147,17 @@ int LoadSettingsAndReport(const char* dir) {
     vorla::emu::SetSettingsDirectory(dir);
     LoadResourceStrings();
     LoadSettings();
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    const long values[2] = {usage.ru_maxrss, static_cast<long>(ImageParams.NumPts)};
+    // VmHWM belongs to this program's memory (ru_maxrss would carry the forking process's peak over).
+    long peakKb = 0;
+    std::ifstream status("/proc/self/status");
+    for (std::string field; status >> field;) {
+        if (field == "VmHWM:") {
+            status >> peakKb;
+            break;
+        }
+        status.ignore(1 << 10, '\n');
+    }
+    const long values[2] = {peakKb, static_cast<long>(ImageParams.NumPts)};
     return write(3, values, sizeof values) == static_cast<ssize_t>(sizeof values) ? 0 : 1;
 }
 
