@@ -93,8 +93,5 @@ bool WriteSetting(const char* fileName, const char* section, const char* key, ui
 // The four settings of ImageParams are the store's too; the window size there is not.
 void ResetSettingsStore() {
     SaverSettings = SettingsStoreState{};
-    ImageParams.NumPts = 0;
-    ImageParams.Density = 0;
-    ImageParams.Type = 0;
-    ImageParams.Delay = 0;
+    for (const SettingDescription& s : Settings) SetSettingValue(s.id, 0);
 }
