@@ -6,6 +6,10 @@
 #include "host/sdl/presenter.h"
 #include "host/sdl/recolour.h"
 
+#include <chrono>
+#include <cstring>
+#include <vector>
+
 namespace vorla::host {
 namespace {
 
@@ -51,9 +55,15 @@ class CpuPresenter final : public Presenter {
         }
         if (first < last) {
             if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+            const auto start = std::chrono::steady_clock::now();
             RecolourRows(view.indices, view.width, width_, first, last, table_,
                          static_cast<uint8_t*>(target->pixels) + static_cast<long>(first) * target->pitch,
                          target->pitch);
+            if (first == 0 && last == height_) {
+                stats_.recolourSeconds += SecondsSince(start);
+                if (measureCopies_ && stats_.recolouredFrames % CopyEvery == 0) TimeCopy(target);
+                ++stats_.recolouredFrames;
+            }
             if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
             stats_.rowsUploaded += last - first;
             stats_.bytesUploaded += 4LL * width_ * (last - first);
@@ -70,6 +80,23 @@ class CpuPresenter final : public Presenter {
     }
 
   private:
+    static constexpr long CopyEvery = 8;
+
+    static double SecondsSince(std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // A memcpy of the frame just written (its 32-bit rows, as the lookup wrote them) into a buffer of
+    // the same size.
+    void TimeCopy(const SDL_Surface* target) {
+        const size_t bytes = static_cast<size_t>(target->pitch) * height_;
+        copy_.resize(bytes);
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(copy_.data(), target->pixels, bytes);
+        stats_.copySeconds += SecondsSince(start);
+        ++stats_.copiedFrames;
+    }
+
     SDL_Window* window_;
     int width_;
     int height_;
@@ -80,6 +107,7 @@ class CpuPresenter final : public Presenter {
     int lastW_ = 0;
     int lastH_ = 0;
     uint32_t table_[256] = {};
+    std::vector<uint8_t> copy_;
 };
 
 } // namespace

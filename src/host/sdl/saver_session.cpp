@@ -10,6 +10,8 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -21,6 +23,13 @@ namespace vorla::host {
 namespace {
 
 constexpr Uint32 ForeignWindowCheckMs = 250;
+
+// With --stats, SIGUSR1 asks for the counters as they are now (a benchmark reads two of these lines
+// to count the frames presented between them).
+volatile std::sig_atomic_t StatsRequested = 0;
+void RequestStats(int) {
+    StatsRequested = 1;
+}
 
 struct SessionFailure : std::runtime_error {
     using std::runtime_error::runtime_error;
@@ -50,6 +59,7 @@ struct Session {
     Uint32 frameMs = 16;
     Uint32 nextPresent = 0;
     Uint32 nextWindowCheck = 0;
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
     explicit Session(const CommandLine& l) : line(l) {}
     ~Session();
@@ -63,6 +73,7 @@ struct Session {
     void PresentIfDue(bool force);
     Uint32 WaitTime() const;
     POINT StartCursorPosition() const;
+    void PrintStats() const;
     void End();
 };
 
@@ -148,6 +159,7 @@ void Session::OpenWindow() {
     }
     if (width <= 0 || height <= 0) throw SessionFailure("the window has no area to draw in");
     OpenPresenter(glFlag);
+    presenter->MeasureCopies(line.stats);
     SDL_DisplayMode current;
     const int display = SDL_GetWindowDisplayIndex(window);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &current) == 0 && current.refresh_rate > 0)
@@ -314,6 +326,10 @@ void Session::Run() {
         }
         if (erased) DeliverDueTimers();
         PresentIfDue(false);
+        if (StatsRequested) {
+            StatsRequested = 0;
+            PrintStats();
+        }
     }
     End();
 }
@@ -330,17 +346,23 @@ void Session::End() {
         redraw = true;
         PresentIfDue(true); // the blackened window the teardown leaves behind
     }
-    if (line.stats) {
-        const PresenterStats& s = presenter->Stats();
-        std::timespec cpu{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        std::fprintf(
-            stderr,
-            "vorla stats: presenter %s, display %dx%d, frames %ld, palette uploads %ld, rows uploaded "
-            "%lld, bytes uploaded %lld, bytes per frame %.0f, process cpu %.3f s\n",
-            presenter->Name(), width, height, s.frames, s.paletteUploads, s.rowsUploaded, s.bytesUploaded,
-            s.frames ? static_cast<double>(s.bytesUploaded) / s.frames : 0.0, cpu.tv_sec + cpu.tv_nsec / 1e9);
-    }
+    if (line.stats) PrintStats();
+}
+
+void Session::PrintStats() const {
+    const PresenterStats& s = presenter->Stats();
+    std::timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    const double uptime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::fprintf(stderr,
+                 "vorla stats: presenter %s, display %dx%d, frames %ld, palette uploads %ld, rows uploaded "
+                 "%lld, bytes uploaded %lld, bytes per frame %.0f, process cpu %.3f s, uptime %.3f s, "
+                 "recoloured frames %ld, recolour ms per frame %.3f, memcpy ms per frame %.3f\n",
+                 presenter->Name(), width, height, s.frames, s.paletteUploads, s.rowsUploaded, s.bytesUploaded,
+                 s.frames ? static_cast<double>(s.bytesUploaded) / s.frames : 0.0,
+                 static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9, uptime,
+                 s.recolouredFrames, s.recolouredFrames ? 1000 * s.recolourSeconds / s.recolouredFrames : 0.0,
+                 s.copiedFrames ? 1000 * s.copySeconds / s.copiedFrames : 0.0);
 }
 
 } // namespace
@@ -379,6 +401,7 @@ int RunSaverSession(const CommandLine& line) {
         return 2;
     }
     UseRealClock();
+    if (line.stats) std::signal(SIGUSR1, RequestStats);
     int code = 0;
     try {
         Session session(line);

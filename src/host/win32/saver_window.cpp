@@ -57,19 +57,36 @@ DWORD FrameInterval() {
     return static_cast<DWORD>(1000 / refresh);
 }
 
-// Diagnostics for measurements: VORLA_PRESENT_LOG names a file that gets the presenter's figures.
-void WritePresentLog() {
+// Diagnostics for measurements: VORLA_PRESENT_LOG names a file that gets the presenter's figures,
+// rewritten about once a second while the saver runs (a benchmark reads two versions of it to count
+// the frames between them) and once more at the end.
+constexpr LONGLONG PresentLogEveryMs = 1000;
+
+double ProcessCpuSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    auto seconds = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+void WritePresentLog(double uptime) {
     char path[MAX_PATH];
     if (::GetEnvironmentVariableA("VORLA_PRESENT_LOG", path, sizeof path) == 0) return;
     const PresentStatistics s = GetPresentStatistics();
-    if (FILE* file = std::fopen(path, "w")) {
+    char temporary[MAX_PATH + 8];
+    std::snprintf(temporary, sizeof temporary, "%s.new", path);
+    if (FILE* file = std::fopen(temporary, "w")) {
         std::fprintf(file,
                      "frames %ld seconds %.6f fullFrames %ld fullSeconds %.6f msPerFullFrame %.3f "
-                     "animatePalette %ld\n",
+                     "animatePalette %ld processCpu %.3f uptime %.3f\n",
                      s.frames, s.seconds, s.fullFrames, s.fullSeconds,
                      s.fullFrames > 0 ? 1000.0 * s.fullSeconds / static_cast<double>(s.fullFrames) : 0.0,
-                     UsingEmulatedDisplay() ? vorla::emu::GetGdiCounters().animatePalette : -1L);
-        std::fclose(file);
+                     UsingEmulatedDisplay() ? vorla::emu::GetGdiCounters().animatePalette : -1L,
+                     ProcessCpuSeconds(), uptime);
+        const bool written = std::fclose(file) == 0;
+        if (!written || !::MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) ::DeleteFileA(temporary);
     }
 }
 
@@ -136,9 +153,15 @@ int RunSaver(HWND previewParent) {
 
     const DWORD interval = FrameInterval();
     const UINT_PTR frameTimer = ::SetTimer(nullptr, 0, interval, nullptr);
-    LARGE_INTEGER frequency, lastPresent{};
+    LARGE_INTEGER frequency, lastPresent{}, started;
     ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&started);
     const LONGLONG intervalTicks = frequency.QuadPart * interval / 1000;
+    const LONGLONG logTicks = frequency.QuadPart * PresentLogEveryMs / 1000;
+    LONGLONG lastLog = started.QuadPart;
+    auto uptime = [&](LONGLONG now) {
+        return static_cast<double>(now - started.QuadPart) / static_cast<double>(frequency.QuadPart);
+    };
 
     MSG message;
     int exitCode = 0;
@@ -166,10 +189,16 @@ int RunSaver(HWND previewParent) {
                 PresentChanges(window);
                 lastPresent = now;
             }
+            if (now.QuadPart - lastLog >= logTicks) {
+                WritePresentLog(uptime(now.QuadPart));
+                lastLog = now.QuadPart;
+            }
         }
     }
     if (frameTimer != 0) ::KillTimer(nullptr, frameTimer);
-    WritePresentLog();
+    LARGE_INTEGER ended;
+    ::QueryPerformanceCounter(&ended);
+    WritePresentLog(uptime(ended.QuadPart));
     return exitCode;
 }
 
