@@ -3,6 +3,7 @@
 #include "host/sdl/closing_rules.h"
 #include "host/sdl/presenter.h"
 #include "host/sdl/settings_overrides.h"
+#include "host/sdl/show_gate.h"
 #include "host/sdl/x11_window.h"
 #include "platform/win32.h"
 #include "saver/saver_shell.h"
@@ -29,6 +30,15 @@ constexpr Uint32 ForeignWindowCheckMs = 250;
 volatile std::sig_atomic_t StatsRequested = 0;
 void RequestStats(int) {
     StatsRequested = 1;
+}
+
+// How often the monitor's power state is asked for (one round trip).
+constexpr Uint32 MonitorCheckMs = 500;
+
+// SIGCONT: the process was stopped (and nothing it showed was brought up to date meanwhile).
+volatile std::sig_atomic_t ContinuedSignal = 0;
+void NoteContinued(int) {
+    ContinuedSignal = 1;
 }
 
 struct SessionFailure : std::runtime_error {
@@ -60,6 +70,9 @@ struct Session {
     Uint32 nextPresent = 0;
     Uint32 nextWindowCheck = 0;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    ShowGate gate;
+    bool watching = false;
+    Uint32 nextMonitorCheck = 0;
 
     explicit Session(const CommandLine& l) : line(l) {}
     ~Session();
@@ -71,6 +84,8 @@ struct Session {
     void EraseBackgroundOnce();
     void CollectChanges();
     void PresentIfDue(bool force);
+    void WatchVisibility();
+    void UpdateVisibility();
     Uint32 WaitTime() const;
     POINT StartCursorPosition() const;
     void PrintStats() const;
@@ -202,8 +217,16 @@ void Session::HandleEvent(const SDL_Event& event) {
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
+            if (event.window.event == SDL_WINDOWEVENT_SHOWN) gate.SetMapped(true);
             EraseBackgroundOnce();
             redraw = true;
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            gate.SetMapped(false);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            gate.SetMapped(true);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -253,6 +276,12 @@ void Session::CollectChanges() {
 
 void Session::PresentIfDue(bool force) {
     CollectChanges();
+    // Nobody would see it: what changed waits for the window to be seen again.
+    if (!gate.Visible()) return;
+    if (gate.TakeFreshFrameNeeded()) {
+        redraw = true;
+        force = true;
+    }
     if (!pending.any() && !redraw) return;
     const Uint32 now = SDL_GetTicks();
     if (!force && static_cast<int32_t>(now - nextPresent) < 0) return;
@@ -270,7 +299,11 @@ Uint32 Session::WaitTime() const {
         const int32_t untilTimer = static_cast<int32_t>(due - GetTickCount());
         wait = std::min<Uint32>(wait, untilTimer <= 0 ? 0u : static_cast<Uint32>(untilTimer));
     }
-    if (pending.any() || redraw) {
+    if (watching) {
+        const int32_t untilCheck = static_cast<int32_t>(nextMonitorCheck - now);
+        wait = std::min<Uint32>(wait, untilCheck <= 0 ? 0u : static_cast<Uint32>(untilCheck));
+    }
+    if (gate.Visible() && (pending.any() || redraw)) {
         const int32_t untilFrame = static_cast<int32_t>(nextPresent - now);
         wait = std::min<Uint32>(wait, untilFrame <= 0 ? 0u : static_cast<Uint32>(untilFrame));
     }
@@ -296,6 +329,7 @@ void Session::Run() {
         Debug("the cursor rests in the bottom-right corner: not starting");
         return;
     }
+    WatchVisibility();
     // A foreign window that is already on the screen will not announce itself again.
     if (foreign && QueryForeignWindow(windowId) == ForeignWindowState::Viewable) EraseBackgroundOnce();
 
@@ -321,10 +355,12 @@ void Session::Run() {
                 // SDL hears no expose events of a window it did not create: being on the screen is
                 // the owner's request to paint.
                 if (state == ForeignWindowState::Viewable) EraseBackgroundOnce();
+                gate.SetMapped(state == ForeignWindowState::Viewable);
                 nextWindowCheck = now + ForeignWindowCheckMs;
             }
         }
         if (erased) DeliverDueTimers();
+        UpdateVisibility();
         PresentIfDue(false);
         if (StatsRequested) {
             StatsRequested = 0;
@@ -332,6 +368,32 @@ void Session::Run() {
         }
     }
     End();
+}
+
+// ---- Whether anybody can see the window: X11 map and visibility changes, the monitor's power
+// state, and a stop of the whole process.
+
+void Session::WatchVisibility() {
+    const uint64_t id = foreign ? windowId : X11WindowOf(window);
+    watching = id != 0 && WatchX11Window(id);
+    nextMonitorCheck = SDL_GetTicks();
+}
+
+void Session::UpdateVisibility() {
+    if (ContinuedSignal) {
+        ContinuedSignal = 0;
+        gate.Resumed();
+        Debug("continued: one fresh frame");
+    }
+    if (!watching) return;
+    const X11WindowNews news = TakeX11WindowNews();
+    if (news.mapChanged) gate.SetMapped(news.mapped);
+    if (news.visibilityChanged) gate.SetFullyObscured(news.fullyObscured);
+    const Uint32 now = SDL_GetTicks();
+    if (static_cast<int32_t>(now - nextMonitorCheck) >= 0) {
+        gate.SetMonitorBlanked(MonitorBlankedByDpms());
+        nextMonitorCheck = now + MonitorCheckMs;
+    }
 }
 
 void Session::End() {
@@ -358,8 +420,8 @@ void Session::PrintStats() const {
                  "vorla stats: presenter %s, display %dx%d, frames %ld, palette uploads %ld, rows uploaded "
                  "%lld, bytes uploaded %lld, bytes per frame %.0f, process cpu %.3f s, uptime %.3f s, "
                  "recoloured frames %ld, recolour ms per frame %.3f, memcpy ms per frame %.3f\n",
-                 presenter->Name(), width, height, s.frames, s.paletteUploads, s.rowsUploaded, s.bytesUploaded,
-                 s.frames ? static_cast<double>(s.bytesUploaded) / s.frames : 0.0,
+                 presenter->Name(), width, height, s.frames, s.paletteUploads, s.rowsUploaded,
+                 s.bytesUploaded, s.frames ? static_cast<double>(s.bytesUploaded) / s.frames : 0.0,
                  static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9, uptime,
                  s.recolouredFrames, s.recolouredFrames ? 1000 * s.recolourSeconds / s.recolouredFrames : 0.0,
                  s.copiedFrames ? 1000 * s.copySeconds / s.copiedFrames : 0.0);
@@ -402,6 +464,7 @@ int RunSaverSession(const CommandLine& line) {
     }
     UseRealClock();
     if (line.stats) std::signal(SIGUSR1, RequestStats);
+    std::signal(SIGCONT, NoteContinued);
     int code = 0;
     try {
         Session session(line);

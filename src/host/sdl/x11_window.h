@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+struct SDL_Window;
+
 namespace vorla::host {
 
 struct ForeignWindowInfo {
@@ -31,5 +33,24 @@ void InstallX11ErrorRecorder();
 bool X11WindowErrorSeen();
 
 void CloseX11();
+
+// ---- Whether the saver's window can be seen, as the X server tells this module's own connection.
+
+// The X11 id of an SDL window, or 0 when it is not an X11 window (Wayland).
+uint64_t X11WindowOf(SDL_Window* window);
+// Asks the X server to tell this connection when window id is mapped or unmapped and when it becomes
+// fully covered or visible again; opens the connection when needed. False when that fails.
+bool WatchX11Window(uint64_t id);
+// What the X server said about the watched window since the last call (without waiting).
+struct X11WindowNews {
+    bool mapChanged = false;
+    bool mapped = false;
+    bool visibilityChanged = false;
+    bool fullyObscured = false;
+};
+X11WindowNews TakeX11WindowNews();
+// Whether the monitor is blanked by its power saving (DPMS standby, suspend or off): one round trip;
+// false when the X server has no DPMS or none is watched yet.
+bool MonitorBlankedByDpms();
 
 } // namespace vorla::host
