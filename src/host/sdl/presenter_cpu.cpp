@@ -4,6 +4,7 @@
 // When the window's size no longer matches the display (a resized window), the frame is re-coloured
 // into an ARGB8888 staging surface and scaled into the window.
 #include "host/sdl/presenter.h"
+#include "host/sdl/presenter_x11_image.h"
 #include "host/sdl/recolour.h"
 
 #include <chrono>
@@ -112,15 +113,31 @@ class CpuPresenter final : public Presenter {
 
 } // namespace
 
+std::string TooFewColoursReason(int bitsPerPixel) {
+    return "the display has " + std::to_string(bitsPerPixel) +
+           " bits per pixel, and the saver needs a true-colour display of 15 bits or more";
+}
+
 std::unique_ptr<Presenter> CreateCpuPresenter(SDL_Window* window, int width, int height, std::string* why) {
-    // The window surface must be the X server's shared image itself, not SDL's default of an OpenGL
-    // renderer behind it.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!SDL_GetWindowSurface(window)) {
-        *why = SDL_GetError();
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    if (format != SDL_PIXELFORMAT_UNKNOWN &&
+        (SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BITSPERPIXEL(format) < 15)) {
+        // Drawing the frame through a colour map it does not set would show it black.
+        *why = TooFewColoursReason(SDL_BITSPERPIXEL(format));
         return nullptr;
     }
-    return std::make_unique<CpuPresenter>(window, width, height);
+    if (format != SDL_PIXELFORMAT_UNKNOWN) {
+        // The window surface must be the X server's shared image itself, not SDL's default of an
+        // OpenGL renderer behind it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(window)) return std::make_unique<CpuPresenter>(window, width, height);
+        *why = SDL_GetError();
+    }
+    // A layout SDL does not know (30-bit 10-10-10): the lookup writes the visual's own pixels.
+    std::string imageWhy;
+    if (auto presenter = CreateX11ImagePresenter(window, width, height, &imageWhy)) return presenter;
+    *why = format == SDL_PIXELFORMAT_UNKNOWN ? imageWhy : *why + "; " + imageWhy;
+    return nullptr;
 }
 
 } // namespace vorla::host

@@ -105,13 +105,19 @@ void Session::OpenPresenter(Uint32 windowFlags) {
         if (presenter) return;
         Debug("OpenGL presenter unavailable (" + why + "), re-colouring on the CPU");
     }
-    presenter = CreateCpuPresenter(window, width, height, &why);
-    if (!presenter) {
-        if (why.find("pixel format") != std::string::npos)
-            throw SessionFailure("the window's visual has no colour format SDL can draw (" + why +
-                                 "); a true-colour display of 15 bits or more is needed");
-        throw SessionFailure("cannot draw in the window: " + why);
+    std::string cpuWhy;
+    presenter = CreateCpuPresenter(window, width, height, &cpuWhy);
+    if (presenter) return;
+    // What the CPU lookup cannot write, OpenGL may draw, even in software.
+    if ((windowFlags & SDL_WINDOW_OPENGL) && !line.forceGl) {
+        presenter = CreateGlPresenter(window, width, height, true, &why);
+        if (presenter) {
+            Debug("the CPU lookup cannot draw here (" + cpuWhy + "): OpenGL in software");
+            return;
+        }
     }
+    if (windowFlags & SDL_WINDOW_OPENGL) cpuWhy += "; nor can OpenGL (" + why + ")";
+    throw SessionFailure("cannot draw on this display: " + cpuWhy);
 }
 
 void Session::OpenWindow() {
