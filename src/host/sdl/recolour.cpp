@@ -130,15 +130,18 @@ bool CpuHasVbmi() {
 }
 #endif
 
-RecolourKernel BestKernel() {
-    if (const char* k = std::getenv("VORLA_RECOLOUR_KERNEL"))
+// Measured in the running saver at 1920 x 1080 (the whole system's CPU per frame, X server
+// included): byte permutes with streaming stores were the cheapest, table loads with ordinary stores
+// next; table loads with streaming stores cost the most below 2560 x 1440, where they beat ordinary
+// stores on frames beyond the last-level cache.
+constexpr long TableStreamingPixels = 2560L * 1440L;
+
+bool HasBytePermute() {
 #if VORLA_HAVE_VBMI
-        if (CpuHasVbmi()) return RecolourKernel::BytePermute;
-#endif
-#ifdef __SSE2__
-    return RecolourKernel::Streaming;
+    static const bool has = CpuHasVbmi();
+    return has;
 #else
-        return RecolourKernel::Scalar;
+    return false;
 #endif
 }
 
@@ -163,18 +166,19 @@ bool RecolourKernelAvailable(RecolourKernel kernel) {
 #endif
     case RecolourKernel::BytePermute:
     case RecolourKernel::BytePermuteStreaming:
-#if VORLA_HAVE_VBMI
-        return CpuHasVbmi();
-#else
-        return false;
-#endif
+        return HasBytePermute();
     }
     return false;
 }
 
-RecolourKernel DefaultRecolourKernel() {
-    static const RecolourKernel best = BestKernel();
-    return best;
+RecolourKernel DefaultRecolourKernel(long pixels) {
+    if (HasBytePermute()) return RecolourKernel::BytePermuteStreaming;
+#ifdef __SSE2__
+    if (pixels >= TableStreamingPixels) return RecolourKernel::Streaming;
+#else
+    (void)pixels;
+#endif
+    return RecolourKernel::Scalar;
 }
 
 namespace {
@@ -226,7 +230,8 @@ void RecolourRowsWith(RecolourKernel kernel, const uint8_t* src, int srcPitch, i
 
 void RecolourRowsSingle(const uint8_t* src, int srcPitch, int width, int firstRow, int lastRow,
                         const uint32_t table[256], uint8_t* dst, int dstPitch) {
-    RecolourRowsWith(DefaultRecolourKernel(), src, srcPitch, width, firstRow, lastRow, table, dst, dstPitch);
+    RecolourRowsWith(DefaultRecolourKernel(static_cast<long>(width) * (lastRow - firstRow)), src, srcPitch,
+                     width, firstRow, lastRow, table, dst, dstPitch);
 }
 
 namespace {
@@ -302,7 +307,7 @@ void RecolourRows(const uint8_t* src, int srcPitch, int width, int firstRow, int
         RecolourRowsSingle(src, srcPitch, width, firstRow, lastRow, table, dst, dstPitch);
         return;
     }
-    const RecolourKernel kernel = DefaultRecolourKernel();
+    const RecolourKernel kernel = DefaultRecolourKernel(static_cast<long>(width) * rows);
     Lookup lookup;
     MakeLookup(table, kernel, &lookup);
     RecolourPool& pool = Pool();

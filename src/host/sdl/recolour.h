@@ -15,8 +15,9 @@ void BuildArgbTable(const PALETTEENTRY* systemPalette, uint32_t table[256]);
 // AVX-512 VBMI (BytePermute, BytePermuteStreaming).
 enum class RecolourKernel { Scalar, Streaming, BytePermute, BytePermuteStreaming };
 bool RecolourKernelAvailable(RecolourKernel kernel);
-// The fastest kernel this processor has, used by RecolourRows and RecolourRowsSingle.
-RecolourKernel DefaultRecolourKernel();
+// The cheapest kernel this processor has for a frame of so many pixels, used by RecolourRows and
+// RecolourRowsSingle.
+RecolourKernel DefaultRecolourKernel(long pixels);
 
 // Re-colours rows [firstRow, lastRow) of a width-wide index image (rows srcPitch bytes apart) into dst
 // (rows dstPitch bytes apart). Frames of 3840 x 2160 pixels and more are split by rows over a few
