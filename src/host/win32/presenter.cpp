@@ -199,4 +199,8 @@ PresentStatistics GetPresentStatistics() {
     return Presenter.statistics;
 }
 
+void CountUnseenFrame() {
+    Presenter.statistics.unseenFrames += 1;
+}
+
 } // namespace vorla::win32host

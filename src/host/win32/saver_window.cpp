@@ -5,8 +5,11 @@
 #include "platform/emu/gdi.h"
 #include "platform/scrnsave.h"
 
+#include <wtsapi32.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vorla::win32host {
 namespace {
@@ -25,6 +28,60 @@ struct SaverHostState {
 };
 SaverHostState Host;
 
+// ---- Whether anybody can see the saver: Windows tells of a locked session and of the monitor
+// turned off; a hidden or minimised window (or preview parent) shows nothing either. Meanwhile the
+// saver animates as ever, and the whole window is drawn afresh once it can be seen again.
+
+// GUID_CONSOLE_DISPLAY_STATE: the console's monitor off (0), on (1) or dimmed (2).
+constexpr GUID ConsoleDisplayState = {
+    0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+
+struct VisibilityState {
+    bool sessionLocked = false;
+    bool displayOff = false;
+    bool seenLast = true;
+    bool sessionWatched = false;
+    HPOWERNOTIFY displayWatch = nullptr;
+};
+VisibilityState Visibility;
+
+void WatchVisibility(HWND window) {
+    Visibility.sessionWatched = ::WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION) != FALSE;
+    Visibility.displayWatch =
+        ::RegisterPowerSettingNotification(window, &ConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
+}
+
+void StopWatchingVisibility(HWND window) {
+    if (Visibility.sessionWatched) ::WTSUnRegisterSessionNotification(window);
+    if (Visibility.displayWatch) ::UnregisterPowerSettingNotification(Visibility.displayWatch);
+    Visibility.sessionWatched = false;
+    Visibility.displayWatch = nullptr;
+}
+
+// Takes note of what a message says about the session and the monitor.
+void NoteVisibilityMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WTSSESSION_CHANGE) {
+        if (wParam == WTS_SESSION_LOCK) Visibility.sessionLocked = true;
+        if (wParam == WTS_SESSION_UNLOCK) Visibility.sessionLocked = false;
+    } else if (message == WM_POWERBROADCAST && wParam == PBT_POWERSETTINGCHANGE && lParam != 0) {
+        const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
+        if (::IsEqualGUID(setting->PowerSetting, ConsoleDisplayState) &&
+            setting->DataLength >= sizeof(DWORD)) {
+            DWORD state = 1;
+            std::memcpy(&state, setting->Data, sizeof state);
+            Visibility.displayOff = state == 0;
+        }
+    }
+}
+
+// Whether a present now would be seen.
+bool Seen(HWND window) {
+    if (Visibility.sessionLocked || Visibility.displayOff) return false;
+    if (!::IsWindowVisible(window) || ::IsIconic(window)) return false;
+    const HWND top = ::GetAncestor(window, GA_ROOT);
+    return top == nullptr || !::IsIconic(top);
+}
+
 // Every message reaches ScreenSaverProc unchanged; the host only learns the window's handle first,
 // so that the emulated display can place it before its WM_CREATE runs.
 LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -32,6 +89,8 @@ LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         Host.window = window;
         SetEmulatedOrigin(window);
     }
+    if (message == WM_DESTROY) StopWatchingVisibility(window);
+    NoteVisibilityMessage(message, wParam, lParam);
     return ScreenSaverProc(window, message, wParam, lParam);
 }
 
@@ -80,11 +139,11 @@ void WritePresentLog(double uptime) {
     if (FILE* file = std::fopen(temporary, "w")) {
         std::fprintf(file,
                      "frames %ld seconds %.6f fullFrames %ld fullSeconds %.6f msPerFullFrame %.3f "
-                     "animatePalette %ld processCpu %.3f uptime %.3f\n",
+                     "animatePalette %ld processCpu %.3f uptime %.3f unseenFrames %ld\n",
                      s.frames, s.seconds, s.fullFrames, s.fullSeconds,
                      s.fullFrames > 0 ? 1000.0 * s.fullSeconds / static_cast<double>(s.fullFrames) : 0.0,
                      UsingEmulatedDisplay() ? vorla::emu::GetGdiCounters().animatePalette : -1L,
-                     ProcessCpuSeconds(), uptime);
+                     ProcessCpuSeconds(), uptime, s.unseenFrames);
         const bool written = std::fclose(file) == 0;
         if (!written || !::MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) ::DeleteFileA(temporary);
     }
@@ -141,6 +200,7 @@ int RunSaver(HWND previewParent) {
         ::SetForegroundWindow(window);
         ::SetFocus(window);
     }
+    WatchVisibility(window);
 
     // VORLA_PRESENT_FORMAT=8 or =32 selects one of the slower ways to present, for measurements.
     char format[8];
@@ -186,7 +246,16 @@ int RunSaver(HWND previewParent) {
             LARGE_INTEGER now;
             ::QueryPerformanceCounter(&now);
             if (now.QuadPart - lastPresent.QuadPart >= intervalTicks) {
-                PresentChanges(window);
+                const bool seen = Seen(window);
+                if (seen && !Visibility.seenLast) {
+                    vorla::emu::TakeScreenChanges(); // all of it is drawn afresh
+                    ::InvalidateRect(window, nullptr, FALSE);
+                } else if (seen) {
+                    PresentChanges(window); // what changed while unseen waits until then
+                } else {
+                    CountUnseenFrame();
+                }
+                Visibility.seenLast = seen;
                 lastPresent = now;
             }
             if (now.QuadPart - lastLog >= logTicks) {
