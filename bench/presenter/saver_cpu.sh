@@ -13,7 +13,8 @@
 # VORLA_PRESENT_LOG every second; frames per second come from their own timestamps.
 #   SCR=path/vorla.scr (default build/win64/src/host/win32/vorla.scr when built; SCR=none skips Wine)
 #   PEERS=none skips the hacks (they run when /usr/libexec/xscreensaver/swirl and cwaves exist)
-#   SUBJECTS="vorla scr swirl cwaves" picks and orders the subjects.
+#   SUBJECTS="vorla scr swirl cwaves" picks and orders the subjects; "unmapped" is vorla whose window
+#   is unmapped (xdotool) before the measurement: it should present nothing and cost next to nothing.
 # The palette's pace is random per run (a change every 20-49 ms), so a share of a core varies between
 # runs; judge the milliseconds per frame, and the share scaled to 50 frames per second.
 set -eu
@@ -91,7 +92,7 @@ wine_pids() { # wine_pids server|saver|other
 # frames_at <snapshot name>: "frames uptime" of the subject now.
 frames_at() {
     case "$1" in
-        vorla)
+        vorla | unmapped)
             local before
             before=$(grep -c "vorla stats" "$WORK/vorla.log" || true)
             kill -USR1 "$SUBJECT_PID"
@@ -113,7 +114,7 @@ measure() {
     local subject=$1 saver_pids server_pids=() other_pids=()
     start_xvfb
     case "$subject" in
-        vorla)
+        vorla | unmapped)
             VORLA_CONFIG_DIR="$WORK" "$VORLA" -s --stats "${VORLA_ARGS[@]}" 2>"$WORK/vorla.log" &
             SUBJECT_PID=$! ;;
         scr)
@@ -125,6 +126,10 @@ measure() {
             SUBJECT_PID=$! ;;
     esac
     sleep "$SETTLE"
+    if [ "$subject" = unmapped ]; then
+        xdotool search --pid "$SUBJECT_PID" | while read -r id; do xdotool windowunmap "$id"; done
+        sleep 1
+    fi
     if [ "$subject" = scr ]; then
         mapfile -t saver_pids < <(wine_pids saver)
         mapfile -t server_pids < <(wine_pids server)
@@ -143,7 +148,7 @@ measure() {
     f1=$(frames_at "$subject")
     stop_all
     local timing="0 0"
-    if [ "$subject" = vorla ]; then
+    if [ "$subject" = vorla ] || [ "$subject" = unmapped ]; then
         timing=$(grep "vorla stats" "$WORK/vorla.log" | tail -1 |
             sed -E 's/.*recolour ms per frame ([0-9.]+), memcpy ms per frame ([0-9.]+).*/\1 \2/')
     elif [ "$subject" = scr ]; then

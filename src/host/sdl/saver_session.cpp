@@ -4,6 +4,7 @@
 #include "host/sdl/presenter.h"
 #include "host/sdl/settings_overrides.h"
 #include "host/sdl/show_gate.h"
+#include "host/sdl/timer_catch_up.h"
 #include "host/sdl/x11_window.h"
 #include "platform/win32.h"
 #include "saver/saver_shell.h"
@@ -34,6 +35,11 @@ void RequestStats(int) {
 
 // How often the monitor's power state is asked for (one round trip).
 constexpr Uint32 MonitorCheckMs = 500;
+// While nothing is shown, SDL's events are pumped when the X server has some for it, and at least
+// this often (a signal's quit event may wait for it).
+constexpr Uint32 HiddenPumpMs = 100;
+// While nothing is shown, the saver's timers are delivered in batches this far apart.
+constexpr DWORD HiddenTimerBatchMs = 100;
 
 // SIGCONT: the process was stopped (and nothing it showed was brought up to date meanwhile).
 volatile std::sig_atomic_t ContinuedSignal = 0;
@@ -73,6 +79,9 @@ struct Session {
     ShowGate gate;
     bool watching = false;
     Uint32 nextMonitorCheck = 0;
+    Uint32 nextPump = 0;
+    DWORD lastTimerWake = 0;
+    bool batching = false; // the last timers were delivered in a batch
 
     explicit Session(const CommandLine& l) : line(l) {}
     ~Session();
@@ -86,6 +95,8 @@ struct Session {
     void PresentIfDue(bool force);
     void WatchVisibility();
     void UpdateVisibility();
+    bool Unseen() const { return watching && !gate.Visible(); }
+    void DeliverTimers();
     Uint32 WaitTime() const;
     POINT StartCursorPosition() const;
     void PrintStats() const;
@@ -302,6 +313,9 @@ Uint32 Session::WaitTime() const {
     const Uint32 now = SDL_GetTicks();
     DWORD due = 0;
     if (erased && NextTimerDue(&due)) {
+        if (Unseen())
+            due = std::max(due, lastTimerWake + HiddenTimerBatchMs,
+                           [](DWORD a, DWORD b) { return static_cast<int32_t>(a - b) < 0; });
         const int32_t untilTimer = static_cast<int32_t>(due - GetTickCount());
         wait = std::min<Uint32>(wait, untilTimer <= 0 ? 0u : static_cast<Uint32>(untilTimer));
     }
@@ -341,7 +355,16 @@ void Session::Run() {
 
     while (!Closing.closeRequested && !windowGone) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(WaitTime()))) {
+        if (Unseen()) {
+            // Nothing to show: wake for the saver's timers and the X server only, cheaply, and ask
+            // SDL for its events (a quit from a signal among them) only now and then.
+            const bool input = WaitForX11(window, static_cast<int>(WaitTime()));
+            const Uint32 now = SDL_GetTicks();
+            if (input || static_cast<int32_t>(now - nextPump) >= 0) {
+                while (!Closing.closeRequested && SDL_PollEvent(&event)) HandleEvent(event);
+                nextPump = now + HiddenPumpMs;
+            }
+        } else if (SDL_WaitEventTimeout(&event, static_cast<int>(WaitTime()))) {
             HandleEvent(event);
             while (!Closing.closeRequested && SDL_PollEvent(&event)) HandleEvent(event);
         }
@@ -365,7 +388,7 @@ void Session::Run() {
                 nextWindowCheck = now + ForeignWindowCheckMs;
             }
         }
-        if (erased) DeliverDueTimers();
+        DeliverTimers();
         UpdateVisibility();
         PresentIfDue(false);
         if (StatsRequested) {
@@ -383,6 +406,18 @@ void Session::WatchVisibility() {
     const uint64_t id = foreign ? windowId : X11WindowOf(window);
     watching = id != 0 && WatchX11Window(id);
     nextMonitorCheck = SDL_GetTicks();
+}
+
+// Seen, every timer fires when due; unseen, they are delivered in batches on the virtual clock.
+void Session::DeliverTimers() {
+    if (!erased) return;
+    // The last batch is caught up with too once the window is seen again.
+    if (Unseen() || batching)
+        DeliverTimersCaughtUp(lastTimerWake);
+    else
+        DeliverDueTimers();
+    batching = Unseen();
+    lastTimerWake = GetTickCount();
 }
 
 void Session::UpdateVisibility() {

@@ -4,6 +4,7 @@
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/dpms.h>
+#include <poll.h>
 
 namespace vorla::host {
 namespace {
@@ -117,6 +118,24 @@ X11WindowNews TakeX11WindowNews() {
         }
     }
     return news;
+}
+
+bool WaitForX11(SDL_Window* window, int timeoutMs) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* sdlDisplay = info.info.x11.display;
+    XFlush(sdlDisplay);
+    if (XEventsQueued(sdlDisplay, QueuedAlready) > 0) return true;
+    pollfd fds[2] = {{ConnectionNumber(sdlDisplay), POLLIN, 0}, {-1, POLLIN, 0}};
+    if (x11.display) {
+        XFlush(x11.display);
+        if (XEventsQueued(x11.display, QueuedAlready) > 0) return false;
+        fds[1].fd = ConnectionNumber(x11.display);
+    }
+    const int ready = poll(fds, 2, timeoutMs);
+    if (ready < 0) return true; // a signal: SDL turns SIGTERM and SIGINT into its quit event
+    return ready > 0 && fds[0].revents != 0;
 }
 
 bool MonitorBlankedByDpms() {

@@ -49,6 +49,10 @@ struct X11WindowNews {
     bool fullyObscured = false;
 };
 X11WindowNews TakeX11WindowNews();
+// Sleeps up to timeoutMs until the X server has something for SDL's connection of window or for
+// this module's own; true when SDL's connection has, or a signal came (so SDL's events are worth
+// pumping). A cheaper wait than SDL's own while nothing is shown: one poll, no event pumping.
+bool WaitForX11(SDL_Window* window, int timeoutMs);
 // Whether the monitor is blanked by its power saving (DPMS standby, suspend or off): one round trip;
 // false when the X server has no DPMS or none is watched yet.
 bool MonitorBlankedByDpms();
