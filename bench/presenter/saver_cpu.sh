@@ -15,6 +15,8 @@
 #   PEERS=none skips the hacks (they run when /usr/libexec/xscreensaver/swirl and cwaves exist)
 #   SUBJECTS="vorla scr swirl cwaves" picks and orders the subjects; "unmapped" is vorla whose window
 #   is unmapped (xdotool) before the measurement: it should present nothing and cost next to nothing.
+#   BASELINE=path/vorla and BASELINE_SCR=path/vorla.scr add "vorla0" and "scr0", an older build run
+#   the same way in the same rounds (before and after figures from the same run).
 # The palette's pace is random per run (a change every 20-49 ms), so a share of a core varies between
 # runs; judge the milliseconds per frame, and the share scaled to 50 frames per second.
 set -eu
@@ -30,9 +32,14 @@ HACKS=${HACKS:-/usr/libexec/xscreensaver}
 SCR=${SCR:-$repo/build/win64/src/host/win32/vorla.scr}
 [ "$SCR" = none ] || [ -f "$SCR" ] || SCR=none
 command -v wine >/dev/null || SCR=none
+BASELINE=${BASELINE:-}
+BASELINE_SCR=${BASELINE_SCR:-}
+[ "$SCR" != none ] || BASELINE_SCR=""
 if [ -z "${SUBJECTS:-}" ]; then
     SUBJECTS=vorla
+    [ -z "$BASELINE" ] || SUBJECTS="$SUBJECTS vorla0"
     [ "$SCR" = none ] || SUBJECTS="$SUBJECTS scr"
+    [ -z "$BASELINE_SCR" ] || SUBJECTS="$SUBJECTS scr0"
     if [ "${PEERS:-auto}" != none ] && [ -x "$HACKS/swirl" ] && [ -x "$HACKS/cwaves" ]; then
         SUBJECTS="$SUBJECTS swirl cwaves"
     fi
@@ -78,6 +85,7 @@ now_ns() { date +%s%N; }
 wine_pids() { # wine_pids server|saver|other
     local pid comm
     for pid in $(pgrep -u "$(id -u)" .); do
+        [ "$pid" = "$XVFB" ] && continue
         grep -qzx "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null || continue
         comm=$(cat "/proc/$pid/comm" 2>/dev/null) || continue
         case "$1:$comm" in
@@ -92,7 +100,7 @@ wine_pids() { # wine_pids server|saver|other
 # frames_at <snapshot name>: "frames uptime" of the subject now.
 frames_at() {
     case "$1" in
-        vorla | unmapped)
+        vorla | vorla0 | unmapped)
             local before
             before=$(grep -c "vorla stats" "$WORK/vorla.log" || true)
             kill -USR1 "$SUBJECT_PID"
@@ -103,7 +111,7 @@ frames_at() {
             grep "vorla stats" "$WORK/vorla.log" | tail -1 |
                 sed -E 's/.* frames ([0-9]+),.* uptime ([0-9.]+) s.*/\1 \2/'
             ;;
-        scr) sed -E 's/^frames ([0-9]+) .* uptime ([0-9.]+).*/\1 \2/' "$WORK/present.log" ;;
+        scr | scr0) sed -E 's/^frames ([0-9]+) .* uptime ([0-9.]+).*/\1 \2/' "$WORK/present.log" ;;
         *) echo "0 0" ;;
     esac
 }
@@ -114,12 +122,16 @@ measure() {
     local subject=$1 saver_pids server_pids=() other_pids=()
     start_xvfb
     case "$subject" in
-        vorla | unmapped)
-            VORLA_CONFIG_DIR="$WORK" "$VORLA" -s --stats "${VORLA_ARGS[@]}" 2>"$WORK/vorla.log" &
+        vorla | vorla0 | unmapped)
+            local binary=$VORLA
+            [ "$subject" = vorla0 ] && binary=$BASELINE
+            VORLA_CONFIG_DIR="$WORK" "$binary" -s --stats "${VORLA_ARGS[@]}" 2>"$WORK/vorla.log" &
             SUBJECT_PID=$! ;;
-        scr)
+        scr | scr0)
+            local scr=$SCR
+            [ "$subject" = scr0 ] && scr=$BASELINE_SCR
             rm -f "$WORK/present.log"
-            VORLA_PRESENT_LOG="Z:$WORK/present.log" wine "$SCR" /s >/dev/null 2>&1 &
+            VORLA_PRESENT_LOG="Z:$WORK/present.log" wine "$scr" /s >/dev/null 2>&1 &
             SUBJECT_PID=$! ;;
         *)
             "$HACKS/$subject" -root >/dev/null 2>&1 &
@@ -130,7 +142,7 @@ measure() {
         xdotool search --pid "$SUBJECT_PID" | while read -r id; do xdotool windowunmap "$id"; done
         sleep 1
     fi
-    if [ "$subject" = scr ]; then
+    if [ "$subject" = scr ] || [ "$subject" = scr0 ]; then
         mapfile -t saver_pids < <(wine_pids saver)
         mapfile -t server_pids < <(wine_pids server)
         mapfile -t other_pids < <(wine_pids other)
@@ -148,10 +160,10 @@ measure() {
     f1=$(frames_at "$subject")
     stop_all
     local timing="0 0"
-    if [ "$subject" = vorla ] || [ "$subject" = unmapped ]; then
+    if [ "$subject" = vorla ] || [ "$subject" = vorla0 ] || [ "$subject" = unmapped ]; then
         timing=$(grep "vorla stats" "$WORK/vorla.log" | tail -1 |
             sed -E 's/.*recolour ms per frame ([0-9.]+), memcpy ms per frame ([0-9.]+).*/\1 \2/')
-    elif [ "$subject" = scr ]; then
+    elif [ "$subject" = scr ] || [ "$subject" = scr0 ]; then
         timing=$(sed -E 's/.*msPerFullFrame ([0-9.]+).*/\1 0/' "$WORK/present.log")
     fi
     awk -v n="$subject" -v f0="$f0" -v f1="$f1" -v t="$((t1 - t0))" -v s="$((s1 - s0))" \
@@ -164,7 +176,7 @@ measure() {
 }
 
 VORLA_ARGS=("$@")
-if [[ " $SUBJECTS " == *" scr "* ]]; then
+if [[ " $SUBJECTS " == *" scr"* ]]; then
     export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
     unset WINELOADER WINESERVER
     wineboot -i >/dev/null 2>&1 || true
@@ -179,12 +191,13 @@ for round in $(seq "$RUNS"); do
         line=$(cat "$WORK/line")
         echo "$line" >>"$WORK/results"
         echo "round $round: $line" |
-            awk '{ printf "  round %s %-6s %6.1f frames/s  saver %5.2f%%  X %5.2f%%  wineserver %5.2f%%  wine other %5.2f%%\n",
+            awk '{ printf "  round %s %-8s %6.1f frames/s  saver %5.2f%%  X %5.2f%%  wineserver %5.2f%%  wine other %5.2f%%\n",
                 $2, $3, $4, $5, $6, $7, $8 }'
     done
 done
 
-# Medians per subject.
+# Medians per subject. "whole" is the saver's process, the X server and wineserver; Wine's other
+# processes (winedevice and the like, busy whether or not the saver draws) are shown apart.
 awk -v size="$SIZE" '
 function median(list, count,    i, j, t, v) {
     split(list, v, " ");
@@ -192,33 +205,36 @@ function median(list, count,    i, j, t, v) {
     return count % 2 ? v[(count + 1) / 2] : (v[count / 2] + v[count / 2 + 1]) / 2
 }
 {
-    n = $1; c[n]++; order[n] = order[n] ? order[n] : ++subjects; names[order[n]] = n;
-    fps[n] = fps[n] " " $2; saver[n] = saver[n] " " $3; x[n] = x[n] " " $4;
-    all = $3 + $4 + $5 + $6; whole[n] = whole[n] " " all; wine[n] = wine[n] " " ($5 + $6);
+    n = $1; c[n]++; if (!(n in order)) { order[n] = ++subjects; names[subjects] = n }
+    fps[n] = fps[n] " " $2; saver[n] = saver[n] " " $3; x[n] = x[n] " " $4; ws[n] = ws[n] " " $5;
+    wo[n] = wo[n] " " $6; all = $3 + $4 + $5; whole[n] = whole[n] " " all;
     if ($2 > 0) { sf[n] = sf[n] " " (10 * $3 / $2); wf[n] = wf[n] " " (10 * all / $2) }
     rc[n] = rc[n] " " $7; mc[n] = mc[n] " " $8
 }
 END {
-    printf "\nmedians at %s (share of one core; ms of CPU per presented frame; at 50 frames/s = the fastest pace)\n", size;
-    printf "%-7s %9s %8s %8s %8s %8s %10s %10s %10s %11s\n", "", "frames/s", "saver", "X", "wine", "whole",
-        "saver ms", "whole ms", "whole@50", "recolour ms";
+    printf "\nmedians at %s over %d rounds (share of one core; ms of CPU per presented frame; whole@50: the\n", size, c[names[1]];
+    printf "whole system'"'"'s share at 50 frames/s, the fastest pace)\n";
+    printf "%-8s %8s %7s %7s %7s %7s %7s %9s %9s %8s  %s\n", "", "frames/s", "saver", "X", "wsrv", "whole",
+        "wine bg", "saver ms", "whole ms", "whole@50", "recolour ms per frame";
     for (i = 1; i <= subjects; i++) {
         n = names[i]; k = c[n];
-        F = median(fps[n], k); S = median(saver[n], k); X = median(x[n], k); W = median(wine[n], k);
-        A = median(whole[n], k); med[n] = A;
+        F = median(fps[n], k); S = median(saver[n], k); X = median(x[n], k); WS = median(ws[n], k);
+        WO = median(wo[n], k); A = median(whole[n], k); med[n] = A;
         if (F > 0) {
-            SF = median(sf[n], k); WF = median(wf[n], k); perframe[n] = WF;
+            SF = median(sf[n], k); WF = median(wf[n], k); perframe[n] = WF; saverframe[n] = SF;
             R = median(rc[n], k); M = median(mc[n], k);
-            rec = (n == "vorla" && M > 0) ? sprintf("%.3f (%.2fx memcpy %.3f)", R, R / M, M) : sprintf("%.3f", R);
-            printf "%-7s %9.1f %7.2f%% %7.2f%% %7.2f%% %7.2f%% %10.3f %10.3f %9.1f%% %s\n", n, F, S, X, W, A, SF, WF, 5 * WF, rec
+            rec = (M > 0) ? sprintf("%.3f (%.2fx a memcpy of the frame, %.3f)", R, R / M, M) : sprintf("%.3f", R);
+            printf "%-8s %8.1f %6.2f%% %6.2f%% %6.2f%% %6.2f%% %6.2f%% %9.3f %9.3f %7.1f%%  %s\n", n, F, S, X, WS, A, WO, SF, WF, 5 * WF, rec
         } else {
-            printf "%-7s %9s %7.2f%% %7.2f%% %7.2f%% %7.2f%% %10s %10s %10s\n", n, "-", S, X, W, A, "-", "-", "-"
+            printf "%-8s %8s %6.2f%% %6.2f%% %6.2f%% %6.2f%% %6.2f%% %9s %9s %8s\n", n, "-", S, X, WS, A, WO, "-", "-", "-"
         }
     }
     if ("vorla" in med) {
-        printf "\nratios (whole system, share of one core):";
-        for (i = 1; i <= subjects; i++) { n = names[i]; if (n != "vorla" && med[n] > 0) printf "  vorla/%s %.2f", n, med["vorla"] / med[n] }
-        if (("scr" in perframe) && perframe["vorla"] > 0) printf "  per frame scr/vorla %.2f", perframe["scr"] / perframe["vorla"];
+        printf "\nratios:";
+        for (i = 1; i <= subjects; i++) { n = names[i]; if (n != "vorla" && n != "vorla0" && n !~ /^scr/ && med[n] > 0) printf "  vorla/%s %.2f (share of a core)", n, med["vorla"] / med[n] }
+        if (("scr" in perframe) && perframe["vorla"] > 0) printf "  scr/vorla %.2f (per frame)", perframe["scr"] / perframe["vorla"];
+        if (("vorla0" in perframe) && perframe["vorla0"] > 0) printf "  vorla/vorla0 %.2f (per frame)", perframe["vorla"] / perframe["vorla0"];
+        if (("scr0" in perframe) && perframe["scr0"] > 0) printf "  scr/scr0 %.2f (per frame)", perframe["scr"] / perframe["scr0"];
         printf "\n"
     }
 }' "$WORK/results"
