@@ -10,22 +10,11 @@
 
 namespace {
 
-struct SliderRange {
-    int id;
-    int min;
-    int max;
-};
-constexpr SliderRange kSliders[] = {{IDC_NUMPTS_SLIDER, 2, 4},
-                                    {IDC_DENSITY_SLIDER, 1, 100},
-                                    {IDC_TYPE_SLIDER, 0, 6},
-                                    {IDC_DELAY_SLIDER, 0, 1000},
-                                    {IDC_TWEAK_SLIDER, 1, 1000}};
-
 void ExpectSlidersInRange(HWND dialog, const std::string& text) {
-    for (const SliderRange& s : kSliders) {
-        const int pos = vorla::emu::GetScrollPos(vorla::emu::GetDlgItem(dialog, s.id), SB_CTL);
-        if (pos < s.min || pos > s.max) {
-            std::fprintf(stderr, "slider %d at %d after the preset \"%s\"\n", s.id, pos, text.c_str());
+    for (const SettingSlider& s : SettingSliders) {
+        const int pos = vorla::emu::GetScrollPos(vorla::emu::GetDlgItem(dialog, s.slider), SB_CTL);
+        if (pos < Setting(s.setting).low || pos > Setting(s.setting).high) {
+            std::fprintf(stderr, "slider %d at %d after the preset \"%s\"\n", s.slider, pos, text.c_str());
             std::abort();
         }
     }

@@ -3,15 +3,13 @@
 // colour value of the animated palette (0-234) or the static black. Input: the eight values, then
 // optionally the start tick, the milliseconds per timer message and the window size.
 #include "fresh_platform.h"
+#include "saver/settings_table.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 namespace {
-
-constexpr const char* kKeys[8] = {"NumPts", "Density", "Type",        "Delay",
-                                  "Effect", "Tweak",   "PWProtected", "Shifted"};
 
 uint32_t Word(const uint8_t* bytes) {
     uint32_t v;
@@ -38,10 +36,10 @@ void ExpectColourValuesOrBlack() {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (size < 32) return 0;
     FreshPlatform();
-    for (int k = 0; k < 8; ++k) {
+    for (const SettingDescription& s : Settings) {
         char text[16];
-        std::snprintf(text, sizeof text, "%u", Word(bytes + 4 * k));
-        vorla::emu::SetProfileOverride("Screen Saver.Vorla", kKeys[k], text);
+        std::snprintf(text, sizeof text, "%u", Word(bytes + 4 * static_cast<size_t>(s.id)));
+        vorla::emu::SetProfileOverride("Screen Saver.Vorla", s.key, text);
     }
     const uint32_t start = size >= 36 ? Word(bytes + 32) : 1000;
     const uint32_t msPerTimer = size >= 38 ? 1 + (bytes[36] | bytes[37] << 8) % 2000 : 10;

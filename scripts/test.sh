@@ -10,6 +10,8 @@ jobs=$(nproc 2>/dev/null || echo 2)
 scripts/build.sh asan
 scripts/build.sh release
 if [ -x scripts/build-windows.sh ]; then scripts/build-windows.sh; fi
+# The browser form (dist/web), for its test in headless chromium; that test skips without emcc.
+if command -v emcc >/dev/null; then scripts/build-web.sh; fi
 
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The fuzz targets (clang, libFuzzer), 60 s each on their seed corpora.

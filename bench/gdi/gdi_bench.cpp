@@ -10,7 +10,7 @@ namespace {
 
 using namespace vorla::emu;
 
-constexpr int ColourValues = 235;
+constexpr int ColourValueCount = 235;
 
 struct SaverDisplay {
     HDC dc = nullptr;
@@ -23,17 +23,17 @@ struct SaverDisplay {
         ResetGdi();
         CreateScreen(width, height, mode);
         dc = GetDC(nullptr);
-        std::vector<unsigned char> description(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * ColourValues);
+        std::vector<unsigned char> description(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * ColourValueCount);
         auto* log = reinterpret_cast<LOGPALETTE*>(description.data());
         log->palVersion = 0x300;
-        log->palNumEntries = ColourValues;
-        for (int i = 0; i < ColourValues; ++i)
+        log->palNumEntries = ColourValueCount;
+        for (int i = 0; i < ColourValueCount; ++i)
             log->palPalEntry[i] = PALETTEENTRY{BYTE(i), BYTE(255 - i), BYTE(i * 7), PC_RESERVED};
         palette = CreatePalette(log);
         SelectPalette(dc, palette, FALSE);
         RealizePalette(dc);
 
-        header.assign(sizeof(BITMAPINFOHEADER) + sizeof(WORD) * ColourValues, 0);
+        header.assign(sizeof(BITMAPINFOHEADER) + sizeof(WORD) * ColourValueCount, 0);
         auto* h = reinterpret_cast<BITMAPINFOHEADER*>(header.data());
         h->biSize = sizeof(BITMAPINFOHEADER);
         h->biWidth = width;
@@ -41,13 +41,13 @@ struct SaverDisplay {
         h->biPlanes = 1;
         h->biBitCount = 8;
         h->biCompression = BI_RGB;
-        h->biClrUsed = ColourValues;
+        h->biClrUsed = ColourValueCount;
         auto* table = reinterpret_cast<WORD*>(header.data() + sizeof(BITMAPINFOHEADER));
-        for (int i = 0; i < ColourValues; ++i) table[i] = WORD(i);
+        for (int i = 0; i < ColourValueCount; ++i) table[i] = WORD(i);
 
         row.resize(size_t((width + 3) / 4 * 4));
-        for (size_t x = 0; x < row.size(); ++x) row[x] = uint8_t((x * 31) % ColourValues);
-        entries.assign(log->palPalEntry, log->palPalEntry + ColourValues);
+        for (size_t x = 0; x < row.size(); ++x) row[x] = uint8_t((x * 31) % ColourValueCount);
+        entries.assign(log->palPalEntry, log->palPalEntry + ColourValueCount);
     }
     ~SaverDisplay() { ResetGdi(); }
     const BITMAPINFO* info() const { return reinterpret_cast<const BITMAPINFO*>(header.data()); }
@@ -86,7 +86,7 @@ void BM_AnimatePalette(benchmark::State& state) {
     for (auto _ : state) {
         for (PALETTEENTRY& e : display.entries) e.peRed = BYTE(e.peRed + 1 + shift);
         ++shift;
-        AnimatePalette(display.palette, 0, ColourValues, display.entries.data());
+        AnimatePalette(display.palette, 0, ColourValueCount, display.entries.data());
         benchmark::DoNotOptimize(TakeScreenChanges());
     }
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "saver/settings_table.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -13,12 +14,27 @@
 #include "resources/resource_ids.h"
 
 // ---- setup dialog ----
+// The five numeric settings' sliders and value boxes, in the order in which they are set up, read,
+// refreshed and listed in a preset.
+struct SettingSlider {
+    SettingId setting;
+    int slider;
+    int valueBox;
+};
+inline constexpr SettingSlider SettingSliders[] = {
+    {SettingId::NumPts, IDC_NUMPTS_SLIDER, IDC_NUMPTS_BOX},
+    {SettingId::Density, IDC_DENSITY_SLIDER, IDC_DENSITY_BOX},
+    {SettingId::Type, IDC_TYPE_SLIDER, IDC_TYPE_BOX},
+    {SettingId::Delay, IDC_DELAY_SLIDER, IDC_DELAY_BOX},
+    {SettingId::Tweak, IDC_TWEAK_SLIDER, IDC_TWEAK_BOX},
+};
+
 // Sets every value box to its slider's current position.
 void ShowSliderValues(HWND dialog);
 
 // ---- preset list (combo box IDC_PRESET_LIST) ----
 // A preset text holds at most this many characters.
-constexpr int kPresetTextMax = 255;
+constexpr int PresetTextMax = 255;
 
 void FillPresetList(HWND comboBox);
 void AddBuiltInPresets(HWND comboBox);

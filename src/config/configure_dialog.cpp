@@ -4,24 +4,9 @@
 #include "config/config.h"
 #include "saver/settings_store.h"
 
-#include <cstddef>
 #include <cstdint>
-#include <iterator>
 
 namespace {
-
-// A slider, its value box and its range, in the order in which they are set up, read and refreshed.
-struct SliderRow {
-    int slider;
-    int valueBox;
-    int min;
-    int max;
-};
-constexpr SliderRow kSliders[] = {
-    {IDC_NUMPTS_SLIDER, IDC_NUMPTS_BOX, 2, 4},  {IDC_DENSITY_SLIDER, IDC_DENSITY_BOX, 1, 100},
-    {IDC_TYPE_SLIDER, IDC_TYPE_BOX, 0, 6},      {IDC_DELAY_SLIDER, IDC_DELAY_BOX, 0, 1000},
-    {IDC_TWEAK_SLIDER, IDC_TWEAK_BOX, 1, 1000},
-};
 
 int SliderPos(HWND dialog, int slider) {
     return GetScrollPos(GetDlgItem(dialog, slider), SB_CTL);
@@ -37,12 +22,10 @@ void InitialiseDialog(HWND dialog) {
     FillPresetList(GetDlgItem(dialog, IDC_PRESET_LIST));
     ShowDisplayModeNote(GetDlgItem(dialog, IDC_DISPLAY_NOTE));
 
-    const int32_t values[] = {ImageParams.NumPts, ImageParams.Density, ImageParams.Type, ImageParams.Delay,
-                              static_cast<int32_t>(SaverSettings.Tweak)};
-    for (size_t i = 0; i < std::size(kSliders); ++i) {
-        const SliderRow& row = kSliders[i];
-        SetScrollRange(GetDlgItem(dialog, row.slider), SB_CTL, row.min, row.max, FALSE);
-        SetSlider(dialog, row.slider, row.valueBox, values[i]);
+    for (const SettingSlider& row : SettingSliders) {
+        const SettingDescription& setting = Setting(row.setting);
+        SetScrollRange(GetDlgItem(dialog, row.slider), SB_CTL, setting.low, setting.high, FALSE);
+        SetSlider(dialog, row.slider, row.valueBox, SettingValue(row.setting));
     }
     ShowEffect(dialog, static_cast<int32_t>(SaverSettings.Effect));
     CheckDlgButton(dialog, IDC_SHIFTED, CheckState(SaverSettings.Shifted != 0));
@@ -50,27 +33,15 @@ void InitialiseDialog(HWND dialog) {
     EnableWindow(GetDlgItem(dialog, IDC_SET_PASSWORD), SaverSettings.PWProtected != 0 ? TRUE : FALSE);
 }
 
+// Tweak keeps the low 16 bits of its slider's position; the value boxes are never read.
 void AcceptDialog(HWND dialog) {
-    ImageParams.NumPts = SliderPos(dialog, IDC_NUMPTS_SLIDER);
-    ImageParams.Density = SliderPos(dialog, IDC_DENSITY_SLIDER);
-    ImageParams.Type = SliderPos(dialog, IDC_TYPE_SLIDER);
-    ImageParams.Delay = SliderPos(dialog, IDC_DELAY_SLIDER);
-    SaverSettings.Tweak = static_cast<uint16_t>(SliderPos(dialog, IDC_TWEAK_SLIDER));
-    SaverSettings.PWProtected = IsDlgButtonChecked(dialog, IDC_PASSWORD_PROTECTED) == BST_CHECKED ? 1 : 0;
-    SaverSettings.Shifted = IsDlgButtonChecked(dialog, IDC_SHIFTED) == BST_CHECKED ? 1 : 0;
-    SaverSettings.Effect = static_cast<uint16_t>(CheckedEffect(dialog));
-
-    const char* file = SaverSettings.SettingsFileName;
-    const char* section = SaverSettings.SettingsSection;
-    WriteSetting(file, section, "NumPts", static_cast<uint32_t>(ImageParams.NumPts));
-    WriteSetting(file, section, "Density", static_cast<uint32_t>(ImageParams.Density));
-    WriteSetting(file, section, "Type", static_cast<uint32_t>(ImageParams.Type));
-    WriteSetting(file, section, "Delay", static_cast<uint32_t>(ImageParams.Delay));
-    WriteSetting(file, section, "Effect", SaverSettings.Effect);
-    WriteSetting(file, section, "Tweak", SaverSettings.Tweak);
-    WriteSetting(file, section, SaverSettings.PasswordKeyName,
-                 static_cast<uint32_t>(SaverSettings.PWProtected));
-    WriteSetting(file, section, "Shifted", static_cast<uint32_t>(SaverSettings.Shifted));
+    for (const SettingSlider& row : SettingSliders)
+        SetSettingValue(row.setting, SliderPos(dialog, row.slider));
+    SetSettingValue(SettingId::PWProtected,
+                    IsDlgButtonChecked(dialog, IDC_PASSWORD_PROTECTED) == BST_CHECKED ? 1 : 0);
+    SetSettingValue(SettingId::Shifted, IsDlgButtonChecked(dialog, IDC_SHIFTED) == BST_CHECKED ? 1 : 0);
+    SetSettingValue(SettingId::Effect, CheckedEffect(dialog));
+    WriteSettings();
     EndDialog(dialog, 1);
 }
 
@@ -110,7 +81,7 @@ void ScrollSlider(HWND dialog, HWND slider, WPARAM wParam) {
 } // namespace
 
 void ShowSliderValues(HWND dialog) {
-    for (const SliderRow& row : kSliders)
+    for (const SettingSlider& row : SettingSliders)
         SetDlgItemInt(dialog, row.valueBox, static_cast<UINT>(SliderPos(dialog, row.slider)), FALSE);
 }
 

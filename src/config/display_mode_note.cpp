@@ -7,9 +7,9 @@
 
 namespace {
 
-constexpr const char kFullyFunctional[] =
+constexpr const char FullyFunctionalNote[] =
     "All screen saver features are fully functional in this video mode.";
-constexpr const char kOtherMode[] =
+constexpr const char OtherModeNote[] =
     "You are running in a %s color video mode.  Some animation features are "
     "available only in 256 color video modes.  Please consult the docs for more info.";
 
@@ -38,7 +38,7 @@ void FormatDisplayModeNote(int bitsPerPixel, int planes, char* out, size_t size)
     if (size == 0) return;
     long long exponent = static_cast<long long>(bitsPerPixel) * planes;
     if (exponent == 8) {
-        std::snprintf(out, size, "%s", kFullyFunctional);
+        std::snprintf(out, size, "%s", FullyFunctionalNote);
         return;
     }
     // Screens report at most a few dozen bits; the bound only keeps the digits within the buffer.
@@ -46,7 +46,7 @@ void FormatDisplayModeNote(int bitsPerPixel, int planes, char* out, size_t size)
     if (exponent > 300) exponent = 300;
     char colours[128];
     PowerOfTwoText(static_cast<int>(exponent), colours, sizeof colours);
-    std::snprintf(out, size, kOtherMode, colours);
+    std::snprintf(out, size, OtherModeNote, colours);
 }
 
 void ShowDisplayModeNote(HWND textBox) {

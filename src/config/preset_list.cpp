@@ -2,8 +2,8 @@
 // settings section under SAVED_0, SAVED_1, ...; and the small operations on the effect buttons and
 // the sliders that the setup dialog shares.
 #include "config/config.h"
+#include "base/wrap_math.h"
 #include "saver/settings_store.h"
-#include "saver/wrap_math.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* kBuiltInPresets[] = {
+constexpr const char* BuiltInPresets[] = {
     "Default ..... [2,27,4,20,5,1,4]",
     "Cats Eye ..... [2,13,2,10,5,1,2]",
     "Cockroach ..... [2,13,4,20,6,0,0]",
@@ -25,24 +25,15 @@ constexpr const char* kBuiltInPresets[] = {
 // The effect buttons in the order in which they are read and set, with their effect numbers.
 struct EffectButton {
     int id;
-    int32_t effect;
+    PaletteEffect effect;
 };
-constexpr EffectButton kEffectButtons[] = {
-    {IDC_RAMP, 0}, {IDC_FADE, 1}, {IDC_SMOOTH, 2}, {IDC_COARSE, 3}, {IDC_RANDOM, 4},
-};
-
-// The controls that a preset's numbers go to, in the order of the numbers.
-struct PresetSlider {
-    int slider;
-    int valueBox;
-};
-constexpr PresetSlider kPresetSliders[] = {
-    {IDC_NUMPTS_SLIDER, IDC_NUMPTS_BOX}, {IDC_DENSITY_SLIDER, IDC_DENSITY_BOX},
-    {IDC_TYPE_SLIDER, IDC_TYPE_BOX},     {IDC_DELAY_SLIDER, IDC_DELAY_BOX},
-    {IDC_TWEAK_SLIDER, IDC_TWEAK_BOX},
+constexpr EffectButton EffectButtons[] = {
+    {IDC_RAMP, PaletteEffect::Ramp},     {IDC_FADE, PaletteEffect::Fade},
+    {IDC_SMOOTH, PaletteEffect::Smooth}, {IDC_COARSE, PaletteEffect::Coarse},
+    {IDC_RANDOM, PaletteEffect::Random},
 };
 
-constexpr const char kListOpening[] = " ..... [";
+constexpr const char ListOpening[] = " ..... [";
 
 void PresetKey(int32_t index, char (&key)[24]) {
     std::snprintf(key, sizeof key, "SAVED_%d", static_cast<int>(index));
@@ -52,11 +43,11 @@ int SliderPos(HWND dialog, int slider) {
     return GetScrollPos(GetDlgItem(dialog, slider), SB_CTL);
 }
 
-// The text of combo item i into out (kPresetTextMax + 1 characters); false when it cannot be read
+// The text of combo item i into out (PresetTextMax + 1 characters); false when it cannot be read
 // or would not fit.
-bool ReadItem(HWND comboBox, LRESULT index, char (&out)[kPresetTextMax + 1]) {
+bool ReadItem(HWND comboBox, LRESULT index, char (&out)[PresetTextMax + 1]) {
     LRESULT length = SendMessageA(comboBox, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length == CB_ERR || length > kPresetTextMax) return false;
+    if (length == CB_ERR || length > PresetTextMax) return false;
     return SendMessageA(comboBox, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(out)) !=
            CB_ERR;
 }
@@ -83,16 +74,17 @@ int32_t ParsePresetNumber(const char* token) {
     return negative ? WrapNeg(n) : n;
 }
 
+// Random when no button is checked.
 int32_t CheckedEffect(HWND dialog) {
-    int32_t effect = 4;
-    for (const EffectButton& b : kEffectButtons)
+    PaletteEffect effect = PaletteEffect::Random;
+    for (const EffectButton& b : EffectButtons)
         if (IsDlgButtonChecked(dialog, b.id) == BST_CHECKED) effect = b.effect;
-    return effect;
+    return static_cast<int32_t>(effect);
 }
 
 void ShowEffect(HWND dialog, int32_t effect) {
-    for (const EffectButton& b : kEffectButtons)
-        CheckDlgButton(dialog, b.id, effect == b.effect ? BST_CHECKED : BST_UNCHECKED);
+    for (const EffectButton& b : EffectButtons)
+        CheckDlgButton(dialog, b.id, effect == static_cast<int32_t>(b.effect) ? BST_CHECKED : BST_UNCHECKED);
 }
 
 void SetSlider(HWND dialog, int slider, int valueBox, int32_t value) {
@@ -102,7 +94,7 @@ void SetSlider(HWND dialog, int slider, int valueBox, int32_t value) {
 }
 
 void AddBuiltInPresets(HWND comboBox) {
-    for (const char* text : kBuiltInPresets)
+    for (const char* text : BuiltInPresets)
         SendMessageA(comboBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
 }
 
@@ -110,7 +102,7 @@ void FillPresetList(HWND comboBox) {
     for (int32_t i = 0;; ++i) {
         char key[24];
         PresetKey(i, key);
-        char text[kPresetTextMax + 1] = {};
+        char text[PresetTextMax + 1] = {};
         GetPrivateProfileStringA(SaverSettings.SettingsSection, key, "", text, sizeof text,
                                  SaverSettings.SettingsFileName);
         if (text[0] == '\0') {
@@ -122,11 +114,11 @@ void FillPresetList(HWND comboBox) {
 }
 
 void SavePreset(HWND dialog) {
-    char name[kPresetTextMax + 1] = {};
+    char name[PresetTextMax + 1] = {};
     GetDlgItemTextA(dialog, IDC_PRESET_LIST, name, sizeof name);
 
     char list[128];
-    int listLength = std::snprintf(list, sizeof list, "%s%d,%d,%d,%d,%d,%d,%d]", kListOpening,
+    int listLength = std::snprintf(list, sizeof list, "%s%d,%d,%d,%d,%d,%d,%d]", ListOpening,
                                    SliderPos(dialog, IDC_NUMPTS_SLIDER),
                                    SliderPos(dialog, IDC_DENSITY_SLIDER), SliderPos(dialog, IDC_TYPE_SLIDER),
                                    SliderPos(dialog, IDC_DELAY_SLIDER), SliderPos(dialog, IDC_TWEAK_SLIDER),
@@ -134,19 +126,19 @@ void SavePreset(HWND dialog) {
                                    static_cast<int>(CheckedEffect(dialog)));
     if (listLength < 0 || listLength >= static_cast<int>(sizeof list)) return;
 
-    // The whole text must stay within kPresetTextMax characters, the size that the file and the
+    // The whole text must stay within PresetTextMax characters, the size that the file and the
     // list give back: the name is cut, never the bracketed list.
-    size_t nameRoom = static_cast<size_t>(kPresetTextMax - listLength);
+    size_t nameRoom = static_cast<size_t>(PresetTextMax - listLength);
     size_t nameLength = std::strlen(name);
     if (nameLength > nameRoom) nameLength = nameRoom;
 
-    char text[kPresetTextMax + 1];
+    char text[PresetTextMax + 1];
     std::snprintf(text, sizeof text, "%.*s%s", static_cast<int>(nameLength), name, list);
     SendMessageA(GetDlgItem(dialog, IDC_PRESET_LIST), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
 }
 
 void DeletePreset(HWND dialog) {
-    char prefix[kPresetTextMax + 1] = {};
+    char prefix[PresetTextMax + 1] = {};
     GetDlgItemTextA(dialog, IDC_PRESET_LIST, prefix, sizeof prefix);
     if (prefix[0] == '\0') return; // an empty text names no preset
     HWND comboBox = GetDlgItem(dialog, IDC_PRESET_LIST);
@@ -186,7 +178,7 @@ void StorePresetList(HWND dialog) {
     const bool shrinks = StoredPresetAt(static_cast<int32_t>(count));
     for (LRESULT n = 0; n < count; ++n) {
         const LRESULT i = shrinks ? n : count - 1 - n;
-        char text[kPresetTextMax + 1] = {};
+        char text[PresetTextMax + 1] = {};
         if (!ReadItem(comboBox, i, text)) continue;
         char key[24];
         PresetKey(static_cast<int32_t>(i), key);
@@ -199,14 +191,14 @@ void ApplyPreset(HWND dialog) {
     HWND comboBox = GetDlgItem(dialog, IDC_PRESET_LIST);
     LRESULT selected = SendMessageA(comboBox, CB_GETCURSEL, 0, 0);
     if (selected == CB_ERR) return;
-    char text[kPresetTextMax + 1] = {};
+    char text[PresetTextMax + 1] = {};
     if (!ReadItem(comboBox, selected, text)) return;
 
     // The name runs up to the first "["; the seven numbers follow. When the text holds fewer, the
     // controls of the missing numbers keep their state.
     char* cursor = text;
     if (NextToken(cursor, "[") == nullptr) return;
-    for (const PresetSlider& s : kPresetSliders) {
+    for (const SettingSlider& s : SettingSliders) {
         const char* token = NextToken(cursor, ",");
         if (token == nullptr) return;
         SetSlider(dialog, s.slider, s.valueBox, ParsePresetNumber(token));

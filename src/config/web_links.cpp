@@ -6,8 +6,8 @@
 #include <cstring>
 
 namespace {
-constexpr const char kShortcutName[] = "\\TAVI.URL";
-constexpr const char kShortcutFormat[] = "[InternetShortcut]\r\nURL=%s";
+constexpr const char ShortcutName[] = "\\TAVI.URL";
+constexpr const char ShortcutFormat[] = "[InternetShortcut]\r\nURL=%s";
 } // namespace
 
 const char* WebLinkAddress(int buttonId) {
@@ -32,12 +32,12 @@ INT_PTR OpenWebLink(const char* address) {
     // directory that cannot be determined, or that leaves no room for the name, opens nothing.
     char path[MAX_PATH];
     DWORD directoryLength = GetTempPathA(MAX_PATH, path);
-    if (directoryLength == 0 || directoryLength + sizeof kShortcutName > MAX_PATH) return 0;
-    std::memcpy(path + directoryLength, kShortcutName, sizeof kShortcutName);
+    if (directoryLength == 0 || directoryLength + sizeof ShortcutName > MAX_PATH) return 0;
+    std::memcpy(path + directoryLength, ShortcutName, sizeof ShortcutName);
 
     // An address too long for the shortcut would be opened cut; it is not opened at all.
     char content[4096];
-    int length = std::snprintf(content, sizeof content, kShortcutFormat, address);
+    int length = std::snprintf(content, sizeof content, ShortcutFormat, address);
     if (length < 0 || length >= static_cast<int>(sizeof content)) return 0;
 
     HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,

@@ -5,19 +5,22 @@
 #pragma once
 
 #include "platform/win32.h"
+#include "saver/settings_table.h"
 
 #include <cstdint>
 
 constexpr int AnimatedEntryCount = 235; // colour values 0-234
+// The bytes of one channel-major colour array: 235 reds, then 235 greens, then 235 blues.
+constexpr int ColourArrayBytes = 3 * AnimatedEntryCount;
 constexpr int WaveLength = 2048;
 
 struct PaletteAnimator {
     LOGPALETTE* logPalette;
     HGLOBAL recordMemory;
     HGLOBAL logPaletteMemory;
-    uint8_t current[3 * AnimatedEntryCount]; // channel-major: 235 reds, 235 greens, 235 blues
-    uint8_t old[3 * AnimatedEntryCount];
-    uint8_t target[3 * AnimatedEntryCount];
+    uint8_t current[ColourArrayBytes]; // channel-major
+    uint8_t old[ColourArrayBytes];
+    uint8_t target[ColourArrayBytes];
     int32_t counter[3];
     int32_t frequency[3];
     int32_t phase[3];
@@ -49,7 +52,7 @@ struct PaletteAnimatorModule {
     HGLOBAL WaveTableMemory = nullptr;
     HPALETTE PaletteHandle = nullptr;
     HPALETTE PreviousPalette = nullptr;
-    int32_t CurrentEffect = 4;
+    int32_t CurrentEffect = static_cast<int32_t>(PaletteEffect::Random);
 };
 extern PaletteAnimatorModule AnimatorModule;
 // Process-start state of the module (tests).
@@ -68,6 +71,8 @@ void SetKeepWave(PaletteAnimator* animator, uint32_t flag);
 // Palette synthesis.
 void SelectEffect(PaletteAnimator* animator, int32_t effect, uint32_t shiftedFlag);
 void NewPalette(PaletteAnimator* animator);
+// One channel's value of an entry: the wave sample at the channel's counter (scaled by the Fade
+// effect's modulation), after which the counter moves on by one.
 void ComputeEntry(PaletteAnimator* animator, int channel, int entry);
 void ComputeEntryColour(PaletteAnimator* animator, int entry);
 void ApplyFadeRamp(PaletteAnimator* animator);

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "palette/palette_animator.h"
-#include "saver/wrap_math.h"
+#include "base/wrap_math.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -24,6 +24,14 @@ int32_t FrequencyFromDraw(int32_t r, int16_t density) {
     return WrapRem(r, density) + 2;
 }
 
+// The effect an Effect value names. Taken as unsigned, so that every value above Random's, and every
+// negative one, falls under Random.
+PaletteEffect EffectOf(int32_t effect) {
+    return AsUnsigned(effect) < static_cast<uint32_t>(PaletteEffect::Random)
+               ? static_cast<PaletteEffect>(effect)
+               : PaletteEffect::Random;
+}
+
 } // namespace
 
 void SelectEffect(PaletteAnimator* animator, int32_t effect, uint32_t shiftedFlag) {
@@ -31,21 +39,20 @@ void SelectEffect(PaletteAnimator* animator, int32_t effect, uint32_t shiftedFla
     animator->ramp = 0;
     animator->fade = 0;
     animator->coarse = static_cast<uint32_t>(RandomDraw() % 2);
-    // Taken as unsigned, so that every negative value falls under Random.
-    switch (AsUnsigned(AnimatorModule.CurrentEffect)) {
-    case 0:
+    switch (EffectOf(AnimatorModule.CurrentEffect)) {
+    case PaletteEffect::Ramp:
         animator->ramp = 1;
-        break; // Ramp
-    case 1:
+        break;
+    case PaletteEffect::Fade:
         animator->fade = 1;
-        break; // Fade
-    case 2:
+        break;
+    case PaletteEffect::Smooth:
         animator->coarse = 0;
-        break; // Smooth
-    case 3:
+        break;
+    case PaletteEffect::Coarse:
         animator->coarse = 1;
-        break; // Coarse
-    default:   // Random
+        break;
+    case PaletteEffect::Random:
         animator->ramp = (RandomDraw() % 6 == 1) ? 1 : 0;
         if (animator->ramp == 0) animator->fade = (RandomDraw() % 6 == 1) ? 1 : 0;
         break;

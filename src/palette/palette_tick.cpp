@@ -2,22 +2,21 @@
 // palette duration has run out, then blends toward it or moves the colours along the palette, and
 // hands the 235 colours to AnimatePalette. Nothing here allocates.
 #include "palette/palette_animator.h"
+#include "base/ticks.h"
+#include "base/wrap_math.h"
 #include "palette/palette_arithmetic.h"
 #include "saver/random.h"
-#include "saver/wrap_math.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr int ColourValues = 3 * AnimatedEntryCount;
-
 void StartPaletteChange(PaletteAnimator* animator) {
-    std::memcpy(animator->old, animator->current, ColourValues);
+    std::memcpy(animator->old, animator->current, ColourArrayBytes);
     // The effect stays; its random parts (Coarse, the Random effect's choices, the shifts) are new.
     SelectEffect(animator, -1, animator->shifted);
     NewPalette(animator);
-    std::memcpy(animator->target, animator->current, ColourValues);
+    std::memcpy(animator->target, animator->current, ColourArrayBytes);
     animator->crossFading = 1;
     animator->crossFadePos = 0;
     animator->crossFadeStep = static_cast<uint32_t>(RandomDraw() % 8 + 8);
@@ -26,7 +25,7 @@ void StartPaletteChange(PaletteAnimator* animator) {
 // Weights 255 - t and t (not 256 - t): a blend is at most 254 and never quite reaches the target.
 void CrossFadeStep(PaletteAnimator* animator) {
     const uint32_t t = animator->crossFadePos;
-    for (int i = 0; i < ColourValues; ++i) {
+    for (int i = 0; i < ColourArrayBytes; ++i) {
         const uint32_t blend =
             (uint32_t{animator->old[i]} * (255u - t) + uint32_t{animator->target[i]} * t) >> 8;
         animator->current[i] = static_cast<uint8_t>(blend);

@@ -1,8 +1,8 @@
 // The generator step (one palette tick, then one row computed and drawn, or only the tick while a
 // finished image is held), the blackening of the window and the teardown.
 #include "pattern/pattern_generator.h"
+#include "base/ticks.h"
 #include "saver/saver_shell.h"
-#include "saver/wrap_math.h"
 
 namespace {
 

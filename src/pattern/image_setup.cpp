@@ -1,10 +1,10 @@
 // Buffers and bitmap header (once per saver start) and the start of every image: nodes, distance
 // tables and the palette animator's configuration. The order of the random draws decides the picture.
 #include "pattern/pattern_generator.h"
+#include "base/wrap_math.h"
 #include "saver/random.h"
 #include "saver/saver_shell.h"
 #include "saver/settings_store.h"
-#include "saver/wrap_math.h"
 
 #include <cmath>
 
@@ -39,7 +39,7 @@ int32_t Square(int32_t d) {
 void FillPaletteIndexTable() {
     auto* base = reinterpret_cast<uint8_t*>(PatternGenerator.bitmapInfo);
     auto* table = reinterpret_cast<WORD*>(base + PatternGenerator.bitmapInfo->bmiHeader.biSize);
-    for (int i = 0; i < ColourValues; ++i) table[i] = static_cast<WORD>(i);
+    for (int i = 0; i < ColourValueCount; ++i) table[i] = static_cast<WORD>(i);
 }
 
 void AllocateImageBuffers() {
@@ -74,7 +74,7 @@ void AllocateImageBuffers() {
     header.biBitCount = 8;
     header.biCompression = BI_RGB;
     header.biSizeImage = 0;
-    header.biClrUsed = ColourValues;
+    header.biClrUsed = ColourValueCount;
     header.biClrImportant = 0;
     FillPaletteIndexTable();
     g.holdUntil = GetTickCount();
@@ -117,7 +117,7 @@ void NewImage() {
     for (int32_t i = 0; i < g.nodeCount; ++i) {
         g.nodes[i].x = PlaceWithin(RandomDraw(), g.columns);
         g.nodes[i].y = PlaceWithin(RandomDraw(), g.rows);
-        g.nodes[i].colour = RandomDraw() % ColourValues;
+        g.nodes[i].colour = RandomDraw() % ColourValueCount;
     }
     for (int32_t y = 0; y < g.rows; ++y)
         for (int32_t i = 0; i < g.nodeCount; ++i) g.rowTable[y * NodeSlots + i] = Square(y - g.nodes[i].y);

@@ -10,7 +10,9 @@
 #include <cstdint>
 
 constexpr int NodeSlots = 5;
-constexpr int32_t ColourValues = 235;
+// Colour value i is entry i of the animated palette: remainders that make a colour value are taken
+// modulo this count.
+constexpr int32_t ColourValueCount = AnimatedEntryCount;
 constexpr DWORD BitmapInfoBytes = 1064; // BITMAPINFOHEADER + 256 four-byte colour table entries
 
 struct Node {
@@ -64,8 +66,9 @@ void BlackenWindow();
 void TearDownGenerator();
 
 // Settings as the generator uses them: the values read from the file are kept as they are in
-// ImageParams and SaverSettings, and bounded here to what the tables and divisors can take.
+// ImageParams and SaverSettings, and bounded here to the setup dialog's ranges, which the tables and
+// divisors are made for.
 int32_t BoundedNodeCount(int32_t numPts);  // 2-4
 int32_t BoundedDensity(int32_t density);   // 1-100
 uint32_t BoundedHoldMs(int32_t delay);     // (0-1000 s) x 1000
-uint32_t BoundedPaletteMs(uint32_t tweak); // (1-1000 s) x 1000
+uint32_t BoundedPaletteMs(uint16_t tweak); // (1-1000 s) x 1000

@@ -1,6 +1,5 @@
 #include "pattern/pattern_generator.h"
-
-#include <algorithm>
+#include "saver/settings_table.h"
 
 PatternGeneratorState PatternGenerator;
 
@@ -9,14 +8,14 @@ void ResetPatternGenerator() {
 }
 
 int32_t BoundedNodeCount(int32_t numPts) {
-    return std::clamp<int32_t>(numPts, 2, 4);
+    return BoundedSetting(SettingId::NumPts, numPts);
 }
 int32_t BoundedDensity(int32_t density) {
-    return std::clamp<int32_t>(density, 1, 100);
+    return BoundedSetting(SettingId::Density, density);
 }
 uint32_t BoundedHoldMs(int32_t delay) {
-    return static_cast<uint32_t>(std::clamp<int32_t>(delay, 0, 1000)) * 1000u;
+    return static_cast<uint32_t>(BoundedSetting(SettingId::Delay, delay)) * 1000u;
 }
-uint32_t BoundedPaletteMs(uint32_t tweak) {
-    return std::clamp<uint32_t>(tweak, 1u, 1000u) * 1000u;
+uint32_t BoundedPaletteMs(uint16_t tweak) {
+    return static_cast<uint32_t>(BoundedSetting(SettingId::Tweak, tweak)) * 1000u;
 }

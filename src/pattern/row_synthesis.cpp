@@ -2,7 +2,7 @@
 // that allocates nothing and reads a pixel's squared distance to a node as the sum of one
 // columnTable and one rowTable entry.
 #include "pattern/pattern_generator.h"
-#include "saver/wrap_math.h"
+#include "base/wrap_math.h"
 
 #include <cmath>
 
@@ -27,7 +27,7 @@ int32_t ScaledDistance(int32_t squaredDistance, double diagonal) {
 }
 
 uint8_t ColourByte(int32_t r) {
-    return static_cast<uint8_t>(r % ColourValues);
+    return static_cast<uint8_t>(r % ColourValueCount);
 }
 
 // Types 0, 2 and 4 differ only in how the nodes' distance values combine.
@@ -55,8 +55,8 @@ void WeightedMeanRow(const RowInputs& in, const Node* nodes) {
         const int32_t divisor = ShiftRightArith(sum, 2);
         int32_t value = 0;
         if (divisor != 0) {
-            value = WrapDiv(accumulator, divisor) % ColourValues;
-            if (value < 0) value += ColourValues;
+            value = WrapDiv(accumulator, divisor) % ColourValueCount;
+            if (value < 0) value += ColourValueCount;
         }
         in.out[x] = static_cast<uint8_t>(value);
     }
@@ -68,9 +68,9 @@ int32_t FloorToInt(int32_t coordinate, float factor) {
 
 // Interference: two sawtooth ramps, the row's part computed once.
 void InterferenceRow(const RowInputs& in, float freqX, float freqY) {
-    const int32_t rowTerm = FloorToInt(in.y, freqY) % ColourValues;
+    const int32_t rowTerm = FloorToInt(in.y, freqY) % ColourValueCount;
     for (int32_t x = 0; x < in.columns; ++x)
-        in.out[x] = ColourByte((FloorToInt(x, freqX) % ColourValues) ^ rowTerm);
+        in.out[x] = ColourByte((FloorToInt(x, freqX) % ColourValueCount) ^ rowTerm);
 }
 
 // Field: each node pulls with the weight of the next slot's x; a pixel on a node is 0.

@@ -7,9 +7,6 @@
 #include "saver/saver_shell.h"
 #include "saver/settings_store.h"
 
-SaverShellState SaverShell;
-SaverStartUpState SaverStartUp;
-
 namespace {
 
 constexpr int CornerMargin = 31;
@@ -21,7 +18,7 @@ void CreateAnimationTimer(HWND window) {
 }
 
 void RunStartUp(HWND window) {
-    SaverStartUp.startedUp = 1;
+    SaverShell.StartedUp = 1;
     StartSaver(window);
     BlackenWindow();
     LoadResourceStrings();
@@ -34,11 +31,6 @@ void RunStartUp(HWND window) {
 }
 
 } // namespace
-
-void ResetSaverShell() {
-    SaverShell = SaverShellState{};
-    SaverStartUp = SaverStartUpState{};
-}
 
 bool CursorInHotCorner() {
     HWND desktop = GetDesktopWindow();
@@ -70,7 +62,7 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         if (CursorInHotCorner()) return -1;
         break;
     case WM_ERASEBKGND:
-        if (!SaverStartUp.startedUp)
+        if (!SaverShell.StartedUp)
             RunStartUp(window);
         else if (SaverShell.AnimationTimer == 0 && PatternGenerator.buffersReady)
             CreateAnimationTimer(window);
@@ -79,7 +71,7 @@ LRESULT WINAPI ScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         for (int i = 0; i < StepsPerTimerMessage; ++i) GeneratorStep();
         return 0;
     case WM_DESTROY:
-        if (SaverStartUp.startedUp) {
+        if (SaverShell.StartedUp) {
             if (SaverShell.AnimationTimer != 0) KillTimer(window, SaverShell.AnimationTimer);
             TearDownGenerator();
         }

@@ -2,23 +2,59 @@
 // section and password key names come from the string table.
 #include "saver/settings_store.h"
 
-#include "saver/wrap_math.h"
+#include "base/wrap_math.h"
 
 #include <cstdio>
 
 namespace {
 
-int32_t ReadInt(const char* key, int32_t defaultValue) {
-    return AsSigned(GetPrivateProfileIntA(SaverSettings.SettingsSection, key, defaultValue,
-                                          SaverSettings.SettingsFileName));
-}
+// Where a setting is held: a 32-bit value, or one of the two 16-bit ones.
+struct SettingHome {
+    int32_t* wide = nullptr;
+    uint16_t* narrow = nullptr;
+};
 
-// Effect and Tweak are 16-bit quantities: a file value is taken modulo 65536.
-uint16_t ReadLow16(const char* key, uint16_t defaultValue) {
-    return static_cast<uint16_t>(AsUnsigned(ReadInt(key, defaultValue)) & 0xFFFFu);
+SettingHome HomeOf(SettingId id) {
+    switch (id) {
+    case SettingId::NumPts:
+        return {&ImageParams.NumPts};
+    case SettingId::Density:
+        return {&ImageParams.Density};
+    case SettingId::Type:
+        return {&ImageParams.Type};
+    case SettingId::Delay:
+        return {&ImageParams.Delay};
+    case SettingId::Effect:
+        return {nullptr, &SaverSettings.Effect};
+    case SettingId::Tweak:
+        return {nullptr, &SaverSettings.Tweak};
+    case SettingId::PWProtected:
+        return {&SaverSettings.PWProtected};
+    case SettingId::Shifted:
+        return {&SaverSettings.Shifted};
+    }
+    return {};
 }
 
 } // namespace
+
+const char* SettingKey(SettingId id) {
+    return id == SettingId::PWProtected ? SaverSettings.PasswordKeyName : Setting(id).key;
+}
+
+int32_t SettingValue(SettingId id) {
+    const SettingHome home = HomeOf(id);
+    return home.narrow ? static_cast<int32_t>(*home.narrow) : *home.wide;
+}
+
+// Effect and Tweak are 16-bit quantities: a file value is taken modulo 65536.
+void SetSettingValue(SettingId id, int32_t value) {
+    const SettingHome home = HomeOf(id);
+    if (home.narrow)
+        *home.narrow = static_cast<uint16_t>(AsUnsigned(value) & 0xFFFFu);
+    else
+        *home.wide = value;
+}
 
 void LoadResourceStrings() {
     LoadStringA(hMainInstance, 1000, SaverSettings.PasswordKeyName, sizeof SaverSettings.PasswordKeyName);
@@ -28,14 +64,16 @@ void LoadResourceStrings() {
 
 // Values are taken as they come; users of a setting that needs a range bound it themselves.
 void LoadSettings() {
-    ImageParams.NumPts = ReadInt("NumPts", DefaultNumPts);
-    ImageParams.Density = ReadInt("Density", DefaultDensity);
-    ImageParams.Type = ReadInt("Type", DefaultType);
-    ImageParams.Delay = ReadInt("Delay", DefaultDelay);
-    SaverSettings.Effect = ReadLow16("Effect", DefaultEffect);
-    SaverSettings.Tweak = ReadLow16("Tweak", DefaultTweak);
-    SaverSettings.PWProtected = ReadInt(SaverSettings.PasswordKeyName, DefaultPWProtected);
-    SaverSettings.Shifted = ReadInt("Shifted", DefaultShifted);
+    for (const SettingDescription& s : Settings)
+        SetSettingValue(s.id,
+                        AsSigned(GetPrivateProfileIntA(SaverSettings.SettingsSection, SettingKey(s.id),
+                                                       s.defaultValue, SaverSettings.SettingsFileName)));
+}
+
+void WriteSettings() {
+    for (const SettingDescription& s : Settings)
+        WriteSetting(SaverSettings.SettingsFileName, SaverSettings.SettingsSection, SettingKey(s.id),
+                     AsUnsigned(SettingValue(s.id)));
 }
 
 // The result of the write is not examined: a failed write leaves the values in memory as they are.
@@ -48,8 +86,5 @@ void WriteSetting(const char* fileName, const char* section, const char* key, ui
 // The four settings of ImageParams are the store's too; the window size there is not.
 void ResetSettingsStore() {
     SaverSettings = SettingsStoreState{};
-    ImageParams.NumPts = 0;
-    ImageParams.Density = 0;
-    ImageParams.Type = 0;
-    ImageParams.Delay = 0;
+    for (const SettingDescription& s : Settings) SetSettingValue(s.id, 0);
 }

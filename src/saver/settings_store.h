@@ -4,11 +4,12 @@
 
 #include "pattern/image_params.h"
 #include "platform/win32.h"
+#include "saver/settings_table.h"
 
 #include <cstdint>
 
 struct SettingsStoreState {
-    uint16_t Effect = 0;     // palette effect 0-4 (Ramp, Fade, Smooth, Coarse, Random)
+    uint16_t Effect = 0;     // palette effect (PaletteEffect's numbers)
     uint16_t Tweak = 0;      // palette duration in seconds
     int32_t PWProtected = 0; // password-protected flag, shown and stored by the setup dialog
     int32_t Shifted = 0;     // shifted palette channels
@@ -21,19 +22,20 @@ struct SettingsStoreState {
 
 extern SettingsStoreState SaverSettings;
 
-// Default values of the eight settings.
-constexpr int32_t DefaultNumPts = 2;
-constexpr int32_t DefaultDensity = 27;
-constexpr int32_t DefaultType = 4;
-constexpr int32_t DefaultDelay = 20;
-constexpr uint16_t DefaultEffect = 4;
-constexpr uint16_t DefaultTweak = 5;
-constexpr int32_t DefaultPWProtected = 0;
-constexpr int32_t DefaultShifted = 0;
-
 void LoadResourceStrings();
+// Reads the eight settings in the table's order, each with its default; values are taken as they come.
 void LoadSettings();
 void WriteSetting(const char* fileName, const char* section, const char* key, uint32_t value);
+// Writes the eight settings as they are held, in the table's order, as unsigned decimal text.
+void WriteSettings();
+
+// The key a setting is stored under. PWProtected's is PasswordKeyName, so LoadResourceStrings must
+// have run.
+const char* SettingKey(SettingId id);
+// A setting as it is held; Effect and Tweak are widened without sign.
+int32_t SettingValue(SettingId id);
+// Holds value as the setting; Effect and Tweak keep its low 16 bits.
+void SetSettingValue(SettingId id, int32_t value);
 
 // Process-start state (tests).
 void ResetSettingsStore();

@@ -2,7 +2,6 @@
 
 #include <gif_lib.h>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,25 +13,29 @@ GifWriter::~GifWriter() {
     if (gif_) EGifCloseFile(gif_, nullptr);
 }
 
-bool GifWriter::Open(const std::string& path, int width, int height) {
-    // Opened here rather than by giflib, so the file gets the usual permissions (umask), not 0600.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
-    if (fd < 0) return false;
+bool GifWriter::Open(int fd, int width, int height) {
     int error = 0;
     gif_ = EGifOpenFileHandle(fd, &error); // closes fd when the file is closed
     if (!gif_) {
         close(fd);
-        return false;
+        return Failed(error);
     }
     width_ = width;
     height_ = height;
     EGifSetGifVersion(gif_, true);
-    if (EGifPutScreenDesc(gif_, width, height, 8, 0, nullptr) == GIF_ERROR) return false;
     // The application extension that makes viewers loop the animation forever.
     static const GifByteType loop[] = {1, 0, 0};
-    return EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
-           EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") != GIF_ERROR &&
-           EGifPutExtensionBlock(gif_, 3, loop) != GIF_ERROR && EGifPutExtensionTrailer(gif_) != GIF_ERROR;
+    const bool ok = EGifPutScreenDesc(gif_, width, height, 8, 0, nullptr) != GIF_ERROR &&
+                    EGifPutExtensionLeader(gif_, APPLICATION_EXT_FUNC_CODE) != GIF_ERROR &&
+                    EGifPutExtensionBlock(gif_, 11, "NETSCAPE2.0") != GIF_ERROR &&
+                    EGifPutExtensionBlock(gif_, 3, loop) != GIF_ERROR &&
+                    EGifPutExtensionTrailer(gif_) != GIF_ERROR;
+    return ok || Failed(gif_->Error);
+}
+
+const char* GifWriter::LastError() const {
+    const char* text = GifErrorString(error_);
+    return text ? text : "GIF write failed";
 }
 
 bool GifWriter::PutRect(const IndexedFrame& frame, int left, int top, int width, int height, int delayCs) {
@@ -43,7 +46,7 @@ bool GifWriter::PutRect(const IndexedFrame& frame, int left, int top, int width,
     control.TransparentColor = NO_TRANSPARENT_COLOR;
     GifByteType extension[4];
     EGifGCBToExtension(&control, extension);
-    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR) return false;
+    if (EGifPutExtension(gif_, GRAPHICS_EXT_FUNC_CODE, 4, extension) == GIF_ERROR) return Failed(gif_->Error);
 
     GifColorType colours[256];
     for (int i = 0; i < 256; ++i)
@@ -51,10 +54,10 @@ bool GifWriter::PutRect(const IndexedFrame& frame, int left, int top, int width,
     ColorMapObject* map = GifMakeMapObject(256, colours);
     const bool ok = map && EGifPutImageDesc(gif_, left, top, width, height, false, map) != GIF_ERROR;
     GifFreeMapObject(map);
-    if (!ok) return false;
+    if (!ok) return Failed(map ? gif_->Error : E_GIF_ERR_NOT_ENOUGH_MEM);
     for (int y = top; y < top + height; ++y) {
         auto* line = const_cast<GifPixelType*>(frame.indices + static_cast<size_t>(y) * width_ + left);
-        if (EGifPutLine(gif_, line, width) == GIF_ERROR) return false;
+        if (EGifPutLine(gif_, line, width) == GIF_ERROR) return Failed(gif_->Error);
     }
     return true;
 }
@@ -92,7 +95,7 @@ bool GifWriter::Close() {
     int error = 0;
     const bool ok = EGifCloseFile(gif_, &error) != GIF_ERROR;
     gif_ = nullptr;
-    return ok;
+    return ok || Failed(error);
 }
 
 } // namespace vorla::render

@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
 struct GifFileType;
@@ -21,16 +20,25 @@ class GifWriter {
     GifWriter& operator=(const GifWriter&) = delete;
     ~GifWriter();
 
-    bool Open(const std::string& path, int width, int height);
+    // Starts the recording on descriptor fd, which the writer owns from now on (and closes).
+    bool Open(int fd, int width, int height);
     // Adds a frame shown for delayCs hundredths of a second. When its colours are those of the
     // previous frame only the rectangle of changed pixels is stored; otherwise the whole frame.
     bool AddFrame(const IndexedFrame& frame, int delayCs);
     bool Close();
+    // What went wrong in the last call that failed, in giflib's words.
+    const char* LastError() const;
 
   private:
     bool PutRect(const IndexedFrame& frame, int left, int top, int width, int height, int delayCs);
 
+    bool Failed(int error) {
+        error_ = error;
+        return false;
+    }
+
     GifFileType* gif_ = nullptr;
+    int error_ = 0;
     int width_ = 0;
     int height_ = 0;
     std::vector<uint8_t> shownIndices_;

@@ -1,5 +1,8 @@
-// Writing a frame of 8-bit RGB pixels as PNG (libpng) or binary PPM, and raw byte files.
+// Writing a frame of 8-bit RGB pixels as PNG (libpng) or binary PPM, and raw byte files, into an
+// output file (which the caller then commits).
 #pragma once
+
+#include "tools/output_file.h"
 
 #include <cstdint>
 #include <string>
@@ -13,11 +16,11 @@ struct RgbImage {
     std::vector<uint8_t> rgb; // width * height * 3, row by row from the top
 };
 
-// Each returns false when the file cannot be written.
-bool WritePng(const std::string& path, const RgbImage& image);
-bool WritePpm(const std::string& path, const RgbImage& image);
-bool WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes);
-// PNG or PPM by the name's ending.
-bool WriteImage(const std::string& path, const RgbImage& image);
+// Each writes the whole file and finishes it; a failure throws OutputError naming the file.
+void WritePng(OutputFile& out, const RgbImage& image);
+void WritePpm(OutputFile& out, const RgbImage& image);
+void WriteBytes(OutputFile& out, const std::vector<uint8_t>& bytes);
+// PNG or PPM by the ending of the output's name.
+void WriteImage(OutputFile& out, const RgbImage& image);
 
 } // namespace vorla::render

@@ -48,17 +48,17 @@ std::vector<uint8_t> CaptureColourValues() {
     for (int slot = 0; slot < 256; ++slot) entryOfSlot[slot] = SystemSlotOwner(slot);
     for (size_t i = 0; i < pixels; ++i) {
         const int entry = entryOfSlot[view.indices[i]];
-        if (entry >= 0 && entry < ColourValues) values[i] = static_cast<uint8_t>(entry);
+        if (entry >= 0 && entry < ColourValueCount) values[i] = static_cast<uint8_t>(entry);
     }
     return values;
 }
 
 std::vector<uint8_t> CaptureAnimatedEntries() {
-    std::vector<uint8_t> rgb(ColourValues * 3, 0);
+    std::vector<uint8_t> rgb(AnimatedEntryCount * 3, 0);
     const vorla::emu::AnimatedEntries last = LastAnimatedEntries();
     for (UINT i = 0; i < last.count; ++i) {
         const UINT entry = last.first + i;
-        if (entry >= static_cast<UINT>(ColourValues)) break;
+        if (entry >= static_cast<UINT>(AnimatedEntryCount)) break;
         rgb[3 * entry] = last.entries[i].peRed;
         rgb[3 * entry + 1] = last.entries[i].peGreen;
         rgb[3 * entry + 2] = last.entries[i].peBlue;

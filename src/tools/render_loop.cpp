@@ -3,12 +3,13 @@
 #include "platform/win32.h"
 #include "tools/gif_writer.h"
 #include "tools/image_writer.h"
+#include "tools/output_file.h"
 #include "tools/render_capture.h"
-#include "tools/render_settings.h"
+#include "tools/render_run.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <memory>
-#include <stdexcept>
+#include <string>
 
 namespace vorla::render {
 namespace {
@@ -16,6 +17,8 @@ namespace {
 // Frame j of a recording (j = 1 ... S*F) is taken after the timer message at virtual time
 // j * 1000 / F ms, that is message floor(j * 1000 / (F * M)); it is shown until frame j + 1.
 struct GifRecording {
+    explicit GifRecording(const std::string& path) : file(path) {}
+    OutputFile file;
     GifWriter writer;
     uint64_t frames = 0;
     uint64_t next = 1;
@@ -31,63 +34,54 @@ struct GifRecording {
         while (next <= frames && MessageOfFrame(next) <= message) {
             const ScreenView view = ViewScreen();
             const std::vector<uint8_t> palette = CaptureSystemPalette();
+            errno = 0;
             if (!writer.AddFrame(IndexedFrame{view.indices, palette.data()}, DelayOfFrame(next)))
-                throw std::runtime_error("cannot write the GIF");
+                file.Fail(errno, writer.LastError());
             ++next;
         }
     }
 };
 
-void CheckWritable(const std::string& path) {
-    if (path.empty()) return;
-    FILE* file = std::fopen(path.c_str(), "ab");
-    if (!file) throw std::runtime_error("cannot write " + path);
-    std::fclose(file);
+std::unique_ptr<OutputFile> OutputFor(const std::string& path) {
+    return path.empty() ? nullptr : std::make_unique<OutputFile>(path);
 }
 
 } // namespace
 
 void RunRender(const RenderOptions& options) {
-    for (const std::string* path : {&options.out, &options.dumpIndices, &options.dumpPalette})
-        CheckWritable(*path);
-
-    UseVirtualClock(options.startTick);
-    CreateScreen(options.width, options.height,
-                 options.display == Display::Palette ? DisplayMode::Palette8 : DisplayMode::TrueColour);
-    SetCursorPosition(0, 0);
-    ApplyRenderSettings(options);
+    // Every output gets its temporary file before the render, so a path that cannot be written
+    // ends the run at once; none replaces its final name before all are complete.
+    std::unique_ptr<OutputFile> out = OutputFor(options.out);
+    std::unique_ptr<OutputFile> indices = OutputFor(options.dumpIndices);
+    std::unique_ptr<OutputFile> palette = OutputFor(options.dumpPalette);
 
     std::unique_ptr<GifRecording> gif;
     if (!options.gif.empty()) {
-        gif = std::make_unique<GifRecording>();
+        gif = std::make_unique<GifRecording>(options.gif);
         gif->frames = uint64_t{options.seconds} * options.fps;
         gif->fps = options.fps;
         gif->msPerTimer = options.msPerTimer;
-        if (!gif->writer.Open(options.gif, options.width, options.height))
-            throw std::runtime_error("cannot write " + options.gif);
+        errno = 0;
+        if (!gif->writer.Open(gif->file.DuplicateDescriptor(), options.width, options.height))
+            gif->file.Fail(errno, gif->writer.LastError());
     }
 
-    // The saver window covers the display; a refused creation (a display so small that the cursor
-    // at (0, 0) lies in the hot corner) leaves it black.
-    HWND window = CreateEmuWindow(nullptr, RECT{0, 0, options.width, options.height}, ScreenSaverProc);
-    if (window) SendMessageA(window, WM_ERASEBKGND, 0, 0);
-    if (gif) gif->TakeFramesAfter(0);
-    for (uint64_t k = 1; k <= options.timers; ++k) {
-        SetVirtualTick(static_cast<DWORD>(options.startTick + k * options.msPerTimer));
-        if (window) SendMessageA(window, WM_TIMER, 0, 0);
+    HWND window = RunRenderMessages(options, [&gif](uint64_t k) {
         if (gif) gif->TakeFramesAfter(k);
+    });
+
+    if (gif) {
+        errno = 0;
+        if (!gif->writer.Close()) gif->file.Fail(errno, gif->writer.LastError());
+        gif->file.Finish();
     }
+    if (out) WriteImage(*out, CaptureFrame());
+    if (indices) WriteBytes(*indices, CaptureColourValues());
+    if (palette) WriteBytes(*palette, CaptureAnimatedEntries());
+    for (OutputFile* file : {out.get(), indices.get(), palette.get(), gif ? &gif->file : nullptr})
+        if (file) file->Commit();
 
-    if (gif && !gif->writer.Close()) throw std::runtime_error("cannot write " + options.gif);
-    if (!options.out.empty() && !WriteImage(options.out, CaptureFrame()))
-        throw std::runtime_error("cannot write " + options.out);
-    if (!options.dumpIndices.empty() && !WriteBytes(options.dumpIndices, CaptureColourValues()))
-        throw std::runtime_error("cannot write " + options.dumpIndices);
-    if (!options.dumpPalette.empty() && !WriteBytes(options.dumpPalette, CaptureAnimatedEntries()))
-        throw std::runtime_error("cannot write " + options.dumpPalette);
-
-    if (window) DestroyWindow(window);
-    DestroyScreen();
+    EndRenderRun(window);
 }
 
 } // namespace vorla::render

@@ -5,8 +5,9 @@
 
 namespace vorla::render {
 
-// Renders and writes every output that the options ask for. Throws std::runtime_error with a
-// one-line message when an output cannot be written.
+// Renders and writes every output that the options ask for. Throws OutputError, a one-line message
+// naming the file and the reason, when an output cannot be written; then no output has replaced
+// the file of its name.
 void RunRender(const RenderOptions& options);
 
 } // namespace vorla::render

@@ -1,9 +1,9 @@
 // The command line of vorla-render.
 #pragma once
 
+#include "command_line/options.h"
+
 #include <cstdint>
-#include <optional>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +20,7 @@ struct RenderOptions {
     uint64_t timers = 0;   // timer messages to run (from --timers, or --seconds x 1000 / ms-per-timer)
     uint32_t seconds = 0;  // --seconds as given (0 when --timers was used)
     bool defaults = false; // render with the default settings, not the user's
-    std::vector<std::pair<std::string, int32_t>> overrides; // canonical key, value
+    std::vector<std::pair<SettingId, int32_t>> overrides; // from --set, in their order
     Display display = Display::Palette;
     std::string out; // .png or .ppm; may be empty when only a GIF is asked for
     std::string dumpIndices;
@@ -28,14 +28,13 @@ struct RenderOptions {
     std::string gif;
     uint32_t fps = 0;
     bool help = false;
+    bool version = false;
 };
 
 // A command line that cannot be used: the message is one line for stderr.
-struct UsageError : std::runtime_error {
-    using std::runtime_error::runtime_error;
-};
+using UsageError = cli::UsageError;
 
 RenderOptions ParseRenderOptions(int argc, char** argv);
-const char* RenderUsage();
+std::string RenderUsage();
 
 } // namespace vorla::render

@@ -11,20 +11,12 @@ void ApplyRenderSettings(const RenderOptions& options) {
     // The section and key names come from the string table, as in the start-up.
     LoadResourceStrings();
     const char* section = SaverSettings.SettingsSection;
-    auto set = [section](const char* key, long long value) {
-        SetProfileOverride(section, key, std::to_string(value).c_str());
+    auto set = [section](SettingId id, int32_t value) {
+        SetProfileOverride(section, SettingKey(id), std::to_string(value).c_str());
     };
-    if (options.defaults) {
-        set("NumPts", DefaultNumPts);
-        set("Density", DefaultDensity);
-        set("Type", DefaultType);
-        set("Delay", DefaultDelay);
-        set("Effect", DefaultEffect);
-        set("Tweak", DefaultTweak);
-        set(SaverSettings.PasswordKeyName, DefaultPWProtected);
-        set("Shifted", DefaultShifted);
-    }
-    for (const auto& [key, value] : options.overrides) set(key.c_str(), value);
+    if (options.defaults)
+        for (const SettingDescription& s : Settings) set(s.id, s.defaultValue);
+    for (const auto& [id, value] : options.overrides) set(id, value);
     ResetSettingsStore();
 }
 

@@ -1,8 +1,10 @@
 // vorla-render: renders the saver headless on a virtual clock, to a PNG or PPM picture, raw dumps
 // of the colour values and the animated entries, or an animated GIF.
+#include "tools/output_file.h"
 #include "tools/render_loop.h"
 #include "tools/render_options.h"
 
+#include <csignal>
 #include <cstdio>
 #include <exception>
 
@@ -16,9 +18,17 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.help) {
-        std::fputs(RenderUsage(), stdout);
+        std::fputs(RenderUsage().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::fputs(vorla::cli::VersionText("vorla-render").c_str(), stdout);
+        return 0;
+    }
+    // Over a file size limit a write fails (and says so) rather than the process being killed, and
+    // an interrupted run leaves no temporary files behind.
+    std::signal(SIGXFSZ, SIG_IGN);
+    RemoveTemporariesOnSignals();
     try {
         RunRender(options);
     } catch (const std::exception& error) {

@@ -6,6 +6,7 @@
 #include "config/config.h"
 #include "platform/win32.h"
 #include "saver/settings_store.h"
+#include "support/reset_every_module.h"
 
 #include <gtest/gtest.h>
 
@@ -53,21 +54,14 @@ class ConfigTest : public ::testing::Test {
         chmod(opener_.c_str(), 0700);
         setenv("VORLA_URL_OPENER", opener_.c_str(), 1);
 
-        vorla::emu::ResetKernel();
-        vorla::emu::ResetUser();
-        vorla::emu::ResetGdi();
-        vorla::emu::ResetDialogModel();
-        ResetSettingsStore();
+        ResetEveryModule();
         vorla::emu::SetSettingsDirectory((root_ / "settings").string());
         vorla::emu::CreateScreen(640, 480, vorla::emu::DisplayMode::Palette8);
     }
 
     void TearDown() override {
         WaitForOpeners();
-        vorla::emu::ResetDialogModel();
-        vorla::emu::ResetUser();
-        vorla::emu::ResetGdi();
-        vorla::emu::ResetKernel();
+        ResetEveryModule();
         unsetenv("VORLA_URL_OPENER");
         unsetenv("XDG_RUNTIME_DIR");
         std::error_code ignored;

@@ -1,7 +1,10 @@
 // The setup dialog driven through the emulated dialogs and controls, as a user would.
 #include "config_fixture.h"
+#include "resources/resources.h"
 
+#include <string>
 #include <tuple>
+#include <utility>
 
 using namespace vorla::emu;
 
@@ -191,4 +194,35 @@ TEST_F(SetupDialogTest, WwwOpensTheLinksDialogAndTheSetupDialogStaysOpen) {
     EXPECT_EQ(rect.top, 137);
     EXPECT_EQ(rect.right - rect.left, 317);
     EXPECT_EQ(rect.bottom - rect.top, 206);
+}
+
+// The settings table's labels, which the command line's help and xscreensaver's page show, are the
+// names the setup dialog gives the settings: the label beside each slider, the check boxes' texts.
+TEST(SettingLabels, AreTheSetupDialogsNames) {
+    const vorla::res::DialogTemplate* dialog = vorla::res::FindDialog(MAKEINTRESOURCE(IDD_SETUP));
+    ASSERT_NE(dialog, nullptr);
+    auto control = [dialog](int id) -> const vorla::res::ControlTemplate* {
+        for (const auto& c : dialog->controls)
+            if (c.id == id) return &c;
+        return nullptr;
+    };
+    auto withoutAccelerator = [](std::string text) {
+        std::erase(text, '&');
+        return text;
+    };
+    for (const SettingSlider& row : SettingSliders) {
+        const vorla::res::ControlTemplate* slider = control(row.slider);
+        ASSERT_NE(slider, nullptr);
+        std::string label;
+        for (const auto& c : dialog->controls)
+            if (std::string(c.className) == "STATIC" && c.x < slider->x && c.y >= slider->y - 1 &&
+                c.y <= slider->y + 1)
+                label = c.text;
+        EXPECT_EQ(label, Setting(row.setting).label) << row.slider;
+    }
+    for (const auto& [id, setting] : {std::pair{IDC_SHIFTED, SettingId::Shifted},
+                                      std::pair{IDC_PASSWORD_PROTECTED, SettingId::PWProtected}}) {
+        ASSERT_NE(control(id), nullptr);
+        EXPECT_EQ(withoutAccelerator(control(id)->text), Setting(setting).label) << id;
+    }
 }

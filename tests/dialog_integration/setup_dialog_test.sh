@@ -10,11 +10,14 @@
 # case links:  WWW opens the links dialog centred on the screen; a link button hands its address to
 #              the opener; Escape closes the links dialog and Cancel the setup dialog.
 # The program is the setup dialog's (vorla-setup, or vorla -c). A screenshot of each case is left in
-# the artifact directory.
+# the artifact directory. Without the X tools the test is skipped (exit 77).
 set -euo pipefail
 case_name=$1
 artifacts=$2
 shift 2
+for tool in Xvfb xdotool xwd convert; do
+    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+done
 
 work=$(mktemp -d)
 xvfb_pid=""

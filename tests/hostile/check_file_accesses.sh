@@ -6,6 +6,7 @@
 # is checked as the full path strace shows for that descriptor, one relative to no descriptor as a
 # path below the working directory. "@TMP@" in a pattern stands for the temporary directory
 # ($TMPDIR, else /tmp), where the programs' own scratch directories live.
+# Exits with 77 (a skip) where strace is missing or cannot trace.
 set -euo pipefail
 tmp=${TMPDIR:-/tmp}
 tmp=${tmp%/}
@@ -16,8 +17,8 @@ while [ $# -gt 0 ] && [ "$1" != "--" ]; do
 done
 shift
 if ! command -v strace >/dev/null 2>&1 || ! strace -f -qq -o /dev/null true 2>/dev/null; then
-    echo "strace cannot run here: nothing checked"
-    exit 0
+    echo "SKIP: strace cannot trace here, so no file access can be checked"
+    exit 77
 fi
 trace=$(mktemp)
 trap 'rm -f "$trace"' EXIT

@@ -135,12 +135,13 @@ TEST_F(HostileDialogTest, EveryHostileFileOpensTheSetupDialogAndSavesCleanSettin
         }
         EXPECT_LT(PeakResidentKb(), 1024 * 1024) << "peak memory grew past 1 GB";
         for (int i = 0; ReadKey(("SAVED_" + std::to_string(i)).c_str()) != "<none>"; ++i)
-            EXPECT_LE(ReadKey(("SAVED_" + std::to_string(i)).c_str()).size(), size_t{kPresetTextMax}) << i;
+            EXPECT_LE(ReadKey(("SAVED_" + std::to_string(i)).c_str()).size(), size_t{PresetTextMax}) << i;
         std::vector<std::string> names;
         for (const auto& e : fs::directory_iterator(root_ / "settings")) names.push_back(e.path().filename());
-        EXPECT_EQ(names, std::vector<std::string>{"control.ini"})
-            << "the settings directory holds only its file";
-        clean = clean && names == std::vector<std::string>{"control.ini"};
+        const bool onlyTheFile = names.size() == 1 && names[0] == "control.ini";
+        EXPECT_TRUE(onlyTheFile) << "the settings directory holds only its file, not " << names.size()
+                                 << " entries";
+        clean = clean && onlyTheFile;
         if (clean) ++survived;
     }
     std::printf("hostile settings files: the setup dialog survived %d of %zu\n", survived, files.size());

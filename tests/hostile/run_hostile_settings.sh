@@ -35,7 +35,7 @@ allowed_path() {
     "" | /etc/ld.so.* | /lib/* | /lib64/* | /usr/lib/* | /usr/lib64/* | /proc/* | /sys/* | /dev/*) return 0 ;;
     "$render" | "$(readlink -f "$render")") return 0 ;;
     "$dir" | "$dir"/control.ini | "$dir"/.control.ini.??????) return 0 ;;
-    "$work/out.ppm") return 0 ;;
+    "$work/out.ppm" | "$work"/.out.ppm.??????) return 0 ;; # the output and its temporary file
     esac
     return 1
 }

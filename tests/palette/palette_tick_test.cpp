@@ -1,5 +1,5 @@
 #include "screen_animator.h"
-#include "saver/wrap_math.h"
+#include "base/ticks.h"
 
 #include <algorithm>
 #include <vector>

@@ -23,7 +23,12 @@ done
 printf 'P6\n160 120\n255\n' > "$dir/header"
 head -c 15 "$dir/b1.ppm" | cmp -s - "$dir/header" || fail "PPM header"
 [ "$(wc -c < "$dir/b1.ppm")" -eq $((15 + 160 * 120 * 3)) ] || fail "PPM size"
-cmp -s "$dir/a1.png" "$dir/b1.ppm" && fail "different settings gave the same output"
+# The same command with other settings: a picture of the same form, other bytes.
+"$render" $common --out "$dir/c.ppm" || fail "ppm render with the defaults"
+head -c 15 "$dir/c.ppm" | cmp -s - "$dir/header" || fail "PPM header with the defaults"
+cmp -s "$dir/b1.ppm" "$dir/c.ppm" && fail "different settings gave the same output"
+printf '\211PNG\r\n\032\n' > "$dir/png-signature"
+head -c 8 "$dir/a1.png" | cmp -s - "$dir/png-signature" || fail "PNG signature"
 head -c 6 "$dir/g1.gif" | grep -q GIF89a || fail "GIF header"
 
 # The colour values: a finished 160 x 120 image (60 messages = 300 steps), the last column never drawn.

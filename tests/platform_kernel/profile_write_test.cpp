@@ -1,5 +1,6 @@
 #include "platform/emu/kernel.h"
 #include "platform_kernel/scratch_dir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +11,12 @@
 #include <unistd.h>
 
 using namespace vorla::emu;
+using vorla::testing::CannotRunUnprivileged;
 using vorla::testing::FileBytes;
+using vorla::testing::GiveToUnprivilegedUser;
 using vorla::testing::ModeOf;
 using vorla::testing::PlantFile;
+using vorla::testing::RunUnprivileged;
 using vorla::testing::ScratchDir;
 
 namespace {
@@ -196,14 +200,21 @@ TEST_F(ProfileWriteTest, AFailedWriteReturnsFalseAndLeavesNoTrace) {
 }
 
 TEST_F(ProfileWriteTest, AnUnwritableDirectoryLeavesTheFileUnchanged) {
-    if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     const std::string original = "[Screen Saver.Vorla]\nNumPts=2\n";
-    std::filesystem::create_directory(dir / "locked");
-    PlantFile(dir / "locked/control.ini", original);
-    chmod((dir / "locked").c_str(), 0500);
-    SetSettingsDirectory(dir / "locked");
-    EXPECT_FALSE(WritePrivateProfileStringA("Screen Saver.Vorla", "NumPts", "3", "control.ini"));
-    EXPECT_EQ(FileBytes(dir / "locked/control.ini"), original);
-    chmod((dir / "locked").c_str(), 0700);
-    EXPECT_EQ(Entries(dir / "locked"), std::vector<std::string>{"control.ini"});
+    const std::string locked = dir / "locked";
+    std::filesystem::create_directory(locked);
+    PlantFile(locked + "/control.ini", original);
+    for (const std::string& path : {dir.path(), locked, locked + "/control.ini"})
+        ASSERT_TRUE(GiveToUnprivilegedUser(path)) << path;
+    chmod(locked.c_str(), 0500);
+    SetSettingsDirectory(locked);
+    const int result = RunUnprivileged([] {
+        if (ReadInt("NumPts") != 2) return 2; // the file itself stays readable
+        return WritePrivateProfileStringA("Screen Saver.Vorla", "NumPts", "3", "control.ini") ? 1 : 0;
+    });
+    if (result == CannotRunUnprivileged) GTEST_SKIP() << "no unprivileged process to try it with";
+    EXPECT_EQ(result, 0) << "1: the write was reported as done; 2: the file could not be read";
+    EXPECT_EQ(FileBytes(locked + "/control.ini"), original);
+    chmod(locked.c_str(), 0700);
+    EXPECT_EQ(Entries(locked), std::vector<std::string>{"control.ini"});
 }

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -40,6 +41,7 @@ TEST_F(SettingsStoreTest, NamesComeFromTheStringTable) {
     EXPECT_STREQ(SaverSettings.PasswordKeyName, "PWProtected");
     EXPECT_STREQ(SaverSettings.SettingsFileName, "control.ini");
     EXPECT_STREQ(SaverSettings.SettingsSection, "Screen Saver.Vorla");
+    for (const SettingDescription& s : Settings) EXPECT_STREQ(SettingKey(s.id), s.key); // PWProtected's too
 }
 
 TEST_F(SettingsStoreTest, WithoutAFileEverySettingTakesItsDefault) {
@@ -90,26 +92,26 @@ TEST_F(SettingsStoreTest, WriteSettingWritesUnsignedDecimalText) {
     }
 }
 
-TEST_F(SettingsStoreTest, EightWrittenSettingsLoadBack) {
+TEST_F(SettingsStoreTest, WriteSettingsWritesTheEightInOrderAndTheyLoadBack) {
     PlantIni("; mine\n[Other]\nx=1\n");
-    const char* file = SaverSettings.SettingsFileName;
-    const char* section = SaverSettings.SettingsSection;
-    WriteSetting(file, section, "NumPts", 3);
-    WriteSetting(file, section, "Density", 100);
-    WriteSetting(file, section, "Type", 6);
-    WriteSetting(file, section, "Delay", 0);
-    WriteSetting(file, section, "Effect", 1);
-    WriteSetting(file, section, "Tweak", 1000);
-    WriteSetting(file, section, SaverSettings.PasswordKeyName, 1);
-    WriteSetting(file, section, "Shifted", 1);
-    EXPECT_EQ(IniBytes(),
-              "; mine\n[Other]\nx=1\n\n[Screen Saver.Vorla]\nNumPts=3\nDensity=100\nType=6\nDelay=0\n"
-              "Effect=1\nTweak=1000\nPWProtected=1\nShifted=1\n");
+    const std::pair<SettingId, int32_t> values[] = {
+        {SettingId::NumPts, 3},      {SettingId::Density, 100}, {SettingId::Type, 6},
+        {SettingId::Delay, -1},      {SettingId::Effect, 1},    {SettingId::Tweak, 66536},
+        {SettingId::PWProtected, 1}, {SettingId::Shifted, 1},
+    };
+    for (const auto& [id, value] : values) SetSettingValue(id, value);
+    WriteSettings();
+    EXPECT_EQ(
+        IniBytes(),
+        "; mine\n[Other]\nx=1\n\n[Screen Saver.Vorla]\nNumPts=3\nDensity=100\nType=6\nDelay=4294967295\n"
+        "Effect=1\nTweak=1000\nPWProtected=1\nShifted=1\n");
+    ResetSettingsStore();
+    LoadResourceStrings();
     LoadSettings();
     EXPECT_EQ(ImageParams.NumPts, 3);
     EXPECT_EQ(ImageParams.Density, 100);
     EXPECT_EQ(ImageParams.Type, 6);
-    EXPECT_EQ(ImageParams.Delay, 0);
+    EXPECT_EQ(ImageParams.Delay, -1);
     EXPECT_EQ(SaverSettings.Effect, 1);
     EXPECT_EQ(SaverSettings.Tweak, 1000);
     EXPECT_EQ(SaverSettings.PWProtected, 1);

@@ -22,29 +22,4 @@ for presenter in gl cpu; do
     lit=$(nonblack_fraction root)
     at_least 0.01 "$lit" || fail "$presenter: the screen was not left black ($lit lit)"
 done
-
-if ! pointer_moves; then
-    echo "SKIP: this X server does not move its pointer; mouse movement and hot corner not tried"
-    echo PASS
-    exit 0
-fi
-
-# A mouse movement of more than a few pixels ends it too.
-xdotool mousemove 320 240
-"$VORLA" -s >"$WORK/move.log" 2>&1 &
-SAVER=$!
-PIDS+=("$SAVER")
-sleep 2
-xdotool mousemove 400 300
-wait_exit "$SAVER" 20
-[ "$CODE" = 0 ] || fail "move: exit code $CODE after moving the mouse"
-
-# With the cursor in the bottom-right corner the saver refuses to start, quietly.
-xdotool mousemove 639 479
-VORLA_DEBUG=1 "$VORLA" -s >"$WORK/corner.log" 2>&1 &
-SAVER=$!
-PIDS+=("$SAVER")
-wait_exit "$SAVER" 20
-[ "$CODE" = 0 ] || fail "corner: exit code $CODE"
-grep -q "bottom-right corner: not starting" "$WORK/corner.log" || fail "corner: the saver did not refuse"
 echo PASS

@@ -3,13 +3,10 @@
 # ~/.xscreensaver), it draws into that window, and the daemon's SIGTERM on deactivation runs its
 # teardown. xscreensaver refuses to run hacks as root, so under root the daemon runs as nobody.
 source "$(dirname "$0")/xvfb_common.sh"
-if ! command -v xscreensaver >/dev/null || ! command -v xscreensaver-command >/dev/null; then
-    echo "SKIP: xscreensaver is not installed"
-    exit 0
-fi
+require_tools xscreensaver xscreensaver-command
 as_user=()
 if [ "$(id -u)" = 0 ]; then
-    command -v setpriv >/dev/null || { echo "SKIP: running as root without setpriv"; exit 0; }
+    command -v setpriv >/dev/null || skip "running as root without setpriv"
     as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
 fi
 start_xvfb 640x480x24

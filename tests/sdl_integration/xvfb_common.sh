@@ -1,5 +1,6 @@
 # Shared by the SDL saver's end-to-end tests: a private Xvfb on a free display, cleanup of everything
-# started, and a measure of how much of a screenshot is not black.
+# started, and a measure of how much of a screenshot is not black. A test whose tools are missing
+# ends with 77, which CTest counts as a skip.
 set -u
 VORLA=$1
 TEST_WINDOW=$2
@@ -13,6 +14,18 @@ cleanup() {
 }
 trap cleanup EXIT
 
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+
+# Skips the test unless every program named is installed.
+require_tools() {
+    local tool
+    for tool in "$@"; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done
+}
+require_tools Xvfb xdotool xwd convert
+
 fail() {
     echo "FAIL: $*" >&2
     for log in "$WORK"/*.log; do [ -f "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }; done
@@ -20,7 +33,7 @@ fail() {
 }
 
 # Xvfb picks a free display number itself and says it once it accepts connections, so tests started
-# together can never share one.
+# together can never share one. Sets DISPLAY, and XVFB to the server's process.
 start_xvfb() {
     local size=${1:-640x480x24}
     : >"$WORK/display"
@@ -29,6 +42,7 @@ start_xvfb() {
     for _ in $(seq 100); do
         if [ -s "$WORK/display" ]; then
             PIDS+=("$pid")
+            XVFB=$pid
             export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
             return 0
         fi

@@ -55,9 +55,7 @@ class SoakTest : public ::testing::Test {
         vorla::emu::SetSettingsDirectory(dir_.string());
     }
     void TearDown() override {
-        vorla::emu::ResetUser();
-        vorla::emu::ResetGdi();
-        vorla::emu::ResetKernel();
+        ResetEveryModule();
         fs::remove_all(dir_);
     }
     fs::path dir_;

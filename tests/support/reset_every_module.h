@@ -1,23 +1,4 @@
-// Every module of the saver and of the emulated platform back to its process-start state, so that a
-// test, a benchmark or a fuzz input starts as a freshly started saver process would.
+// Tests, benchmarks and fuzz targets start from a fresh process state with the saver's own reset.
 #pragma once
 
-#include "palette/palette_animator.h"
-#include "pattern/pattern_generator.h"
-#include "platform/win32.h"
-#include "saver/random.h"
-#include "saver/screen_saver_proc.h"
-#include "saver/settings_store.h"
-
-inline void ResetEveryModule() {
-    // The dialogs hang on windows, the windows on the display, the display on the clock and memory.
-    vorla::emu::ResetDialogModel();
-    vorla::emu::ResetUser();
-    vorla::emu::ResetGdi();
-    vorla::emu::ResetKernel();
-    ResetSettingsStore();
-    ResetSaverShell();
-    ResetPatternGenerator();
-    ResetPaletteAnimatorModule();
-    ResetRandom();
-}
+#include "host/reset_every_module.h"

@@ -6,10 +6,13 @@
 #include "resources/resource_ids.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 int RunConfigureMode() {
     if (!InstallFltkDialogs()) {
-        std::fprintf(stderr, "vorla: cannot open the display for the setup dialog\n");
+        const char* display = std::getenv("DISPLAY");
+        std::fprintf(stderr, "vorla: cannot open the X display \"%s\" for the setup dialog%s\n",
+                     display ? display : "", display && *display ? "" : " (DISPLAY is not set)");
         return -1;
     }
     RegisterDialogClasses(hMainInstance);

@@ -3,14 +3,18 @@
 #include "host/fltk/dialog_window.h"
 #include "host/fltk/fltk_dialogs.h"
 
+#include "host/x11/lost_connection.h"
 #include "platform/win32.h"
 
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
+#include <clocale>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace vorla::fltk {
 namespace {
@@ -37,17 +41,39 @@ void TakeDialogUnitsFromFont() {
     emu::SetDialogBaseUnits(average, fl_height());
 }
 
+// A request the server refused (a window gone already, say) is no reason to end the dialog; FLTK's
+// own handler only warns about it too.
+int IgnoreProtocolError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+// FLTK's fatal errors (it could not go on with the display) end the process as a lost connection does.
+[[noreturn]] void EndOnFltkFailure(const char* format, ...) {
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    std::fprintf(stderr, "vorla: the setup dialog cannot go on: %s\n", text);
+    std::fflush(stderr);
+    _exit(vorla::host::LostConnectionExitCode);
+}
+
 } // namespace
 } // namespace vorla::fltk
 
 bool InstallFltkDialogs() {
-    const char* display = std::getenv("DISPLAY");
-    if (display == nullptr || *display == '\0') return false;
-    // FLTK ends the process when the display cannot be opened; make sure it can be first.
-    Display* probe = XOpenDisplay(display);
-    if (probe == nullptr) return false;
-    XCloseDisplay(probe);
-    fl_open_display();
+    // One connection, opened here and handed to FLTK, so the display that was checked is the one
+    // the dialogs use (FLTK's own opening would end the process when it failed). The locale and
+    // input-method set-up are those FLTK does before it opens a display itself.
+    std::setlocale(LC_CTYPE, "");
+    XSetLocaleModifiers("");
+    Display* display = XOpenDisplay(nullptr);
+    if (display == nullptr) return false;
+    XSetErrorHandler(vorla::fltk::IgnoreProtocolError);
+    fl_open_display(display);
+    Fl::fatal = vorla::fltk::EndOnFltkFailure;
+    vorla::host::EndProcessOnLostXConnection();
     vorla::fltk::TakeDialogUnitsFromFont();
     // The saver shows its pictures on the emulated palette display, so that is the display the
     // setup dialog tells about; it covers the real screen.

@@ -33,12 +33,13 @@ struct CommandLine {
 };
 
 // Parses argv (without argv[0]). xscreensaverWindow is the value of XSCREENSAVER_WINDOW, or null.
-// Throws std::invalid_argument with a one-line message naming the problem.
+// Throws vorla::cli::UsageError (a std::invalid_argument) with a one-line message naming the problem.
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* xscreensaverWindow);
 
 // Reads a window id in decimal or 0x hex; nullopt when the text is not one.
 std::optional<uint64_t> ParseWindowId(const std::string& text);
 
 std::string UsageText();
+std::string VersionText();
 
 } // namespace vorla::host

@@ -1,5 +1,6 @@
 // vorla: the screen saver on Linux. The screen saver library's role on SDL2: the command line, the
 // saver window, its messages and event loop, closing on input, and presenting the emulated display.
+#include "command_line/options.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/saver_session.h"
 
@@ -9,13 +10,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <vector>
-
-#ifndef VORLA_VERSION
-#define VORLA_VERSION "unknown"
-#endif
 
 namespace {
 
@@ -39,7 +35,7 @@ int main(int argc, char** argv) {
     CommandLine line;
     try {
         line = ParseCommandLine(args, std::getenv("XSCREENSAVER_WINDOW"));
-    } catch (const std::invalid_argument& bad) {
+    } catch (const vorla::cli::UsageError& bad) {
         std::fprintf(stderr, "vorla: %s\n", bad.what());
         return 2;
     }
@@ -48,7 +44,7 @@ int main(int argc, char** argv) {
         std::fputs(UsageText().c_str(), stdout);
         return 0;
     case RunMode::Version:
-        std::printf("vorla %s\n", VORLA_VERSION);
+        std::fputs(VersionText().c_str(), stdout);
         return 0;
     case RunMode::Password:
         std::printf("vorla: passwords belong to the system's screen locker (e.g. xscreensaver or your "

@@ -6,6 +6,7 @@
 #include "host/sdl/show_gate.h"
 #include "host/sdl/timer_catch_up.h"
 #include "host/sdl/x11_window.h"
+#include "host/x11/lost_connection.h"
 #include "platform/win32.h"
 #include "saver/saver_shell.h"
 
@@ -503,6 +504,9 @@ int RunSaverSession(const CommandLine& line) {
         SDL_Quit();
         return 2;
     }
+    // From here a broken X connection (SDL's, or the one that watches a foreign window) ends the
+    // process with exit status 2, whatever the mode.
+    if (driverName == "x11") EndProcessOnLostXConnection();
     UseRealClock();
     if (line.stats) std::signal(SIGUSR1, RequestStats);
     std::signal(SIGCONT, NoteContinued);

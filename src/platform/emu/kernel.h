@@ -10,6 +10,7 @@
 namespace vorla::emu {
 
 // ---- Win32 calls ----
+// Milliseconds from the one tick source: the real monotonic clock or the virtual clock (below).
 DWORD GetTickCount();
 
 HLOCAL LocalAlloc(UINT flags, SIZE_T bytes);

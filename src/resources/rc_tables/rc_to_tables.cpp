@@ -34,7 +34,7 @@ namespace {
 // platform's declarations, which mirror Win32.
 #define VORLA_CONSTANT(name)                                                                                 \
     { #name, static_cast < int64_t>(static_cast <uint32_t>(name)) }
-const std::map<std::string, int64_t> kSystemConstants = {
+const std::map<std::string, int64_t> SystemConstants = {
     VORLA_CONSTANT(WS_OVERLAPPED),
     VORLA_CONSTANT(WS_POPUP),
     VORLA_CONSTANT(WS_CHILD),
@@ -262,7 +262,7 @@ struct StatementKind {
     uint32_t defaultStyle;
     uint32_t baseStyle;
 };
-const std::map<std::string, StatementKind> kStatements = {
+const std::map<std::string, StatementKind> Statements = {
     {"LTEXT", {true, "STATIC", SS_LEFT | WS_GROUP, SS_LEFT}},
     {"RTEXT", {true, "STATIC", SS_RIGHT | WS_GROUP, SS_RIGHT}},
     {"CTEXT", {true, "STATIC", SS_CENTER | WS_GROUP, SS_CENTER}},
@@ -276,7 +276,7 @@ const std::map<std::string, StatementKind> kStatements = {
     {"SCROLLBAR", {false, "SCROLLBAR", SBS_HORZ, 0}},
     {"COMBOBOX", {false, "COMBOBOX", CBS_SIMPLE | WS_TABSTOP, 0}},
 };
-constexpr uint32_t kChildDefaults = WS_CHILD | WS_VISIBLE;
+constexpr uint32_t ChildDefaults = WS_CHILD | WS_VISIBLE;
 
 std::string Upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
@@ -456,10 +456,10 @@ class Parser {
             ExpectPunct(",");
             c.className = Upper(Expect(Token::String));
             ExpectPunct(",");
-            c.style = static_cast<uint32_t>(Expression(kChildDefaults));
+            c.style = static_cast<uint32_t>(Expression(ChildDefaults));
             ExpectPunct(",");
             Geometry(c);
-        } else if (auto it = kStatements.find(keyword); it != kStatements.end()) {
+        } else if (auto it = Statements.find(keyword); it != Statements.end()) {
             const StatementKind& kind = it->second;
             if (kind.hasText) {
                 c.text = Expect(Token::String);
@@ -469,8 +469,8 @@ class Parser {
             ExpectPunct(",");
             c.className = kind.className;
             Geometry(c);
-            c.style = kChildDefaults | kind.defaultStyle;
-            if (TakePunct(",")) c.style = static_cast<uint32_t>(Expression(kChildDefaults | kind.baseStyle));
+            c.style = ChildDefaults | kind.defaultStyle;
+            if (TakePunct(",")) c.style = static_cast<uint32_t>(Expression(ChildDefaults | kind.baseStyle));
         } else {
             Error("unsupported control statement " + keyword);
         }
@@ -539,28 +539,28 @@ std::string Emit(const Resources& res, const std::string& source) {
     std::ostringstream out;
     out << "// Generated from " << source << " by rc_to_tables. Do not edit: change the script.\n"
         << "#include \"resources/resources.h\"\n\nnamespace vorla::res {\nnamespace {\n\n"
-        << "const StringResource kStrings[] = {\n";
+        << "const StringResource Strings[] = {\n";
     for (const auto& [id, text] : res.strings) out << "    {" << id << "u, " << CString(text) << "},\n";
     out << "};\n\n";
     for (size_t i = 0; i < res.dialogs.size(); ++i) {
-        out << "const ControlTemplate kControls" << i << "[] = {\n";
+        out << "const ControlTemplate Controls" << i << "[] = {\n";
         for (const Control& c : res.dialogs[i].controls)
             out << "    {" << c.id << ", " << CString(c.className) << ", " << CString(c.text) << ", " << c.x
                 << ", " << c.y << ", " << c.cx << ", " << c.cy << ", " << Hex(c.style) << ", "
                 << Hex(c.exStyle) << "},\n";
         out << "};\n\n";
     }
-    out << "const DialogTemplate kDialogs[] = {\n";
+    out << "const DialogTemplate DialogTable[] = {\n";
     for (size_t i = 0; i < res.dialogs.size(); ++i) {
         const Dialog& d = res.dialogs[i];
         out << "    {" << (d.name.empty() ? "nullptr" : CString(d.name)) << ", " << d.id << ", " << d.x
             << ", " << d.y << ", " << d.cx << ", " << d.cy << ", " << Hex(d.style) << ", " << Hex(d.exStyle)
-            << ", " << CString(d.caption) << ", " << CString(d.fontName) << ", " << d.fontSize
-            << ", kControls" << i << "},\n";
+            << ", " << CString(d.caption) << ", " << CString(d.fontName) << ", " << d.fontSize << ", Controls"
+            << i << "},\n";
     }
     out << "};\n\n} // namespace\n\n"
-        << "std::span<const StringResource> StringTable() { return kStrings; }\n"
-        << "std::span<const DialogTemplate> Dialogs() { return kDialogs; }\n\n"
+        << "std::span<const StringResource> StringTable() { return Strings; }\n"
+        << "std::span<const DialogTemplate> Dialogs() { return DialogTable; }\n\n"
         << "} // namespace vorla::res\n";
     return out.str();
 }
@@ -574,7 +574,7 @@ int main(int argc, char** argv) {
     }
     try {
         std::filesystem::path script = argv[1];
-        std::map<std::string, int64_t> symbols = kSystemConstants;
+        std::map<std::string, int64_t> symbols = SystemConstants;
         Lexer lexer(script.string(), ReadFile(script));
         std::vector<Token> tokens = lexer.Run([&](const std::string& directive, int line) {
             std::istringstream in(directive);

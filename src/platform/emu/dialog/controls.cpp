@@ -125,12 +125,12 @@ ControlKind KindOfClass(const char* className) {
         const char* name;
         ControlKind kind;
     };
-    static constexpr Entry kClasses[] = {
+    static constexpr Entry ClassKinds[] = {
         {"BUTTON", ControlKind::Button},     {"EDIT", ControlKind::Edit},
         {"STATIC", ControlKind::Static},     {"SCROLLBAR", ControlKind::ScrollBar},
         {"COMBOBOX", ControlKind::ComboBox},
     };
-    for (const Entry& e : kClasses)
+    for (const Entry& e : ClassKinds)
         if (CompareIgnoringCase(className, e.name) == 0) return e.kind;
     return ControlKind::Other;
 }

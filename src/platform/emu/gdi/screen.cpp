@@ -1,5 +1,6 @@
-// The one display of the process, as hosts and tests see it.
-#include "platform/emu/gdi/gdi_state.h"
+// The one display of the process and its changes: its creation, what hosts and tests see of it, and
+// the rows and palette changes that drawing leaves for a presenter to collect.
+#include "platform/emu/gdi/gdi_internal.h"
 
 #ifndef _WIN32
 #include "platform/emu/user.h"
@@ -76,6 +77,23 @@ ScreenView ViewScreen() {
     return view;
 }
 
+namespace gdi_detail {
+
+// Drawing calls this for the rows it wrote; the palette calls set changes.palette themselves.
+void MarkRows(int y0, int y1) {
+    if (y0 >= y1) return;
+    ScreenChanges& c = Gdi.screen.changes;
+    if (c.firstRow >= c.lastRow) {
+        c.firstRow = y0;
+        c.lastRow = y1;
+        return;
+    }
+    if (y0 < c.firstRow) c.firstRow = y0;
+    if (y1 > c.lastRow) c.lastRow = y1;
+}
+
+} // namespace gdi_detail
+
 ScreenChanges TakeScreenChanges() {
     const ScreenChanges changes = Gdi.screen.changes;
     Gdi.screen.changes = ScreenChanges{};
@@ -108,10 +126,6 @@ AnimatedEntries LastAnimatedEntries() {
     last.count = static_cast<UINT>(Gdi.lastAnimated.size());
     last.entries = Gdi.lastAnimated.empty() ? nullptr : Gdi.lastAnimated.data();
     return last;
-}
-
-void ResetGdi() {
-    ResetGdiState();
 }
 
 } // namespace vorla::emu

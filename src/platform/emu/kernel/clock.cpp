@@ -1,4 +1,5 @@
-// The one tick source: the real monotonic clock, or a virtual clock that tests and vorla-render set.
+// The one tick source: the real monotonic clock, or a virtual clock that tests and vorla-render set;
+// and ResetKernel, which returns every kernel area to its process-start state.
 #include "platform/emu/kernel.h"
 #include "platform/emu/kernel/kernel_internal.h"
 
@@ -52,6 +53,16 @@ bool IsVirtualClock() {
 
 void detail::ResetClock() {
     Clock = ClockState{};
+}
+
+// The whole kernel, area by area: the clock here, the others beside their own state.
+void ResetKernel() {
+    detail::ResetClock();
+    detail::ResetMemory();
+    detail::ResetDebugOutput();
+    detail::ResetSettingsDirectory();
+    detail::ResetFiles();
+    detail::ResetProfileOverrides();
 }
 
 } // namespace vorla::emu

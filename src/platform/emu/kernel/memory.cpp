@@ -15,11 +15,12 @@ struct MemoryState {
 MemoryState Memory;
 
 // Requests beyond this fail as on a 32-bit system, before the allocator (or a sanitizer) sees them.
-constexpr SIZE_T MaxBlockBytes = SIZE_T{1} << 32;
+// (Where SIZE_T itself has 32 bits, as in WebAssembly, no request is beyond it.)
+constexpr unsigned long long MaxBlockBytes = 1ull << 32;
 
 void* Allocate(SIZE_T bytes) {
     if (Memory.failCountdown != 0 && --Memory.failCountdown == 0) return nullptr;
-    if (bytes > MaxBlockBytes) return nullptr;
+    if (static_cast<unsigned long long>(bytes) > MaxBlockBytes) return nullptr;
     void* block = std::calloc(bytes == 0 ? 1 : bytes, 1); // a zero-byte block is still a block
     if (block != nullptr) ++Memory.live;
     return block;

@@ -21,10 +21,10 @@ extern char** environ;
 namespace vorla::emu {
 namespace {
 
-constexpr intptr_t kStarted = 42;
-constexpr intptr_t kFileNotFound = 2;   // ERROR_FILE_NOT_FOUND
-constexpr intptr_t kNoAssociation = 31; // SE_ERR_NOASSOC
-constexpr size_t kMaxShortcutBytes = 64 * 1024;
+constexpr intptr_t Started = 42;
+constexpr intptr_t FileNotFound = 2;   // ERROR_FILE_NOT_FOUND
+constexpr intptr_t NoAssociation = 31; // SE_ERR_NOASSOC
+constexpr size_t MaxShortcutBytes = 64 * 1024;
 
 std::atomic<int> Running{0};
 
@@ -50,7 +50,7 @@ bool ReadShortcut(const std::string& path, std::string* bytes) {
     if (fd < 0) return false;
     char buffer[4096];
     bool ok = true;
-    while (bytes->size() < kMaxShortcutBytes) {
+    while (bytes->size() < MaxShortcutBytes) {
         ssize_t n = read(fd, buffer, sizeof buffer);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) ok = false;
@@ -103,23 +103,23 @@ bool Start(const char* program, const std::string& address) {
 } // namespace
 
 HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, INT) {
-    if (verb != nullptr && !EqualIgnoringCase(verb, "open")) return Result(kNoAssociation);
-    if (file == nullptr || *file == '\0') return Result(kFileNotFound);
+    if (verb != nullptr && !EqualIgnoringCase(verb, "open")) return Result(NoAssociation);
+    if (file == nullptr || *file == '\0') return Result(FileNotFound);
     try {
         std::string path = file;
         for (char& c : path)
             if (c == '\\') c = '/';
-        if (!EndsWithIgnoringCase(path, ".url")) return Result(kNoAssociation);
+        if (!EndsWithIgnoringCase(path, ".url")) return Result(NoAssociation);
         std::string bytes;
-        if (!ReadShortcut(path, &bytes)) return Result(kFileNotFound);
+        if (!ReadShortcut(path, &bytes)) return Result(FileNotFound);
         std::string address = ShortcutAddress(bytes);
         // An address that a program could take for an option is not handed on.
-        if (address.empty() || address[0] == '-') return Result(kNoAssociation);
+        if (address.empty() || address[0] == '-') return Result(NoAssociation);
         const char* opener = std::getenv("VORLA_URL_OPENER");
         if (opener == nullptr || *opener == '\0') opener = "xdg-open";
-        return Result(Start(opener, address) ? kStarted : kNoAssociation);
+        return Result(Start(opener, address) ? Started : NoAssociation);
     } catch (...) {
-        return Result(kNoAssociation);
+        return Result(NoAssociation);
     }
 }
 

@@ -1,9 +1,10 @@
-// The window table: creation and destruction (with WM_CREATE and WM_DESTROY), the desktop, and the
-// parent chain that places every window on the screen.
+// The window table: creation and destruction (with WM_CREATE and WM_DESTROY), the desktop, the
+// parent chain that places every window on the screen, and ResetUser, which returns the table and
+// everything that hangs on its windows to the process-start state.
+#include "base/wrap_math.h"
 #include "platform/emu/user.h"
 #include "platform/emu/user/user_internal.h"
 #include "platform/emu/user/window_model.h"
-#include "saver/wrap_math.h"
 
 #include <algorithm>
 #include <map>
@@ -67,6 +68,16 @@ void detail::ResetWindows() {
     Windows = WindowsState{};
     EnsureDesktop();
     old.windows.clear();
+}
+
+// Area by area, the windows last: the timers, posted messages and capture of the other areas belong
+// to windows and go first.
+void ResetUser() {
+    detail::ResetTimers();
+    detail::ResetPostedMessages();
+    detail::ResetCursor();
+    detail::ResetScreenSaverLibrary();
+    detail::ResetWindows();
 }
 
 EmuWindow* WindowFromHandle(HWND window) {

@@ -1,9 +1,9 @@
 // What a window shows of itself: its rectangles and place, its text, and its enabled and visible
 // flags.
+#include "base/wrap_math.h"
 #include "platform/emu/user.h"
 #include "platform/emu/user/user_internal.h"
 #include "platform/emu/user/window_model.h"
-#include "saver/wrap_math.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // Shared by the GDI emulation's files only: the one screen, the device contexts and the logical
-// palettes of the process.
+// palettes of the process (objects.cpp holds them; drawing.cpp and screen.cpp use them).
 #pragma once
 
 #include "platform/emu/gdi.h"
@@ -59,9 +59,6 @@ struct GdiState {
 
 extern GdiState Gdi;
 
-// Returns the module to its process-start state: no screen, only the stock palette.
-void ResetGdiState();
-
 // A fresh handle value, never handed out before since the last reset.
 uintptr_t NewHandle();
 
@@ -70,8 +67,6 @@ DeviceContext* FindDeviceContext(HDC dc);
 
 // The system palette of a fresh palette display: the 20 static colours, black elsewhere.
 void FillDefaultSystemPalette(Screen& screen);
-// The 20 static colours in system-slot order (slots 0-9, then 246-255).
-const std::array<PALETTEENTRY, StaticColourCount>& StaticColours();
 
 inline uint32_t Rgb(const PALETTEENTRY& e) {
     return (uint32_t{e.peRed} << 16) | (uint32_t{e.peGreen} << 8) | uint32_t{e.peBlue};

@@ -51,12 +51,3 @@ constexpr int32_t TruncateToInt32(double v) {
     if (v <= -2147483648.0) return std::numeric_limits<int32_t>::min();
     return static_cast<int32_t>(v);
 }
-
-// Tick counts wrap every 49.7 days; "a is later than b" is judged by the signed difference, so that a
-// comparison across the wrap still holds.
-constexpr bool TickAfter(uint32_t a, uint32_t b) {
-    return AsSigned(a - b) > 0;
-}
-constexpr bool TickBefore(uint32_t a, uint32_t b) {
-    return AsSigned(a - b) < 0;
-}

@@ -1,0 +1,25 @@
+// Every module of the saver and of the emulated platform back to its process-start state, so that a
+// test, a benchmark, a fuzz input or a host that starts the saver again (the browser page on a
+// resize) starts as a freshly started saver process would. It knows every layer, so it lies above
+// them all, with the hosts.
+#pragma once
+
+#include "palette/palette_animator.h"
+#include "pattern/pattern_generator.h"
+#include "platform/win32.h"
+#include "saver/random.h"
+#include "saver/saver_shell.h"
+#include "saver/settings_store.h"
+
+inline void ResetEveryModule() {
+    // The dialogs hang on windows, the windows on the display, the display on the clock and memory.
+    vorla::emu::ResetDialogModel();
+    vorla::emu::ResetUser();
+    vorla::emu::ResetGdi();
+    vorla::emu::ResetKernel();
+    ResetSettingsStore();
+    ResetSaverShell();
+    ResetPatternGenerator();
+    ResetPaletteAnimatorModule();
+    ResetRandom();
+}

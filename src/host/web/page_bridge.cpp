@@ -1,0 +1,222 @@
+// The functions the page's script calls: the settings description, the deterministic render on the
+// virtual clock (the protocol of vorla-render), the live saver on the browser's clock, and the
+// emulated display for the page's presenter. Numbers and pointers into the module's memory cross as
+// 32-bit integers; texts as NUL-terminated UTF-8.
+#include "host/web/settings_description.h"
+#include "pattern/pattern_generator.h"
+#include "platform/win32.h"
+#include "resources/resource_ids.h"
+#include "host/reset_every_module.h"
+#include "saver/saver_shell.h"
+#include "saver/settings_store.h"
+#include "tools/render_capture.h"
+#include "tools/render_options.h"
+#include "tools/render_run.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <exception>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct PageState {
+    std::string settingsJson;
+    std::string message; // the last error, one line
+    HWND window = nullptr;
+    // The deterministic mode's outputs, as vorla-render writes them.
+    vorla::render::RgbImage frame;
+    std::vector<uint8_t> colourValues;
+    std::vector<uint8_t> animatedEntries;
+    std::vector<uint8_t> liveColourValues;
+    // Images started in this session, seen from the generator's row cursor.
+    int32_t images = 0;
+    int32_t lastRowCursor = 0;
+    uint32_t lastComplete = 0;
+    int32_t view[6] = {};
+    int32_t changes[3] = {};
+    int32_t status[12] = {};
+};
+PageState Page;
+
+std::vector<std::string> Lines(const char* text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text ? text : "");
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void EndSession() {
+    if (Page.window) DestroyWindow(Page.window); // the saver stops its timer and tears down
+    Page.window = nullptr;
+    if (HasScreen()) DestroyScreen();
+}
+
+// A fresh saver process: every module back to its start state.
+void BeginSession() {
+    EndSession();
+    ResetEveryModule();
+    Page.images = 0;
+    Page.lastRowCursor = 0;
+    Page.lastComplete = 0;
+}
+
+void NoteImages() {
+    const PatternGeneratorState& g = PatternGenerator;
+    if (!g.buffersReady) return;
+    if ((Page.lastComplete && !g.imageComplete) || g.rowCursor < Page.lastRowCursor || Page.images == 0)
+        ++Page.images;
+    Page.lastComplete = g.imageComplete;
+    Page.lastRowCursor = g.rowCursor;
+}
+
+} // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE const char* vorla_settings_description() {
+    if (Page.settingsJson.empty()) Page.settingsJson = vorla::web::SettingsDescriptionJson();
+    return Page.settingsJson.c_str();
+}
+
+EMSCRIPTEN_KEEPALIVE const char* vorla_message() {
+    return Page.message.c_str();
+}
+
+// The deterministic mode: argumentLines holds vorla-render's arguments, one a line. Returns 0 after
+// the run, 2 (and the message) for arguments vorla-render would refuse. The display stays up for the
+// presenter until the next session.
+EMSCRIPTEN_KEEPALIVE int vorla_render(const char* argumentLines) {
+    BeginSession();
+    std::vector<std::string> args = Lines(argumentLines);
+    args.insert(args.begin(), "vorla-render");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    vorla::render::RenderOptions options;
+    try {
+        options = vorla::render::ParseRenderOptions(static_cast<int>(argv.size()), argv.data());
+    } catch (const std::exception& error) {
+        Page.message = error.what();
+        return 2;
+    }
+    Page.window = vorla::render::RunRenderMessages(options, [](uint64_t) { NoteImages(); });
+    Page.frame = vorla::render::CaptureFrame();
+    Page.colourValues = vorla::render::CaptureColourValues();
+    Page.animatedEntries = vorla::render::CaptureAnimatedEntries();
+    return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE const uint8_t* vorla_render_frame() {
+    return Page.frame.rgb.data();
+}
+EMSCRIPTEN_KEEPALIVE int vorla_render_frame_size() {
+    return static_cast<int>(Page.frame.rgb.size());
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* vorla_render_colour_values() {
+    return Page.colourValues.data();
+}
+EMSCRIPTEN_KEEPALIVE int vorla_render_colour_values_size() {
+    return static_cast<int>(Page.colourValues.size());
+}
+EMSCRIPTEN_KEEPALIVE const uint8_t* vorla_render_animated_entries() {
+    return Page.animatedEntries.data();
+}
+EMSCRIPTEN_KEEPALIVE int vorla_render_animated_entries_size() {
+    return static_cast<int>(Page.animatedEntries.size());
+}
+
+// The live saver on the real clock, on a width x height palette display, with settingLines
+// ("Key=Value", one a line) for this session. Returns 0 when it runs, 1 when the saver refused to
+// start (it would not with the cursor at (0, 0)), 2 for a display it cannot make.
+EMSCRIPTEN_KEEPALIVE int vorla_live_start(int width, int height, const char* settingLines) {
+    BeginSession();
+    if (width < 1 || height < 1) {
+        Page.message = "the canvas has no area to draw in";
+        return 2;
+    }
+    UseRealClock();
+    char section[40] = {};
+    LoadStringA(nullptr, IDS_SETTINGS_SECTION, section, sizeof section);
+    for (const std::string& line : Lines(settingLines)) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        SetProfileOverride(section, line.substr(0, eq).c_str(), line.substr(eq + 1).c_str());
+    }
+    CreateScreen(width, height, DisplayMode::Palette8);
+    SetCursorPosition(0, 0);
+    Page.window = CreateEmuWindow(nullptr, RECT{0, 0, width, height}, ScreenSaverProc);
+    if (!Page.window) return 1;
+    SendMessageA(Page.window, WM_ERASEBKGND, 0, 0);
+    NoteImages();
+    return 0;
+}
+
+// Delivers the timer messages that are due now. Returns the milliseconds until the next is due, or
+// -1 when no timer runs.
+EMSCRIPTEN_KEEPALIVE int vorla_live_timers() {
+    DeliverDueTimers();
+    DispatchPostedMessages();
+    NoteImages();
+    DWORD due = 0;
+    if (!NextTimerDue(&due)) return -1;
+    const int32_t wait = static_cast<int32_t>(due - GetTickCount());
+    return wait < 0 ? 0 : wait;
+}
+
+EMSCRIPTEN_KEEPALIVE void vorla_end_session() {
+    EndSession();
+}
+
+// {width, height, mode (0 palette, 1 true colour), indices, pixels, system palette}: the pointers
+// stay valid until the next session.
+EMSCRIPTEN_KEEPALIVE const int32_t* vorla_view() {
+    const ScreenView v = ViewScreen();
+    Page.view[0] = v.width;
+    Page.view[1] = v.height;
+    Page.view[2] = v.mode == DisplayMode::Palette8 ? 0 : 1;
+    Page.view[3] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(v.indices));
+    Page.view[4] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(v.pixels));
+    Page.view[5] = static_cast<int32_t>(reinterpret_cast<uintptr_t>(v.systemPalette));
+    return Page.view;
+}
+
+// {palette changed, first row, last row (exclusive)} since the last call.
+EMSCRIPTEN_KEEPALIVE const int32_t* vorla_take_changes() {
+    const ScreenChanges c = TakeScreenChanges();
+    Page.changes[0] = c.palette ? 1 : 0;
+    Page.changes[1] = c.firstRow;
+    Page.changes[2] = c.lastRow;
+    return Page.changes;
+}
+
+// What runs: {images started, image complete, row cursor, rows, NumPts, Density, Type, Delay, Effect,
+// Tweak, Shifted, image type of the current image}.
+EMSCRIPTEN_KEEPALIVE const int32_t* vorla_status() {
+    const PatternGeneratorState& g = PatternGenerator;
+    int32_t* s = Page.status;
+    s[0] = Page.images;
+    s[1] = static_cast<int32_t>(g.imageComplete);
+    s[2] = g.rowCursor;
+    s[3] = g.rows;
+    s[4] = ImageParams.NumPts;
+    s[5] = ImageParams.Density;
+    s[6] = ImageParams.Type;
+    s[7] = ImageParams.Delay;
+    s[8] = SaverSettings.Effect;
+    s[9] = SaverSettings.Tweak;
+    s[10] = SaverSettings.Shifted;
+    s[11] = g.imageType;
+    return s;
+}
+
+// The colour values on the display now (width * height; 255 where nothing is drawn).
+EMSCRIPTEN_KEEPALIVE const uint8_t* vorla_colour_values() {
+    Page.liveColourValues = vorla::render::CaptureColourValues();
+    return Page.liveColourValues.data();
+}
+
+} // extern "C"

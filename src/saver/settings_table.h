@@ -1,0 +1,98 @@
+// The eight persisted settings, described once: the key each is stored under in the settings
+// section, its default, the range the setup dialog allows (to which the pattern generator and the
+// palette animator bound it where they use it), and how the command lines, their help and the
+// xscreensaver entry offer it. The table's order is the order in which the settings are read and
+// written.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+#include <span>
+
+// The palette effects, as the Effect setting numbers them.
+enum class PaletteEffect : uint16_t { Ramp = 0, Fade = 1, Smooth = 2, Coarse = 3, Random = 4 };
+
+enum class SettingId { NumPts, Density, Type, Delay, Effect, Tweak, PWProtected, Shifted };
+
+// A value of a setting that has a name of its own: the first choice is the setting's lowest value,
+// the next one the value above it, and so on.
+struct SettingChoice {
+    const char* name;  // how a command line may spell it; nullptr: by its number only
+    const char* label; // how a chooser shows it
+};
+
+struct SettingDescription {
+    SettingId id;
+    const char* key; // PWProtected's key is read from the string table (string 1000), which holds this text
+    int32_t defaultValue;
+    int32_t low; // the range the setup dialog allows
+    int32_t high;
+    const char* flag;  // vorla's option; an on/off setting also has "--no-..."; nullptr: none
+    const char* label; // the name a user sees for it
+    const char* help;  // what it does, in a few words, for --help
+    const char* unit;  // of the value ("seconds"), or nullptr
+    std::span<const SettingChoice> choices = {};
+};
+
+inline constexpr SettingChoice PatternTypeChoices[] = {
+    {nullptr, "Distance XOR"},   {nullptr, "Colour-weighted mean"}, {nullptr, "Distance sum"},
+    {nullptr, "Interference"},   {nullptr, "Distance OR"},          {nullptr, "Field"},
+    {nullptr, "Random pattern"},
+};
+
+// In the order of PaletteEffect.
+inline constexpr SettingChoice PaletteEffectChoices[] = {
+    {"ramp", "Ramp"},
+    {"fade", "Fade"},
+    {"smooth", "Smooth"},
+    {"coarse", "Coarse"},
+    {"random", "Random effect"},
+};
+
+inline constexpr SettingDescription Settings[] = {
+    {SettingId::NumPts, "NumPts", 2, 2, 4, "--num-pts", "Number of Nodes", "nodes of an image", nullptr},
+    {SettingId::Density, "Density", 27, 1, 100, "--density", "Color Density",
+     "colour density of the image and of the palette waves", nullptr},
+    {SettingId::Type, "Type", 4, 0, 6, "--type", "Vorla Type",
+     "pattern type; 6 draws nodes, density and type anew for every image", nullptr, PatternTypeChoices},
+    {SettingId::Delay, "Delay", 20, 0, 1000, "--delay", "Image Duration", "how long a finished image is held",
+     "seconds"},
+    {SettingId::Effect, "Effect", 4, 0, 4, "--effect", "Palette Effect", "how the colours move and change",
+     nullptr, PaletteEffectChoices},
+    {SettingId::Tweak, "Tweak", 5, 1, 1000, "--tweak", "Palette Duration",
+     "how long one palette lasts before the next fades in", "seconds"},
+    {SettingId::PWProtected, "PWProtected", 0, 0, 1, nullptr, "Password Protected",
+     "kept for the setup dialog; the system's screen locker asks for passwords", nullptr},
+    {SettingId::Shifted, "Shifted", 0, 0, 1, "--shifted", "Shifted", "shifted palette channels", nullptr},
+};
+
+constexpr const SettingDescription& Setting(SettingId id) {
+    return Settings[static_cast<size_t>(id)];
+}
+
+// Whether the setting is a check box: off (0) or on (1).
+constexpr bool IsOnOff(const SettingDescription& setting) {
+    return setting.low == 0 && setting.high == 1 && setting.choices.empty();
+}
+
+// value held within the range of the setting.
+constexpr int32_t BoundedSetting(SettingId id, int32_t value) {
+    const SettingDescription& s = Setting(id);
+    return value < s.low ? s.low : value > s.high ? s.high : value;
+}
+
+static_assert(
+    [] {
+        for (size_t i = 0; i < std::size(Settings); ++i) {
+            const SettingDescription& s = Settings[i];
+            if (static_cast<size_t>(s.id) != i) return false;
+            if (s.low > s.defaultValue || s.defaultValue > s.high) return false;
+            if (!s.choices.empty() && s.choices.size() != static_cast<size_t>(s.high - s.low + 1))
+                return false;
+        }
+        return std::size(Settings) == 8;
+    }(),
+    "every setting stands at the place of its id, with its default in its range and a choice for each value");
+static_assert(Setting(SettingId::Effect).low == static_cast<int32_t>(PaletteEffect::Ramp) &&
+              Setting(SettingId::Effect).high == static_cast<int32_t>(PaletteEffect::Random));

@@ -1,0 +1,22 @@
+// The deterministic run on the virtual clock, shared by vorla-render and the browser's deterministic
+// mode: the saver's start-up at T0 on a fresh emulated display of the options' size, the cursor at
+// (0, 0), then timer message k (k = 1 ... N) at T0 + k*M.
+#pragma once
+
+#include "platform/win32.h"
+#include "tools/render_options.h"
+
+#include <cstdint>
+#include <functional>
+
+namespace vorla::render {
+
+// Runs the start-up and the N timer messages; afterMessage(k), when given, runs after message k
+// (k = 0 after the start-up). The display and the saver window stay up for the caller to capture:
+// the result is the window (null when its creation was refused), for EndRenderRun.
+HWND RunRenderMessages(const RenderOptions& options, const std::function<void(uint64_t)>& afterMessage);
+
+// Destroys the saver window (the saver tears down) and the display.
+void EndRenderRun(HWND window);
+
+} // namespace vorla::render

@@ -1,0 +1,75 @@
+// vorla-render's command line on the shared option table: the settings it overrides, the options it
+// needs together, and --version.
+#include "tools/render_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using vorla::render::ParseRenderOptions;
+using vorla::render::RenderOptions;
+
+RenderOptions Parse(std::vector<std::string> args) {
+    args.insert(args.begin(), "vorla-render");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    return ParseRenderOptions(static_cast<int>(argv.size()), argv.data());
+}
+
+std::string MessageOf(const std::vector<std::string>& args) {
+    try {
+        Parse(args);
+    } catch (const vorla::render::UsageError& error) {
+        return error.what();
+    }
+    return "(accepted)";
+}
+
+const std::vector<std::string> Run = {"--size", "64x48", "--start-tick", "1", "--ms-per-timer", "10"};
+
+std::vector<std::string> RunWith(std::vector<std::string> more) {
+    std::vector<std::string> args = Run;
+    args.insert(args.end(), more.begin(), more.end());
+    return args;
+}
+
+TEST(RenderOptions, ReadsWhatARenderNeeds) {
+    const RenderOptions o = Parse(
+        RunWith({"--seconds", "3", "--set", "type=6", "--set", "Tweak=-1", "--defaults", "--out", "x.PNG"}));
+    EXPECT_EQ(o.width, 64);
+    EXPECT_EQ(o.height, 48);
+    EXPECT_EQ(o.startTick, 1u);
+    EXPECT_EQ(o.timers, 300u); // 3 s at 10 ms a message
+    EXPECT_TRUE(o.defaults);
+    EXPECT_EQ(o.overrides,
+              (std::vector<std::pair<SettingId, int32_t>>{{SettingId::Type, 6}, {SettingId::Tweak, -1}}));
+    EXPECT_EQ(o.out, "x.PNG");
+    EXPECT_TRUE(Parse({"--version"}).version);
+    EXPECT_TRUE(Parse({"--size", "1x1", "-h"}).help);
+}
+
+TEST(RenderOptions, RefusesWithOneLineNamingTheProblem) {
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {RunWith({"--timers", "1"}), "missing --out FILE.png|FILE.ppm"},
+        {RunWith({"--timers", "1", "--out", "x.bmp"}),
+         "--out \"x.bmp\" is not a name that ends in .png or .ppm"},
+        {RunWith({"--out", "x.png"}), "give exactly one of --timers N and --seconds S"},
+        {RunWith({"--timers", "1", "--seconds", "1", "--out", "x.png"}),
+         "give exactly one of --timers N and --seconds S"},
+        {{"--size", "640", "--start-tick", "1"}, "--size \"640\" is not WxH with W and H from 1 to 16384"},
+        {RunWith({"--ms-per-timer", "0"}), "--ms-per-timer \"0\" is not a number from 1 to 4294967295"},
+        {RunWith({"--timers", "1", "--out", "x.png", "--fps", "5"}), "--fps is only used with --gif"},
+        {RunWith({"--seconds", "1", "--gif", "x.gif", "--fps", "101"}),
+         "--fps \"101\" is not a number from 1 to 100"},
+        {RunWith({"--timers", "1", "--out", "x.png", "--display", "mono"}),
+         "--display \"mono\" is not palette or truecolor"},
+        {RunWith({"--timers"}), "--timers needs N"},
+        {RunWith({"extra"}), "unexpected argument \"extra\" (try --help)"},
+    };
+    for (const auto& [args, message] : cases) EXPECT_EQ(MessageOf(args), message);
+}
+
+} // namespace

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The browser form in headless chromium (web_page_test.mjs), on a fresh build of dist/web.
+# Skips (exit 77) where Emscripten, node or chromium is missing.
+# Usage: run_web_test.sh VORLA_RENDER
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+render=$1
+skip() {
+    echo "SKIP: $1"
+    exit 77
+}
+command -v "${EMCC:-emcc}" >/dev/null || skip "emcc not found (Debian's emscripten)"
+command -v node >/dev/null || skip "node not found (Debian's nodejs)"
+chromium=${CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
+[ -n "$chromium" ] || skip "chromium not found (Debian's chromium)"
+# Incremental: nothing is rebuilt when dist/web is up to date.
+JOBS=${JOBS:-2} "$root/scripts/build-web.sh" >/dev/null
+exec node "$root/tests/web_integration/web_page_test.mjs" "$root/dist/web" "$render" "$chromium"
