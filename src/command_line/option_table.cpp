@@ -13,6 +13,8 @@ namespace {
 
 // The spellings of --help and --version, which every program has.
 const std::string HelpNames = "--help, -h, -?, /?";
+// xscreensaver's hacks take -help as well; it is not listed.
+const std::string XscreensaverHelp = "-help";
 const std::string VersionNames = "--version";
 
 constexpr size_t HelpColumn = 28;
@@ -129,7 +131,7 @@ std::string Lower(std::string_view text) {
 Outcome ParseOptions(const std::vector<std::string>& args, const std::vector<OptionGroup>& groups) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        if (IsOneOf(arg, HelpNames)) return Outcome::Help;
+        if (IsOneOf(arg, HelpNames) || arg == XscreensaverHelp) return Outcome::Help;
         if (IsOneOf(arg, VersionNames)) return Outcome::Version;
         if (ApplyOption(args, i, groups)) continue;
         if (!arg.empty() && (arg[0] == '-' || arg[0] == '/'))

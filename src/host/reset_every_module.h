@@ -11,15 +11,21 @@
 #include "saver/saver_shell.h"
 #include "saver/settings_store.h"
 
+// The saver's own modules alone: what a host resets after the saver window's teardown to start the
+// saver again on the same platform state (clock, display, settings for this run).
+inline void ResetSaverModules() {
+    ResetSettingsStore();
+    ResetSaverShell();
+    ResetPatternGenerator();
+    ResetPaletteAnimatorModule();
+    ResetRandom();
+}
+
 inline void ResetEveryModule() {
     // The dialogs hang on windows, the windows on the display, the display on the clock and memory.
     vorla::emu::ResetDialogModel();
     vorla::emu::ResetUser();
     vorla::emu::ResetGdi();
     vorla::emu::ResetKernel();
-    ResetSettingsStore();
-    ResetSaverShell();
-    ResetPatternGenerator();
-    ResetPaletteAnimatorModule();
-    ResetRandom();
+    ResetSaverModules();
 }

@@ -45,6 +45,7 @@ TEST(SdlCommandLine, ModesInEverySpelling) {
         {{"/a"}, nullptr, RunMode::Password, 0, false},
         {{"-a"}, nullptr, RunMode::Password, 0, false},
         {{"--help"}, nullptr, RunMode::Help, 0, false},
+        {{"-help"}, nullptr, RunMode::Help, 0, false},
         {{"--version"}, nullptr, RunMode::Version, 0, false},
     };
     for (const ModeCase& c : cases) {
@@ -55,6 +56,14 @@ TEST(SdlCommandLine, ModesInEverySpelling) {
         EXPECT_EQ(line.windowId, c.windowId) << shown;
         EXPECT_EQ(line.root, c.root) << shown;
     }
+}
+
+TEST(SdlCommandLine, PresentingOptions) {
+    EXPECT_FALSE(ParseCommandLine({"-s"}, nullptr).fps);
+    EXPECT_TRUE(ParseCommandLine({"-s", "-fps"}, nullptr).fps);
+    EXPECT_TRUE(ParseCommandLine({"--fps", "--root"}, nullptr).fps);
+    EXPECT_EQ(ParseCommandLine({"-s"}, nullptr).monitor, -1);
+    EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "2"}, nullptr).monitor, 2);
 }
 
 TEST(SdlCommandLine, SettingsForThisRun) {
@@ -89,6 +98,9 @@ TEST(SdlCommandLine, RefusesWhatItCannotUse) {
         {"--window-id", "0x"},
         {"-s", "-w"},
         {"--sparkle"},
+        {"--monitor"},
+        {"--monitor", "-1"},
+        {"--monitor", "first"},
     };
     for (const auto& args : bad) {
         std::string shown;

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# vorla as an xscreensaver hack: the daemon starts it with XSCREENSAVER_WINDOW (from "vorla --root" in
-# ~/.xscreensaver), it draws into that window, and the daemon's SIGTERM on deactivation runs its
-# teardown. xscreensaver refuses to run hacks as root, so under root the daemon runs as nobody.
+# vorla as an xscreensaver hack: vorla --add-to-xscreensaver puts it into ~/.xscreensaver's programs
+# (once, however often it runs), the daemon starts it from there with XSCREENSAVER_WINDOW, it draws
+# into that window, and the daemon's SIGTERM on deactivation runs its teardown. xscreensaver refuses
+# to run hacks as root, so under root the daemon runs as nobody.
 source "$(dirname "$0")/xvfb_common.sh"
 require_tools xscreensaver xscreensaver-command
 as_user=()
@@ -17,12 +18,13 @@ cp "$VORLA" "$HOME_DIR/bin/vorla"
 cat >"$HOME_DIR/.xscreensaver" <<'CONF'
 timeout:	0:10:00
 mode:		one
-selected:	0
+selected:	1
 lock:		False
 splash:		False
 fade:		False
 unfade:		False
-programs:	vorla --root --effect smooth	\n\
+programs:	\
+		no-such-hack --root	\n\
 
 CONF
 chmod -R a+rwX "$WORK"
@@ -30,6 +32,18 @@ run_as() {
     "${as_user[@]}" env HOME="$HOME_DIR" PATH="$HOME_DIR/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" \
         VORLA_DEBUG=1 VORLA_CONFIG_DIR="$HOME_DIR/config" ASAN_OPTIONS=detect_leaks=0 "$@"
 }
+cp "$HOME_DIR/.xscreensaver" "$WORK/before"
+for run in 1 2; do
+    run_as vorla --add-to-xscreensaver >"$WORK/add-$run.log" 2>&1 || fail "--add-to-xscreensaver: $(cat "$WORK/add-$run.log")"
+done
+grep -q "^vorla: added Kel Vorla (vorla --root) to the programs in $HOME_DIR/.xscreensaver" "$WORK/add-1.log" ||
+    fail "first --add-to-xscreensaver: $(cat "$WORK/add-1.log")"
+grep -q "already lists vorla; nothing changed" "$WORK/add-2.log" || fail "second run: $(cat "$WORK/add-2.log")"
+[ "$(grep -c 'vorla --root' "$HOME_DIR/.xscreensaver")" = 1 ] || fail "not exactly one vorla line"
+# Every line but the new one as it was.
+[ "$(grep -v 'vorla --root' "$HOME_DIR/.xscreensaver")" = "$(cat "$WORK/before")" ] || fail "other lines changed"
+echo "--add-to-xscreensaver: $(grep 'vorla --root' "$HOME_DIR/.xscreensaver")"
+
 run_as xscreensaver -no-splash -verbose >"$WORK/xscreensaver.log" 2>&1 &
 DAEMON=$!
 PIDS+=("$DAEMON")

@@ -33,11 +33,13 @@ fail() {
 }
 
 # Xvfb picks a free display number itself and says it once it accepts connections, so tests started
-# together can never share one. Sets DISPLAY, and XVFB to the server's process.
+# together can never share one. Sets DISPLAY, and XVFB to the server's process. Arguments after the
+# size go to Xvfb as well (more screens, -noreset).
 start_xvfb() {
     local size=${1:-640x480x24}
+    shift || true
     : >"$WORK/display"
-    Xvfb -displayfd 3 -screen 0 "$size" -br -nolisten tcp +extension GLX 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$size" -br -nolisten tcp +extension GLX "$@" 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     local pid=$!
     for _ in $(seq 100); do
         if [ -s "$WORK/display" ]; then

@@ -1,6 +1,7 @@
 // Building an FLTK window from an emulated dialog and keeping its widgets in step with the model.
 #include "host/fltk/dialog_window.h"
 
+#include "host/fltk/desktop_scale.h"
 #include "host/fltk/widgets.h"
 #include "platform/emu/user/window_model.h"
 #include "resources/resources.h"
@@ -53,9 +54,10 @@ void SetLabel(Fl_Widget* widget, const std::string& text) {
 } // namespace
 
 DialogFont DialogFontFor(const char*, int points) {
-    // Both dialog fonts are the system's sans-serif face; points become pixels at 96 dots per inch.
-    int pixels = (points * 96 + 36) / 72;
-    return DialogFont{FL_HELVETICA, pixels};
+    // Both dialog fonts are the system's sans-serif face; points become pixels at 96 dots per inch,
+    // times the desktop's scale.
+    const int pixels = (points * 96 + 36) / 72;
+    return DialogFont{FL_HELVETICA, static_cast<int>(pixels * DialogScale() + 0.5)};
 }
 
 DialogWindow::DialogWindow(HWND dialog) : Fl_Double_Window(0, 0, 1, 1), dialog_(dialog) {

@@ -1,12 +1,16 @@
 // The modal loop that shows the emulated dialogs through FLTK, and its installation: the display,
 // the dialog units from the dialog font, and the emulated screen that the dialogs ask about.
+#include "host/fltk/desktop_scale.h"
 #include "host/fltk/dialog_window.h"
 #include "host/fltk/fltk_dialogs.h"
 
 #include "host/x11/lost_connection.h"
 #include "platform/win32.h"
+#include "resources/saver_icon.h"
 
 #include <FL/Fl.H>
+#include <FL/Fl_RGB_Image.H>
+#include <FL/Fl_Window.H>
 #include <FL/fl_draw.H>
 #include <FL/x.H>
 
@@ -15,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
+#include <vector>
 
 namespace vorla::fltk {
 namespace {
@@ -32,13 +37,38 @@ void RunDialog(HWND dialog) {
     window.hide();
 }
 
-// Windows' dialog base units: the average width of the letters and the height of the font.
+// Windows' dialog base units: the average width of the letters and the height of the font, measured
+// at 96 dots per inch and multiplied by the desktop's scale, so that the whole template grows by that
+// scale (the scaled font itself fits in it).
 void TakeDialogUnitsFromFont() {
+    const double scale = DialogScale();
+    SetDialogScale(1.0);
     DialogFont font = DialogFontFor("MS Sans Serif", 8);
+    SetDialogScale(scale);
     fl_font(font.face, font.size);
     const char* letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
-    int average = (static_cast<int>(fl_width(letters)) / 26 + 1) / 2;
-    emu::SetDialogBaseUnits(average, fl_height());
+    const double average = (static_cast<int>(fl_width(letters)) / 26 + 1) / 2;
+    emu::SetDialogBaseUnits(static_cast<int>(average * scale + 0.5),
+                            static_cast<int>(fl_height() * scale + 0.5));
+}
+
+// The dialogs belong to Vorla on the desktop: its window class and its icon.
+void LookLikeVorla() {
+    Fl_Window::default_xclass("vorla");
+    const res::IconImage& icon = res::SaverIcon();
+    if (icon.size > 0) {
+        static std::vector<uchar> rgba;
+        rgba.clear();
+        for (uint32_t p : icon.argb)
+            rgba.insert(rgba.end(), {static_cast<uchar>(p >> 16), static_cast<uchar>(p >> 8),
+                                     static_cast<uchar>(p), static_cast<uchar>(p >> 24)});
+        static Fl_RGB_Image image(rgba.data(), icon.size, icon.size, 4);
+        Fl_Window::default_icon(&image);
+    }
+    // "gtk+": rounded, light and shaded as GTK desktops draw their controls. ("gleam" draws the
+    // radio buttons square, like check boxes, and the display-mode note dark.) FLTK_SCHEME picks
+    // another.
+    Fl::scheme(std::getenv("FLTK_SCHEME") ? nullptr : "gtk+");
 }
 
 // A request the server refused (a window gone already, say) is no reason to end the dialog; FLTK's
@@ -74,6 +104,9 @@ bool InstallFltkDialogs() {
     fl_open_display(display);
     Fl::fatal = vorla::fltk::EndOnFltkFailure;
     vorla::host::EndProcessOnLostXConnection();
+    vorla::fltk::SetDialogScale(vorla::fltk::DesktopScaleFrom(
+        std::getenv("GDK_SCALE"), std::getenv("QT_SCALE_FACTOR"), XResourceManagerString(fl_display)));
+    vorla::fltk::LookLikeVorla();
     vorla::fltk::TakeDialogUnitsFromFont();
     // The saver shows its pictures on the emulated palette display, so that is the display the
     // setup dialog tells about; it covers the real screen.

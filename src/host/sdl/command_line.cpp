@@ -53,6 +53,10 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
              {"/c:", "ID", "", mode(RunMode::Configure)}, // as the system passes it, with its window
              {"/a, -a", "", "passwords: left to the system's screen locker", mode(RunMode::Password)},
              {"/a:", "ID", "", mode(RunMode::Password)},
+             {"--add-to-xscreensaver", "",
+              "add Vorla (\"Kel Vorla\", vorla --root) to the programs in ~/.xscreensaver, creating it "
+              "if need be",
+              mode(RunMode::AddToXscreensaver)},
          }},
         {"Settings for this run only (control.ini is not changed)",
          cli::SettingFlags([&line](SettingId id, int32_t value) {
@@ -66,6 +70,13 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               [&line](const std::string&) { line.forceGl = true; }},
              {"--stats", "", "print frame and upload counters at exit",
               [&line](const std::string&) { line.stats = true; }},
+             {"-fps, --fps", "", "show frames per second and the CPU share in the bottom-left corner",
+              [&line](const std::string&) { line.fps = true; }},
+             cli::NumberOption<int>("--monitor", "N",
+                                    "full screen on monitor N only (0 is the first, as xrandr "
+                                    "--listmonitors counts); by default -s covers every monitor of the "
+                                    "X screen in DISPLAY",
+                                    line.monitor, 0, 63),
          }},
     };
 }

@@ -3,6 +3,7 @@
 #include "command_line/options.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/saver_session.h"
+#include "host/sdl/xscreensaver_list.h"
 
 #ifdef VORLA_HAVE_FLTK
 #include "host/fltk/fltk_dialogs.h"
@@ -25,6 +26,24 @@ int Configure() {
                          "(see --help) or edit control.ini\n");
     return 0;
 #endif
+}
+
+// xscreensaver's daemon and settings panel offer the programs listed in ~/.xscreensaver.
+int AddToXscreensaver() {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        std::fprintf(stderr, "vorla: HOME is not set, so there is no ~/.xscreensaver to add Vorla to\n");
+        return 2;
+    }
+    try {
+        const std::string said = vorla::host::AddToXscreensaverList(std::string(home) + "/.xscreensaver",
+                                                                    "/etc/X11/app-defaults/XScreenSaver");
+        std::printf("vorla: %s\n", said.c_str());
+        return 0;
+    } catch (const std::runtime_error& failure) {
+        std::fprintf(stderr, "vorla: %s\n", failure.what());
+        return 2;
+    }
 }
 
 } // namespace
@@ -52,6 +71,8 @@ int main(int argc, char** argv) {
         return 0;
     case RunMode::Configure:
         return Configure();
+    case RunMode::AddToXscreensaver:
+        return AddToXscreensaver();
     case RunMode::FullScreen:
     case RunMode::InWindow:
     case RunMode::Windowed:

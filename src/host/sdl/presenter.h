@@ -36,10 +36,14 @@ class Presenter {
     const PresenterStats& Stats() const { return stats_; }
     // Every few whole frames, also time a memcpy of the frame (a reference for --stats).
     void MeasureCopies(bool on) { measureCopies_ = on; }
+    // The frame-rate overlay's text (-fps), drawn over the picture from the next frame on; empty for
+    // none.
+    void SetOverlay(std::string text) { overlay_ = std::move(text); }
 
   protected:
     PresenterStats stats_;
     bool measureCopies_ = false;
+    std::string overlay_;
 };
 
 // Window flags the GL presenter needs (SDL_WINDOW_OPENGL) when it is to be tried.
@@ -51,5 +55,23 @@ std::unique_ptr<Presenter> CreateGlPresenter(SDL_Window* window, int width, int 
                                              std::string* why);
 // The CPU presenter; null (and *why set) when SDL cannot give the window a framebuffer.
 std::unique_ptr<Presenter> CreateCpuPresenter(SDL_Window* window, int width, int height, std::string* why);
+// The CPU lookup into a streaming texture of SDL's software renderer, else of another SDL renderer;
+// null (and *why set) when SDL can make neither for the window.
+std::unique_ptr<Presenter> CreateRendererPresenter(SDL_Window* window, int width, int height,
+                                                   std::string* why);
+
+// What the command line asks of the presenter.
+enum class PresenterWish {
+    Automatic, // OpenGL on a hardware renderer, else the CPU lookup, else OpenGL in software
+    CpuOnly,   // --no-gl: never OpenGL for the lookup
+    OpenGl,    // --gl: OpenGL first, even when it renders in software
+};
+
+// Tries the presenters in turn and returns the first that works: OpenGL on a hardware renderer (or
+// any OpenGL with --gl), the window's own surface where the video driver has one (X11), a streaming
+// texture of an SDL renderer, and OpenGL / OpenGL ES in software. Null when none works; *why then
+// names every attempt and its reason (with a presenter: the attempts that failed before it).
+std::unique_ptr<Presenter> CreatePresenter(SDL_Window* window, int width, int height, PresenterWish wish,
+                                           std::string* why);
 
 } // namespace vorla::host

@@ -3,10 +3,12 @@
 // palette change re-colours the whole frame; drawn rows alone re-colour and transfer only themselves.
 // When the window's size no longer matches the display (a resized window), the frame is re-coloured
 // into an ARGB8888 staging surface and scaled into the window.
+#include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
 #include "host/sdl/presenter_x11_image.h"
 #include "host/sdl/recolour.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <vector>
@@ -54,6 +56,12 @@ class CpuPresenter final : public Presenter {
             first = 0;
             last = height_;
         }
+        if (!overlay_.empty() && direct) {
+            // The picture under the overlay comes back before the overlay is drawn again.
+            const int top = OverlayTop(height_, OverlayScale(height_));
+            first = first < last ? std::min(first, top) : top;
+            last = height_;
+        }
         if (first < last) {
             if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
             const auto start = std::chrono::steady_clock::now();
@@ -68,6 +76,13 @@ class CpuPresenter final : public Presenter {
             if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
             stats_.rowsUploaded += last - first;
             stats_.bytesUploaded += 4LL * width_ * (last - first);
+        }
+        if (!overlay_.empty()) {
+            const std::vector<SDL_Rect> rects = OverlayRects(overlay_, surface->h, OverlayScale(surface->h));
+            for (size_t i = 0; i < rects.size(); ++i)
+                SDL_FillRect(surface, &rects[i],
+                             i == 0 ? SDL_MapRGB(surface->format, 0, 0, 0)
+                                    : SDL_MapRGB(surface->format, 255, 255, 255));
         }
         if (direct && first < last && !fresh && !redrawAll_) {
             const SDL_Rect rows{0, first, width_, last - first};

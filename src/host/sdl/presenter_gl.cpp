@@ -2,6 +2,7 @@
 // 256 x 1 RGBA texture, and a fragment shader looks each pixel up. A palette change uploads 1 KB;
 // drawn rows upload only their own rows. OpenGL is reached through SDL's loader, so nothing links
 // against libGL.
+#include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
 
 #include <SDL_opengl.h>
@@ -42,6 +43,9 @@ struct GlFunctions {
     PFNGLENABLEVERTEXATTRIBARRAYPROC EnableVertexAttribArray;
     decltype(&::glDrawArrays) DrawArrays;
     decltype(&::glGetError) GetError;
+    decltype(&::glScissor) Scissor;
+    decltype(&::glEnable) Enable;
+    decltype(&::glDisable) Disable;
 };
 
 template <typename F> bool Load(F* slot, const char* name) {
@@ -83,6 +87,9 @@ bool LoadAll(GlFunctions* gl) {
     VORLA_GL(EnableVertexAttribArray);
     VORLA_GL(DrawArrays);
     VORLA_GL(GetError);
+    VORLA_GL(Scissor);
+    VORLA_GL(Enable);
+    VORLA_GL(Disable);
 #undef VORLA_GL
     return ok;
 }
@@ -198,11 +205,28 @@ class GlPresenter final : public Presenter {
         gl_.Viewport(0, 0, w, h);
         gl_.Clear(GL_COLOR_BUFFER_BIT);
         gl_.DrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        if (!overlay_.empty()) DrawOverlay(h);
         SDL_GL_SwapWindow(window_);
         ++stats_.frames;
     }
 
   private:
+    // The overlay's dots as scissored clears: a few hundred tiny rectangles, no shader of its own.
+    void DrawOverlay(int drawableHeight) {
+        const std::vector<SDL_Rect> rects =
+            OverlayRects(overlay_, drawableHeight, OverlayScale(drawableHeight));
+        gl_.Enable(GL_SCISSOR_TEST);
+        for (size_t i = 0; i < rects.size(); ++i) {
+            const SDL_Rect& r = rects[i];
+            gl_.Scissor(r.x, drawableHeight - r.y - r.h, r.w, r.h);
+            const float level = i == 0 ? 0.f : 1.f;
+            gl_.ClearColor(level, level, level, 1.f);
+            gl_.Clear(GL_COLOR_BUFFER_BIT);
+        }
+        gl_.Disable(GL_SCISSOR_TEST);
+        gl_.ClearColor(0.f, 0.f, 0.f, 1.f);
+    }
+
     GLuint Compile(GLenum kind, const char* source, std::string* why) {
         GLuint shader = gl_.CreateShader(kind);
         gl_.ShaderSource(shader, 1, &source, nullptr);

@@ -190,6 +190,25 @@ class X11ImagePresenter final : public Presenter {
 
 } // namespace
 
+bool DisplayHasTooFewColours(SDL_Window* window, std::string* why) {
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    if (format != SDL_PIXELFORMAT_UNKNOWN &&
+        (SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BITSPERPIXEL(format) < 15)) {
+        *why = TooFewColoursReason(SDL_BITSPERPIXEL(format));
+        return true;
+    }
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    XWindowAttributes attributes;
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) || !attributes.visual)
+        return false;
+    const int visualClass = attributes.visual->c_class;
+    if ((visualClass == TrueColor || visualClass == DirectColor) && attributes.depth >= 15) return false;
+    *why = TooFewColoursReason(attributes.depth);
+    return true;
+}
+
 std::unique_ptr<Presenter> CreateX11ImagePresenter(SDL_Window* window, int width, int height,
                                                    std::string* why) {
     SDL_SysWMinfo info;

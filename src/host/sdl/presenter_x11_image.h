@@ -13,5 +13,8 @@ std::unique_ptr<Presenter> CreateX11ImagePresenter(SDL_Window* window, int width
 
 // Why a display of so few bits per pixel (or one through a colour map) cannot show the saver.
 std::string TooFewColoursReason(int bitsPerPixel);
+// Whether window's display (an X11 visual of fewer than 15 bits or a colour map, or such an SDL
+// pixel format) cannot show a true-colour picture at all; *why then says so.
+bool DisplayHasTooFewColours(SDL_Window* window, std::string* why);
 
 } // namespace vorla::host

@@ -1,26 +1,34 @@
 #include "host/sdl/saver_session.h"
 
 #include "host/sdl/closing_rules.h"
+#include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
+#include "host/sdl/saver_window_cycle.h"
+#include "host/sdl/presenter_x11_image.h"
 #include "host/sdl/settings_overrides.h"
 #include "host/sdl/show_gate.h"
 #include "host/sdl/timer_catch_up.h"
+#include "host/sdl/wayland_seat.h"
 #include "host/sdl/x11_window.h"
 #include "host/x11/lost_connection.h"
 #include "platform/win32.h"
+#include "resources/saver_icon.h"
 #include "saver/saver_shell.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace vorla::host {
 namespace {
@@ -48,8 +56,12 @@ void NoteContinued(int) {
     ContinuedSignal = 1;
 }
 
+// A reason the saver cannot run, and what the user may try instead.
 struct SessionFailure : std::runtime_error {
-    using std::runtime_error::runtime_error;
+    explicit SessionFailure(const std::string& reason,
+                            std::string tryInstead = "try --help, or vorla-render for headless use")
+        : std::runtime_error(reason), advice(std::move(tryInstead)) {}
+    std::string advice;
 };
 
 bool DebugEnabled() {
@@ -67,8 +79,13 @@ struct Session {
     uint64_t windowId = 0;
     int width = 0;
     int height = 0;
+    Uint32 glFlag = 0; // SDL_WINDOW_OPENGL when the window can take an OpenGL context
     std::unique_ptr<Presenter> presenter;
     HWND saverWindow = nullptr;
+    uint64_t coverWindow = 0; // a full-screen window of our own (X11), 0 when SDL made the window
+    int fullScreenWidth = 0;  // the area the full-screen window covers
+    int fullScreenHeight = 0;
+    bool sizeChanged = false; // the window said it changed size; checked once its events are read
     bool erased = false;
     bool windowGone = false;
     bool redraw = true;
@@ -76,6 +93,7 @@ struct Session {
     Uint32 frameMs = 16;
     Uint32 nextPresent = 0;
     Uint32 nextWindowCheck = 0;
+    FrameRateMeter frameRate; // -fps
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     ShowGate gate;
     bool watching = false;
@@ -88,17 +106,28 @@ struct Session {
     ~Session();
 
     void OpenWindow();
-    void OpenPresenter(Uint32 windowFlags);
+    void CreateOwnWindow(int x, int y, int w, int h, Uint32 flags);
+    void OpenFullScreenWindow();
+    void AdoptForeignWindow();
+    void MeasureOwnWindow();
+    void OpenPresenter();
+    bool OpenSaver(POINT cursor);
+    // Resizing: the current image ends and the saver starts afresh at the window's new size.
+    void CheckOwnWindowSize();
+    void CheckForeignWindowSize(int newWidth, int newHeight);
+    void RestartAtNewSize();
+    bool WindowVisible() const;
     void Run();
     void HandleEvent(const SDL_Event& event);
+    void SendInput(UINT message, WPARAM wParam, LPARAM lParam);
     void EraseBackgroundOnce();
     void CollectChanges();
     void PresentIfDue(bool force);
+    Uint32 WaitTime() const;
     void WatchVisibility();
     void UpdateVisibility();
     bool Unseen() const { return watching && !gate.Visible(); }
     void DeliverTimers();
-    Uint32 WaitTime() const;
     POINT StartCursorPosition() const;
     void PrintStats() const;
     void End();
@@ -108,96 +137,259 @@ Session::~Session() {
     presenter.reset();
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
+    DestroyCoverWindow(coverWindow);
 }
 
-void Session::OpenPresenter(Uint32 windowFlags) {
+void Session::OpenPresenter() {
+    const PresenterWish wish = line.noGl      ? PresenterWish::CpuOnly
+                               : line.forceGl ? PresenterWish::OpenGl
+                                              : PresenterWish::Automatic;
     std::string why;
-    if (windowFlags & SDL_WINDOW_OPENGL) {
-        presenter = CreateGlPresenter(window, width, height, line.forceGl, &why);
-        if (presenter) return;
-        Debug("OpenGL presenter unavailable (" + why + "), re-colouring on the CPU");
+    // Nothing draws a true-colour picture on a colour-map display: refused alike in every mode.
+    if (DisplayHasTooFewColours(window, &why)) throw SessionFailure("cannot draw on this display: " + why);
+    presenter = CreatePresenter(window, width, height, wish, &why);
+    if (presenter) {
+        presenter->MeasureCopies(line.stats);
+        if (line.fps) {
+            frameRate = FrameRateMeter{}; // a new presenter counts its frames from 0
+            presenter->SetOverlay(frameRate.Text());
+        }
+        if (!why.empty()) Debug("presenter " + std::string(presenter->Name()) + " after " + why);
+        return;
     }
-    std::string cpuWhy;
-    presenter = CreateCpuPresenter(window, width, height, &cpuWhy);
-    if (presenter) return;
-    // What the CPU lookup cannot write, OpenGL may draw, even in software.
-    if ((windowFlags & SDL_WINDOW_OPENGL) && !line.forceGl) {
-        presenter = CreateGlPresenter(window, width, height, true, &why);
-        if (presenter) {
-            Debug("the CPU lookup cannot draw here (" + cpuWhy + "): OpenGL in software");
-            return;
+    if (why.find("pixel format") != std::string::npos)
+        throw SessionFailure("the window's visual has no colour format SDL can draw (" + why +
+                             "); a true-colour display of 15 bits or more is needed");
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool wayland = driver && std::string(driver) == "wayland";
+    throw SessionFailure("cannot draw in the window (" + why + ")",
+                         wayland     ? "try --gl, or XWayland with DISPLAY set and SDL_VIDEODRIVER=x11"
+                         : line.noGl ? "try without --no-gl, or --gl"
+                                     : "try --gl, or --no-gl");
+}
+
+// Takes the X11 window named on the command line as SDL's window, with OpenGL where its visual
+// allows it, and reads its size.
+void Session::AdoptForeignWindow() {
+    ForeignWindowInfo info = InspectForeignWindow(&windowId);
+    if (!info.exists || !info.error.empty()) throw SessionFailure(info.error);
+    const void* handle = reinterpret_cast<const void*>(static_cast<uintptr_t>(windowId));
+    if (glFlag) SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+    window = SDL_CreateWindowFrom(handle);
+    if (!window && glFlag) {
+        // The window's visual may not do OpenGL: take it without.
+        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "0");
+        glFlag = 0;
+        window = SDL_CreateWindowFrom(handle);
+    }
+    if (!window) throw SessionFailure(std::string("cannot use X11 window: ") + SDL_GetError());
+    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) glFlag = 0;
+    width = info.width;
+    height = info.height;
+}
+
+void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
+    flags |= glFlag | SDL_WINDOW_ALLOW_HIGHDPI;
+    window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags);
+    if (!window && glFlag) {
+        glFlag = 0;
+        window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags & ~SDL_WINDOW_OPENGL);
+    }
+    if (!window) throw SessionFailure(std::string("cannot create a window: ") + SDL_GetError());
+    const res::IconImage& icon = res::SaverIcon();
+    if (icon.size > 0) {
+        SDL_Surface* image =
+            SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.argb.data()), icon.size, icon.size,
+                                               32, icon.size * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (image) SDL_SetWindowIcon(window, image);
+        SDL_FreeSurface(image);
+    }
+}
+
+// ---- Full screen ----
+// -s covers every monitor of the X screen that DISPLAY names (as the saver covers the whole virtual
+// screen on Windows), or with --monitor N that monitor alone. Where that area is one of SDL's own
+// displays on the first screen, SDL's full-screen window serves, so that window managers know it; any
+// other area (another X screen, several monitors, part of a screen) gets a cover window of our own.
+// Without X11 (Wayland) the monitors are SDL's displays, and each is covered on its own.
+
+void Session::OpenFullScreenWindow() {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && std::string(driver) == "x11";
+    std::vector<MonitorArea> monitors;
+    if (x11) {
+        monitors = ScreenMonitors();
+    } else {
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect b{};
+            if (SDL_GetDisplayBounds(i, &b) == 0) monitors.push_back(MonitorArea{b.x, b.y, b.w, b.h});
         }
     }
-    if (windowFlags & SDL_WINDOW_OPENGL) cpuWhy += "; nor can OpenGL (" + why + ")";
-    throw SessionFailure("cannot draw on this display: " + cpuWhy);
+    if (monitors.empty()) throw SessionFailure(std::string("cannot read the monitors: ") + SDL_GetError());
+    if (line.monitor >= static_cast<int>(monitors.size()))
+        throw SessionFailure("--monitor " + std::to_string(line.monitor) + ": there " +
+                                 (monitors.size() == 1
+                                      ? "is 1 monitor (0)"
+                                      : "are " + std::to_string(monitors.size()) + " monitors (0 to " +
+                                            std::to_string(monitors.size() - 1) + ")"),
+                             x11 ? "see xrandr --listmonitors" : "the compositor's outputs are the monitors");
+    const MonitorArea area =
+        line.monitor >= 0 ? monitors[line.monitor] : (x11 ? CoverOf(monitors) : monitors[0]);
+    Debug("full screen: " + std::to_string(monitors.size()) + " monitor(s), covering " +
+          std::to_string(area.width) + "x" + std::to_string(area.height) + "+" + std::to_string(area.x) +
+          "+" + std::to_string(area.y));
+    fullScreenWidth = area.width;
+    fullScreenHeight = area.height;
+    int sdlDisplay = -1;
+    if (!x11) {
+        sdlDisplay = line.monitor >= 0 ? line.monitor : 0;
+    } else if (DisplayScreenNumber() == 0) {
+        for (int i = 0; i < SDL_GetNumVideoDisplays() && sdlDisplay < 0; ++i) {
+            SDL_Rect b{};
+            if (SDL_GetDisplayBounds(i, &b) == 0 && MonitorArea{b.x, b.y, b.w, b.h} == area) sdlDisplay = i;
+        }
+    }
+    if (sdlDisplay >= 0) {
+        CreateOwnWindow(SDL_WINDOWPOS_UNDEFINED_DISPLAY(sdlDisplay),
+                        SDL_WINDOWPOS_UNDEFINED_DISPLAY(sdlDisplay), area.width, area.height,
+                        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+        MeasureOwnWindow();
+        return;
+    }
+    // SDL makes its OpenGL contexts for the first X screen's visuals: elsewhere they fail (and have
+    // been seen to bring Xvfb down), so the window is drawn without OpenGL there.
+    if (DisplayScreenNumber() != 0) glFlag = 0;
+    coverWindow = CreateCoverWindow(area);
+    if (!coverWindow) throw SessionFailure("cannot create a window covering the screen");
+    const void* handle = reinterpret_cast<const void*>(static_cast<uintptr_t>(coverWindow));
+    SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, glFlag ? "1" : "0");
+    window = SDL_CreateWindowFrom(handle);
+    if (!window && glFlag) {
+        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "0");
+        glFlag = 0;
+        window = SDL_CreateWindowFrom(handle);
+    }
+    if (!window) throw SessionFailure(std::string("cannot use the full-screen window: ") + SDL_GetError());
+    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) glFlag = 0;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
+        TakeCoverWindowInput(info.info.x11.display, coverWindow);
+    width = area.width;
+    height = area.height;
+}
+
+// The size of a window of our own in drawable pixels (HiDPI full screen: the display's).
+void Session::MeasureOwnWindow() {
+    SDL_GetWindowSize(window, &width, &height);
+    if (line.mode == RunMode::FullScreen) {
+        // The window may not have its full-screen size yet: the area it is to cover.
+        width = fullScreenWidth;
+        height = fullScreenHeight;
+    }
+    int pw = 0, ph = 0;
+    SDL_GetWindowSizeInPixels(window, &pw, &ph);
+    if (pw > 0 && ph > 0 && line.mode != RunMode::FullScreen) {
+        width = pw;
+        height = ph;
+    } else if (pw > width && width > 0) {
+        // HiDPI full screen: the display in drawable pixels.
+        height = height * pw / width;
+        width = pw;
+    }
 }
 
 void Session::OpenWindow() {
-    const bool tryGl = !line.noGl;
-    Uint32 glFlag = tryGl ? GlWindowFlags() : 0;
+    glFlag = line.noGl ? 0 : GlWindowFlags();
     if (line.mode == RunMode::InWindow) {
         windowId = line.root ? 0 : line.windowId;
-        ForeignWindowInfo info = InspectForeignWindow(&windowId);
-        if (!info.exists || !info.error.empty()) throw SessionFailure(info.error);
         foreign = true;
-        if (tryGl) SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
-        window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(windowId)));
-        if (!window && tryGl) {
-            // The window's visual may not do OpenGL: take it without.
-            SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "0");
-            glFlag = 0;
-            window = SDL_CreateWindowFrom(reinterpret_cast<const void*>(static_cast<uintptr_t>(windowId)));
-        }
-        if (!window) throw SessionFailure(std::string("cannot use X11 window: ") + SDL_GetError());
-        if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) glFlag = 0;
-        width = info.width;
-        height = info.height;
+        AdoptForeignWindow();
         InstallX11ErrorRecorder();
+    } else if (line.mode == RunMode::FullScreen) {
+        OpenFullScreenWindow();
     } else {
         SDL_DisplayMode mode;
         if (SDL_GetDesktopDisplayMode(0, &mode) != 0)
             throw SessionFailure(std::string("cannot read the display mode: ") + SDL_GetError());
-        Uint32 flags = glFlag | SDL_WINDOW_ALLOW_HIGHDPI;
-        int w = mode.w, h = mode.h, x = 0, y = 0;
-        if (line.mode == RunMode::FullScreen) {
-            flags |= SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS;
-        } else {
-            flags |= SDL_WINDOW_RESIZABLE;
-            w = mode.w * 2 / 3;
-            h = mode.h * 2 / 3;
-            x = y = SDL_WINDOWPOS_CENTERED;
-        }
-        window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags);
-        if (!window && glFlag) {
-            glFlag = 0;
-            window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags & ~SDL_WINDOW_OPENGL);
-        }
-        if (!window) throw SessionFailure(std::string("cannot create a window: ") + SDL_GetError());
-        if (line.mode == RunMode::FullScreen) {
-            width = mode.w;
-            height = mode.h;
-        } else {
-            SDL_GetWindowSize(window, &width, &height);
-        }
-        int pw = 0, ph = 0;
-        SDL_GetWindowSizeInPixels(window, &pw, &ph);
-        if (pw > 0 && ph > 0 && line.mode != RunMode::FullScreen) {
-            width = pw;
-            height = ph;
-        } else if (pw > width) {
-            // HiDPI full screen: the display in drawable pixels.
-            height = height * pw / width;
-            width = pw;
-        }
+        CreateOwnWindow(SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, mode.w * 2 / 3, mode.h * 2 / 3,
+                        SDL_WINDOW_RESIZABLE);
+        MeasureOwnWindow();
     }
     if (width <= 0 || height <= 0) throw SessionFailure("the window has no area to draw in");
-    OpenPresenter(glFlag);
-    presenter->MeasureCopies(line.stats);
+    OpenPresenter();
     SDL_DisplayMode current;
     const int display = SDL_GetWindowDisplayIndex(window);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &current) == 0 && current.refresh_rate > 0)
         frameMs = static_cast<Uint32>(1000 / current.refresh_rate);
     if (frameMs == 0) frameMs = 1;
+}
+
+// The emulated display at the window's size with the saver window over it; false when the saver
+// refused to start (the cursor in the hot corner).
+bool Session::OpenSaver(POINT cursor) {
+    saverWindow = OpenSaverWindow(width, height, cursor);
+    erased = false;
+    return saverWindow != nullptr;
+}
+
+bool Session::WindowVisible() const {
+    if (foreign) return QueryForeignWindow(windowId) == ForeignWindowState::Viewable;
+    const Uint32 flags = SDL_GetWindowFlags(window);
+    return (flags & SDL_WINDOW_SHOWN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+}
+
+// ---- Resizing ----
+// A window whose size changed gets a new image of its new size: the saver window is destroyed (the
+// teardown ends the current image and frees everything of it), the presenter is made for the new size,
+// and a new saver window starts up exactly as the first did, at its first erase-background request.
+// Nothing of the old picture is shown stretched or in a corner.
+
+void Session::CheckOwnWindowSize() {
+    if (!sizeChanged) return;
+    sizeChanged = false;
+    const int oldWidth = width, oldHeight = height;
+    MeasureOwnWindow();
+    if (width == oldWidth && height == oldHeight) return;
+    RestartAtNewSize();
+}
+
+void Session::CheckForeignWindowSize(int newWidth, int newHeight) {
+    if (newWidth == width && newHeight == height) return;
+    // SDL reads a foreign window's size only when it takes the window: take it again.
+    presenter.reset();
+    SDL_DestroyWindow(window);
+    window = nullptr;
+    try {
+        AdoptForeignWindow();
+    } catch (const SessionFailure&) {
+        if (QueryForeignWindow(windowId) != ForeignWindowState::Gone) throw;
+        windowGone = true; // its owner destroyed it meanwhile: the saver ends as when it goes
+        return;
+    }
+    RestartAtNewSize();
+}
+
+void Session::RestartAtNewSize() {
+    Debug("resized to " + std::to_string(width) + "x" + std::to_string(height) + ": starting afresh");
+    CloseSaverWindow(saverWindow);
+    saverWindow = nullptr;
+    const emu::GdiCounters counters = emu::GetGdiCounters();
+    Debug("image ended: " + std::to_string(counters.liveDCs) + " device contexts and " +
+          std::to_string(counters.livePalettes) + " palettes left");
+    presenter.reset();
+    if (width <= 0 || height <= 0) throw SessionFailure("the window has no area to draw in");
+    OpenPresenter();
+    pending = emu::ScreenChanges{};
+    // A resize is no new request to start by the user, so the hot corner does not refuse it; a window
+    // too small to have anything outside that corner stays black until it grows.
+    if (!OpenSaver(POINT{0, 0})) {
+        Debug("the window is too small to start in");
+        return;
+    }
+    if (WindowVisible()) EraseBackgroundOnce();
+    redraw = true;
+    PresentIfDue(true);
 }
 
 // Where the cursor rests on the emulated screen, for the saver's hot-corner test. The saver's own
@@ -226,6 +418,15 @@ void Session::EraseBackgroundOnce() {
           presenter->Name());
 }
 
+// Input goes to the saver window, and through it to the library's rules for ending; while a window
+// too small to start in has no saver window, straight to those rules.
+void Session::SendInput(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (saverWindow)
+        SendMessageA(saverWindow, message, wParam, lParam);
+    else
+        LibraryDefaultProc(nullptr, message, wParam, lParam);
+}
+
 void Session::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
@@ -248,6 +449,7 @@ void Session::HandleEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
+            sizeChanged = true;
             redraw = true;
             break;
         case SDL_WINDOWEVENT_CLOSE:
@@ -259,19 +461,18 @@ void Session::HandleEvent(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN:
         if (event.key.repeat) break;
-        SendMessageA(saverWindow, WM_KEYDOWN,
-                     event.key.keysym.sym == SDLK_ESCAPE ? 0x1B : event.key.keysym.sym, 0);
+        SendInput(WM_KEYDOWN, event.key.keysym.sym == SDLK_ESCAPE ? 0x1B : event.key.keysym.sym, 0);
         break;
     case SDL_MOUSEBUTTONDOWN: {
         const UINT message = event.button.button == SDL_BUTTON_RIGHT    ? WM_RBUTTONDOWN
                              : event.button.button == SDL_BUTTON_MIDDLE ? WM_MBUTTONDOWN
                                                                         : WM_LBUTTONDOWN;
-        SendMessageA(saverWindow, message, 0, MAKELPARAM(event.button.x, event.button.y));
+        SendInput(message, 0, MAKELPARAM(event.button.x, event.button.y));
         break;
     }
     case SDL_MOUSEMOTION:
         SetCursorPosition(event.motion.x, event.motion.y);
-        SendMessageA(saverWindow, WM_MOUSEMOVE, 0, MAKELPARAM(event.motion.x, event.motion.y));
+        SendInput(WM_MOUSEMOVE, 0, MAKELPARAM(event.motion.x, event.motion.y));
         break;
     default:
         break;
@@ -307,6 +508,10 @@ void Session::PresentIfDue(bool force) {
     pending = emu::ScreenChanges{};
     redraw = false;
     nextPresent = now + frameMs;
+    if (line.fps && frameRate.Update(presenter->Stats().frames, now)) {
+        presenter->SetOverlay(frameRate.Text());
+        redraw = true;
+    }
 }
 
 Uint32 Session::WaitTime() const {
@@ -334,25 +539,22 @@ Uint32 Session::WaitTime() const {
 void Session::Run() {
     OpenWindow();
     ApplySettingOverrides(line.overrides);
-    emu::CreateScreen(width, height, emu::DisplayMode::Palette8);
     SetScreenSaverDefaultHook(LibraryDefaultProc);
     ResetClosing(line.mode == RunMode::FullScreen ? ClosePolicy::AnyInput
                  : line.mode == RunMode::Windowed ? ClosePolicy::EscapeOrClick
                                                   : ClosePolicy::Never);
     const POINT cursor = StartCursorPosition();
-    SetCursorPosition(cursor.x, cursor.y);
     Debug("cursor at " + std::to_string(cursor.x) + "," + std::to_string(cursor.y));
     if (line.mode == RunMode::FullScreen) SDL_ShowCursor(SDL_DISABLE);
 
-    const RECT rect{0, 0, width, height};
-    saverWindow = CreateEmuWindow(nullptr, rect, ScreenSaverProc);
-    if (!saverWindow) {
+    if (!OpenSaver(cursor)) {
         Debug("the cursor rests in the bottom-right corner: not starting");
         return;
     }
     WatchVisibility();
     // A foreign window that is already on the screen will not announce itself again.
-    if (foreign && QueryForeignWindow(windowId) == ForeignWindowState::Viewable) EraseBackgroundOnce();
+    if ((foreign && QueryForeignWindow(windowId) == ForeignWindowState::Viewable) || coverWindow)
+        EraseBackgroundOnce();
 
     while (!Closing.closeRequested && !windowGone) {
         SDL_Event event;
@@ -370,6 +572,7 @@ void Session::Run() {
             while (!Closing.closeRequested && SDL_PollEvent(&event)) HandleEvent(event);
         }
         if (Closing.closeRequested) break;
+        if (!foreign) CheckOwnWindowSize();
         if (foreign) {
             const Uint32 now = SDL_GetTicks();
             if (X11WindowErrorSeen()) {
@@ -377,11 +580,14 @@ void Session::Run() {
                 break;
             }
             if (static_cast<int32_t>(now - nextWindowCheck) >= 0) {
-                const ForeignWindowState state = QueryForeignWindow(windowId);
+                int foreignWidth = width, foreignHeight = height;
+                const ForeignWindowState state = QueryForeignWindow(windowId, &foreignWidth, &foreignHeight);
                 if (state == ForeignWindowState::Gone) {
                     windowGone = true;
                     break;
                 }
+                CheckForeignWindowSize(foreignWidth, foreignHeight);
+                if (windowGone) break;
                 // SDL hears no expose events of a window it did not create: being on the screen is
                 // the owner's request to paint.
                 if (state == ForeignWindowState::Viewable) EraseBackgroundOnce();
@@ -440,7 +646,8 @@ void Session::UpdateVisibility() {
 
 void Session::End() {
     const bool started = SaverShell.AnimationTimer != 0;
-    DestroyWindow(saverWindow); // WM_DESTROY: the saver stops its timer and tears everything down
+    // WM_DESTROY: the saver stops its timer and tears everything down
+    if (saverWindow) DestroyWindow(saverWindow);
     saverWindow = nullptr;
     const emu::GdiCounters counters = emu::GetGdiCounters();
     Debug(std::string(windowGone ? "window gone" : "closing") + "; teardown " +
@@ -450,7 +657,7 @@ void Session::End() {
         redraw = true;
         PresentIfDue(true); // the blackened window the teardown leaves behind
     }
-    if (line.stats) PrintStats();
+    if (line.stats && presenter) PrintStats();
 }
 
 void Session::PrintStats() const {
@@ -469,16 +676,48 @@ void Session::PrintStats() const {
                  s.copiedFrames ? 1000 * s.copySeconds / s.copiedFrames : 0.0);
 }
 
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+// SDL's Wayland driver crashes inside SDL_Init on a compositor without a seat. When SDL would go to
+// such a compositor, X11 (XWayland) is taken instead where DISPLAY names one; false (and a message)
+// when there is nothing else.
+bool AvoidSeatlessWayland() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    // SDL tries X11 first when DISPLAY is set, unless told otherwise.
+    const bool waylandFirst =
+        driver && *driver ? std::strstr(driver, "wayland") == driver : !IsSet("DISPLAY");
+    if (!waylandFirst || !IsSet("WAYLAND_DISPLAY")) return true;
+    std::string why;
+    if (AskWaylandSeat(&why) != WaylandSeat::Missing) return true;
+    if (IsSet("DISPLAY")) {
+        Debug(std::string("the Wayland compositor ") + why + ": using X11 on DISPLAY " +
+              std::getenv("DISPLAY"));
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        return true;
+    }
+    std::fprintf(stderr,
+                 "vorla: the Wayland compositor at WAYLAND_DISPLAY=%s %s, and SDL cannot start on it; set "
+                 "DISPLAY for X11 or XWayland, or use vorla-render for headless use\n",
+                 std::getenv("WAYLAND_DISPLAY"), why.c_str());
+    return false;
+}
+
 } // namespace
 
 int RunSaverSession(const CommandLine& line) {
-    auto set = [](const char* name) { return std::getenv(name) && *std::getenv(name); };
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY") && !set("SDL_VIDEODRIVER")) {
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("SDL_VIDEODRIVER")) {
         std::fprintf(stderr,
                      "vorla: no display to show the saver on (DISPLAY is not set); use vorla-render for "
                      "headless use\n");
         return 2;
     }
+    if (!AvoidSeatlessWayland()) return 2;
+    // The window class (X11) and application id (Wayland) that desktops file the saver's window under.
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "vorla");
+    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", "vorla");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(
             stderr, "vorla: cannot start SDL video (%s); is DISPLAY set? For headless use try vorla-render\n",
@@ -515,7 +754,7 @@ int RunSaverSession(const CommandLine& line) {
         Session session(line);
         session.Run();
     } catch (const SessionFailure& failure) {
-        std::fprintf(stderr, "vorla: %s; try --help, or vorla-render for headless use\n", failure.what());
+        std::fprintf(stderr, "vorla: %s; %s\n", failure.what(), failure.advice.c_str());
         code = 2;
     }
     SDL_Quit();

@@ -3,8 +3,11 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
+#include <X11/extensions/Xrandr.h>
 #include <X11/extensions/dpms.h>
 #include <poll.h>
+
+#include <algorithm>
 
 namespace vorla::host {
 namespace {
@@ -58,10 +61,12 @@ ForeignWindowInfo InspectForeignWindow(uint64_t* id) {
     return info;
 }
 
-ForeignWindowState QueryForeignWindow(uint64_t id) {
+ForeignWindowState QueryForeignWindow(uint64_t id, int* width, int* height) {
     XWindowAttributes attributes;
     if (!x11.display || !QueryAttributes(static_cast<Window>(id), &attributes))
         return ForeignWindowState::Gone;
+    if (width) *width = attributes.width;
+    if (height) *height = attributes.height;
     return attributes.map_state == IsViewable ? ForeignWindowState::Viewable : ForeignWindowState::Hidden;
 }
 
@@ -71,6 +76,87 @@ void InstallX11ErrorRecorder() {
 
 bool X11WindowErrorSeen() {
     return x11.windowErrorSeen;
+}
+
+namespace {
+bool OpenDisplay() {
+    if (!x11.display) x11.display = XOpenDisplay(nullptr);
+    return x11.display != nullptr;
+}
+} // namespace
+
+int DisplayScreenNumber() {
+    return OpenDisplay() ? DefaultScreen(x11.display) : -1;
+}
+
+std::vector<MonitorArea> ScreenMonitors() {
+    std::vector<MonitorArea> monitors;
+    if (!OpenDisplay()) return monitors;
+    const int screen = DefaultScreen(x11.display);
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (XRRQueryExtension(x11.display, &eventBase, &errorBase) &&
+        XRRQueryVersion(x11.display, &major, &minor) && (major > 1 || (major == 1 && minor >= 5))) {
+        int count = 0;
+        XRRMonitorInfo* info = XRRGetMonitors(x11.display, RootWindow(x11.display, screen), True, &count);
+        for (int i = 0; info && i < count; ++i)
+            if (info[i].width > 0 && info[i].height > 0)
+                monitors.push_back(MonitorArea{info[i].x, info[i].y, info[i].width, info[i].height});
+        if (info) XRRFreeMonitors(info);
+    }
+    if (monitors.empty())
+        monitors.push_back(
+            MonitorArea{0, 0, DisplayWidth(x11.display, screen), DisplayHeight(x11.display, screen)});
+    return monitors;
+}
+
+MonitorArea CoverOf(const std::vector<MonitorArea>& monitors) {
+    if (monitors.empty()) return MonitorArea{};
+    int left = monitors[0].x, top = monitors[0].y;
+    int right = left + monitors[0].width, bottom = top + monitors[0].height;
+    for (const MonitorArea& m : monitors) {
+        left = std::min(left, m.x);
+        top = std::min(top, m.y);
+        right = std::max(right, m.x + m.width);
+        bottom = std::max(bottom, m.y + m.height);
+    }
+    return MonitorArea{left, top, right - left, bottom - top};
+}
+
+uint64_t CreateCoverWindow(const MonitorArea& area) {
+    if (!OpenDisplay() || area.width <= 0 || area.height <= 0) return 0;
+    const int screen = DefaultScreen(x11.display);
+    XSetWindowAttributes attributes{};
+    attributes.override_redirect = True;
+    attributes.background_pixel = BlackPixel(x11.display, screen);
+    const Window window = XCreateWindow(x11.display, RootWindow(x11.display, screen), area.x, area.y,
+                                        static_cast<unsigned>(area.width), static_cast<unsigned>(area.height),
+                                        0, CopyFromParent, InputOutput, CopyFromParent,
+                                        CWOverrideRedirect | CWBackPixel, &attributes);
+    if (!window) return 0;
+    XStoreName(x11.display, window, "Kel Vorla");
+    XClassHint hint{const_cast<char*>("vorla"), const_cast<char*>("vorla")};
+    XSetClassHint(x11.display, window, &hint);
+    XMapRaised(x11.display, window);
+    XSync(x11.display, False);
+    return window;
+}
+
+void DestroyCoverWindow(uint64_t window) {
+    if (!x11.display || !window) return;
+    XDestroyWindow(x11.display, static_cast<Window>(window));
+    XSync(x11.display, False);
+}
+
+void TakeCoverWindowInput(void* sdlDisplay, uint64_t window) {
+    auto* display = static_cast<Display*>(sdlDisplay);
+    const Window w = static_cast<Window>(window);
+    XSelectInput(display, w,
+                 KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
+                     ExposureMask | StructureNotifyMask | FocusChangeMask);
+    XGrabKeyboard(display, w, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    XGrabPointer(display, w, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
+                 GrabModeAsync, None, None, CurrentTime);
+    XSync(display, False);
 }
 
 void CloseX11() {

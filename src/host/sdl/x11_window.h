@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -22,15 +23,43 @@ struct ForeignWindowInfo {
 // root window of the default screen (its id is returned through *id).
 ForeignWindowInfo InspectForeignWindow(uint64_t* id);
 
-// Whether the window inspected earlier still exists and is on the screen (one round trip).
+// Whether the window inspected earlier still exists and is on the screen (one round trip); its size
+// goes to *width and *height when they are given and the window exists.
 enum class ForeignWindowState { Gone, Hidden, Viewable };
-ForeignWindowState QueryForeignWindow(uint64_t id);
+ForeignWindowState QueryForeignWindow(uint64_t id, int* width = nullptr, int* height = nullptr);
 
 // Installs an X error handler that records errors instead of ending the process, so that a
 // window destroyed by its owner makes the saver end cleanly. Call after SDL's video init.
 void InstallX11ErrorRecorder();
 // True once an X error about a window or drawable arrived since InstallX11ErrorRecorder.
 bool X11WindowErrorSeen();
+
+// A monitor's area on its X screen, in pixels.
+struct MonitorArea {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    bool operator==(const MonitorArea&) const = default;
+};
+
+// The X screen that DISPLAY names (":0.1" is screen 1), or -1 without an X display.
+int DisplayScreenNumber();
+// The active RandR 1.5 monitors of that screen in RandR's order (the primary one first where the
+// server says so); the whole screen as one monitor where RandR lists none.
+std::vector<MonitorArea> ScreenMonitors();
+// The smallest area that covers every monitor.
+MonitorArea CoverOf(const std::vector<MonitorArea>& monitors);
+
+// A window of the saver's own covering area of DISPLAY's screen: borderless and above every other
+// window (override-redirect, as screen savers' windows are), mapped and raised; 0 when it cannot be
+// made. For places that SDL cannot put a full-screen window: another X screen, part of a screen, or
+// several monitors at once.
+uint64_t CreateCoverWindow(const MonitorArea& area);
+void DestroyCoverWindow(uint64_t window);
+// Makes the X connection sdlDisplay (SDL's own) hear the cover window's input, and takes the keyboard
+// and pointer so that they reach it under a window manager as well.
+void TakeCoverWindowInput(void* sdlDisplay, uint64_t window);
 
 void CloseX11();
 

@@ -16,7 +16,7 @@ struct PageToggle {
     const char* arg;
 };
 const std::vector<PageToggle> OtherToggles = {
-    // {"id", "Label", "--option"},
+    {"showfps", "Show frame rate", "-fps"},
 };
 
 // A range this short is a spin button; a longer one a slider.

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# -fps draws frames per second and the CPU share over the picture in the bottom-left corner, with
+# every presenter, and only when asked.
+source "$(dirname "$0")/xvfb_common.sh"
+start_xvfb 800x600x24
+
+# Distinct colours in the overlay's box (bottom-left) of window $1.
+box_colours() {
+    local shot="$WORK/box-$RANDOM.xwd" h
+    xwd -id "$1" -silent >"$shot"
+    h=$(convert "xwd:$shot" -format "%h" info:)
+    # The box of a window up to 800 pixels high: 4 pixels in, 15 high, about 130 wide.
+    convert "xwd:$shot" -crop "120x13+6+$((h - 18))" +repage -format "%k" info:
+}
+
+for case in "cpu --no-gl -fps" "gl --gl --fps" "none --no-gl"; do
+    read -r label flags <<<"$case"
+    log="$WORK/$label.log"
+    # shellcheck disable=SC2086
+    VORLA_DEBUG=1 "$VORLA" -w --effect smooth $flags >"$log" 2>&1 &
+    SAVER=$!
+    PIDS+=("$SAVER")
+    window=
+    for _ in $(seq 50); do
+        window=$(xdotool search --name "^Kel Vorla$" 2>/dev/null | head -1)
+        [ -n "$window" ] && break
+        sleep 0.1
+    done
+    [ -n "$window" ] || fail "$label: no window"
+    sleep 2.5 # the first figures come after a second
+    colours=$(box_colours "$window")
+    if [ "$label" = none ]; then
+        [ "$colours" -gt 2 ] || fail "without -fps the corner shows only $colours colours"
+    else
+        grep -q "presenter $label" "$log" || fail "$label: not the $label presenter"
+        [ "$colours" = 2 ] || fail "$label: the overlay's box has $colours colours, not black and white"
+    fi
+    echo "$label: $colours colours in the bottom-left box"
+    kill -TERM "$SAVER"
+    wait_exit "$SAVER" 20
+    [ "$CODE" = 0 ] || fail "$label: exit code $CODE"
+done
+echo PASS
