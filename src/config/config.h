@@ -40,8 +40,15 @@ void FillPresetList(HWND comboBox);
 void AddBuiltInPresets(HWND comboBox);
 void SavePreset(HWND dialog);
 void DeletePreset(HWND dialog);
-void StorePresetList(HWND dialog);
-void RemovePresetKey(int32_t index);
+// Stores the whole list; ERROR_SUCCESS, or the reason the first key that failed was not written.
+DWORD StorePresetList(HWND dialog);
+// One Save Selection or Delete Selection (change is SavePreset or DeletePreset) applied to the list
+// as it is stored now, so that two dialogs lose none of each other's presets: under the settings
+// file's lock the stored list is read again (when the file holds one), the change made and the whole
+// list stored. When the store fails the user is told, and the list shows what the file holds.
+void ChangeStoredPresets(HWND dialog, void (*change)(HWND dialog));
+// False when the key could not be removed (GetLastError says why).
+bool RemovePresetKey(int32_t index);
 void ApplyPreset(HWND dialog);
 int32_t CheckedEffect(HWND dialog);
 void ShowEffect(HWND dialog, int32_t effect);
@@ -50,6 +57,13 @@ void SetSlider(HWND dialog, int slider, int valueBox, int32_t value);
 // Reads a preset number as the list has always read it: leading white space, one optional sign,
 // decimal digits up to the first other character, wrapping in 32 bits; no digits give 0.
 int32_t ParsePresetNumber(const char* token);
+
+// ---- failed saves ----
+// Tells the user that what (a text such as "settings") could not be saved: a message box over the
+// dialog naming the settings file and the reason, the text of error (a GetLastError code).
+void ReportSaveFailure(HWND dialog, const char* what, DWORD error);
+// The error of the call that just failed, never ERROR_SUCCESS.
+DWORD FailureReason();
 
 // ---- display-mode note ----
 void ShowDisplayModeNote(HWND textBox);

@@ -1,6 +1,6 @@
 // The setup dialog's procedure: loads and shows the settings, runs the five sliders, hands the
 // preset buttons and the combo box's selection changes to the preset list, opens the web links, and
-// on OK writes all eight settings.
+// on OK writes all eight settings (and stays open, saying why, when they could not be written).
 #include "config/config.h"
 #include "saver/settings_store.h"
 
@@ -41,7 +41,17 @@ void AcceptDialog(HWND dialog) {
                     IsDlgButtonChecked(dialog, IDC_PASSWORD_PROTECTED) == BST_CHECKED ? 1 : 0);
     SetSettingValue(SettingId::Shifted, IsDlgButtonChecked(dialog, IDC_SHIFTED) == BST_CHECKED ? 1 : 0);
     SetSettingValue(SettingId::Effect, CheckedEffect(dialog));
-    WriteSettings();
+
+    // The eight keys are one locked step, written at once where the platform can; the dialog ends
+    // only when they were written, else the user is told and can try again or cancel.
+    const char* file = SaverSettings.SettingsFileName;
+    const BOOL oneStep = BeginProfileUpdate(file);
+    DWORD error = WriteSettings();
+    if (oneStep && !EndProfileUpdate(file) && error == ERROR_SUCCESS) error = FailureReason();
+    if (error != ERROR_SUCCESS) {
+        ReportSaveFailure(dialog, "settings", error);
+        return;
+    }
     EndDialog(dialog, 1);
 }
 
@@ -108,12 +118,10 @@ INT_PTR CALLBACK ScreenSaverConfigureDialog(HWND dialog, UINT message, WPARAM wP
             ShowWebLinksDialog(dialog);
             return 0;
         case IDC_SAVE_PRESET:
-            SavePreset(dialog);
-            StorePresetList(dialog);
+            ChangeStoredPresets(dialog, SavePreset);
             return 0;
         case IDC_DELETE_PRESET:
-            DeletePreset(dialog);
-            StorePresetList(dialog);
+            ChangeStoredPresets(dialog, DeletePreset);
             return 0;
         default:
             return 0;

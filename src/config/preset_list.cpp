@@ -147,10 +147,11 @@ void DeletePreset(HWND dialog) {
     if (index != CB_ERR) SendMessageA(comboBox, CB_DELETESTRING, static_cast<WPARAM>(index), 0);
 }
 
-void RemovePresetKey(int32_t index) {
+bool RemovePresetKey(int32_t index) {
     char key[24];
     PresetKey(index, key);
-    WritePrivateProfileStringA(SaverSettings.SettingsSection, key, nullptr, SaverSettings.SettingsFileName);
+    return WritePrivateProfileStringA(SaverSettings.SettingsSection, key, nullptr,
+                                      SaverSettings.SettingsFileName) != FALSE;
 }
 
 namespace {
@@ -171,10 +172,11 @@ bool StoredPresetAt(int32_t index) {
 // grows is written from its end down, one that shrinks from its start up, and the key after its end
 // is removed last. Between any two writes the file then holds every preset of the old list or of the
 // new one (one may show twice for a moment), never fewer. The final keys are the same in any order.
-void StorePresetList(HWND dialog) {
+DWORD StorePresetList(HWND dialog) {
     HWND comboBox = GetDlgItem(dialog, IDC_PRESET_LIST);
     LRESULT count = SendMessageA(comboBox, CB_GETCOUNT, 0, 0);
-    if (count == CB_ERR) return;
+    if (count == CB_ERR) return ERROR_INVALID_PARAMETER;
+    DWORD error = ERROR_SUCCESS;
     const bool shrinks = StoredPresetAt(static_cast<int32_t>(count));
     for (LRESULT n = 0; n < count; ++n) {
         const LRESULT i = shrinks ? n : count - 1 - n;
@@ -182,9 +184,40 @@ void StorePresetList(HWND dialog) {
         if (!ReadItem(comboBox, i, text)) continue;
         char key[24];
         PresetKey(static_cast<int32_t>(i), key);
-        WritePrivateProfileStringA(SaverSettings.SettingsSection, key, text, SaverSettings.SettingsFileName);
+        if (!WritePrivateProfileStringA(SaverSettings.SettingsSection, key, text,
+                                        SaverSettings.SettingsFileName) &&
+            error == ERROR_SUCCESS)
+            error = FailureReason();
     }
-    RemovePresetKey(static_cast<int32_t>(count));
+    if (!RemovePresetKey(static_cast<int32_t>(count)) && error == ERROR_SUCCESS) error = FailureReason();
+    return error;
+}
+
+namespace {
+// The list read again from the file, as the dialog fills it when it opens; the edit field keeps
+// the text the user typed.
+void ReloadPresetList(HWND dialog) {
+    char typed[PresetTextMax + 1] = {};
+    GetDlgItemTextA(dialog, IDC_PRESET_LIST, typed, sizeof typed);
+    HWND comboBox = GetDlgItem(dialog, IDC_PRESET_LIST);
+    SendMessageA(comboBox, CB_RESETCONTENT, 0, 0);
+    FillPresetList(comboBox);
+    SetDlgItemTextA(dialog, IDC_PRESET_LIST, typed);
+}
+} // namespace
+
+// While the file holds no stored list, the dialog's own list (the built-ins, or nothing after the
+// last preset was deleted) is the list the change applies to, as it always was.
+void ChangeStoredPresets(HWND dialog, void (*change)(HWND dialog)) {
+    const char* file = SaverSettings.SettingsFileName;
+    const BOOL oneStep = BeginProfileUpdate(file);
+    if (StoredPresetAt(0)) ReloadPresetList(dialog);
+    change(dialog);
+    DWORD error = StorePresetList(dialog);
+    if (oneStep && !EndProfileUpdate(file) && error == ERROR_SUCCESS) error = FailureReason();
+    if (error == ERROR_SUCCESS) return;
+    ReloadPresetList(dialog);
+    ReportSaveFailure(dialog, "presets", error);
 }
 
 void ApplyPreset(HWND dialog) {

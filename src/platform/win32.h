@@ -12,6 +12,7 @@
 #include <windows.h>
 #include <shellapi.h>
 #include "platform/gdi.h"
+#include "platform/profile_update.h"
 #else
 #include "platform/emu/win32_types.h"
 #include "platform/emu/kernel.h"

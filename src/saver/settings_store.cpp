@@ -70,17 +70,24 @@ void LoadSettings() {
                                                        s.defaultValue, SaverSettings.SettingsFileName)));
 }
 
-void WriteSettings() {
-    for (const SettingDescription& s : Settings)
-        WriteSetting(SaverSettings.SettingsFileName, SaverSettings.SettingsSection, SettingKey(s.id),
-                     AsUnsigned(SettingValue(s.id)));
+DWORD WriteSettings() {
+    DWORD error = ERROR_SUCCESS;
+    for (const SettingDescription& s : Settings) {
+        if (WriteSetting(SaverSettings.SettingsFileName, SaverSettings.SettingsSection, SettingKey(s.id),
+                         AsUnsigned(SettingValue(s.id))) ||
+            error != ERROR_SUCCESS)
+            continue;
+        error = GetLastError();
+        if (error == ERROR_SUCCESS) error = ERROR_WRITE_FAULT; // failed without saying why
+    }
+    return error;
 }
 
-// The result of the write is not examined: a failed write leaves the values in memory as they are.
-void WriteSetting(const char* fileName, const char* section, const char* key, uint32_t value) {
+// A failed write leaves the values in memory as they are; the caller tells the user.
+bool WriteSetting(const char* fileName, const char* section, const char* key, uint32_t value) {
     char text[40];
     std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(value));
-    WritePrivateProfileStringA(section, key, text, fileName);
+    return WritePrivateProfileStringA(section, key, text, fileName) != FALSE;
 }
 
 // The four settings of ImageParams are the store's too; the window size there is not.

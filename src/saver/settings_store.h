@@ -25,9 +25,11 @@ extern SettingsStoreState SaverSettings;
 void LoadResourceStrings();
 // Reads the eight settings in the table's order, each with its default; values are taken as they come.
 void LoadSettings();
-void WriteSetting(const char* fileName, const char* section, const char* key, uint32_t value);
-// Writes the eight settings as they are held, in the table's order, as unsigned decimal text.
-void WriteSettings();
+// False when the profile service could not write it (GetLastError says why).
+bool WriteSetting(const char* fileName, const char* section, const char* key, uint32_t value);
+// Writes the eight settings as they are held, in the table's order, as unsigned decimal text. All
+// are tried; the result is ERROR_SUCCESS, or the reason the first one that failed was not written.
+DWORD WriteSettings();
 
 // The key a setting is stored under. PWProtected's is PasswordKeyName, so LoadResourceStrings must
 // have run.

@@ -3,6 +3,7 @@
 #include "platform/win32.h"
 #include "saver/settings_store.h"
 
+#include <stdexcept>
 #include <string>
 
 namespace vorla::render {
@@ -17,6 +18,10 @@ void ApplyRenderSettings(const RenderOptions& options) {
     if (options.defaults)
         for (const SettingDescription& s : Settings) set(s.id, s.defaultValue);
     for (const auto& [id, value] : options.overrides) set(id, value);
+    // Settings read from the file must come from the file the user meant.
+    if (!options.defaults)
+        if (const std::string error = SettingsDirectoryError(); !error.empty())
+            throw std::runtime_error(error);
     ResetSettingsStore();
 }
 

@@ -68,6 +68,36 @@ TEST_F(ControlsModelTest, TheSortedComboBoxInsertsFindsAndDeletesIgnoringCase) {
     EXPECT_EQ(Text(dialog_, IDC_PRESET_LIST), "");
 }
 
+// A long list given in any order (thousands of items, so that it spans many of the list's blocks)
+// ends sorted, each addition answering the index it took, and deletions anywhere keep the order.
+TEST_F(ControlsModelTest, ALongSortedListTakesItemsInAnyOrder) {
+    std::vector<std::string> texts;
+    for (int i = 0; i < 3000; ++i) texts.push_back("item " + std::to_string((i * 7919) % 3000)); // a shuffle
+    texts.push_back("ITEM 5"); // equal to "item 5", so behind it
+    std::vector<std::string> expected;
+    for (const std::string& t : texts) {
+        const auto at = std::upper_bound(expected.begin(), expected.end(), t,
+                                         [](const std::string& a, const std::string& b) {
+                                             return std::lexicographical_compare(
+                                                 a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+                                                     return std::tolower(static_cast<unsigned char>(x)) <
+                                                            std::tolower(static_cast<unsigned char>(y));
+                                                 });
+                                         });
+        ASSERT_EQ(Add(t.c_str()), at - expected.begin()) << t;
+        expected.insert(at, t);
+    }
+    EXPECT_EQ(Items(dialog_), expected);
+    for (int index : {2500, 0, 1234, 1234, 511, 512, 1023}) {
+        ASSERT_EQ(SendMessageA(combo_, CB_DELETESTRING, static_cast<WPARAM>(index), 0),
+                  static_cast<LRESULT>(expected.size() - 1));
+        expected.erase(expected.begin() + index);
+    }
+    EXPECT_EQ(Items(dialog_), expected);
+    EXPECT_EQ(Find(static_cast<WPARAM>(-1), "item 2999"),
+              std::find(expected.begin(), expected.end(), "item 2999") - expected.begin());
+}
+
 TEST_F(ControlsModelTest, ScrollBarsHoldTheirPositionWithinTheRange) {
     HWND bar = GetDlgItem(dialog_, IDC_DELAY_SLIDER);
     int min = -1, max = -1;

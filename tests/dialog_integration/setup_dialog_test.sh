@@ -7,6 +7,8 @@
 # case escape: Escape ends it with exit code 0 and writes nothing.
 # case sliders: a page click and End on the Delay slider, a drag of the Density thumb to the right
 #              end; OK writes Delay 1000 and Density 100.
+# case unsaved: the settings file is a link to /dev/null: OK shows a message box and leaves the
+#              dialog open; after the message, Cancel ends it with exit code 0 (nothing was saved).
 # case links:  WWW opens the links dialog centred on the screen; a link button hands its address to
 #              the opener; Escape closes the links dialog and Cancel the setup dialog.
 # The program is the setup dialog's (vorla-setup, or vorla -c). A screenshot of each case is left in
@@ -49,6 +51,11 @@ printf '#!/bin/sh\nprintf "%%s\\n" "$@" > "%s/opened"\n' "$work" >"$VORLA_URL_OP
 chmod 700 "$VORLA_URL_OPENER"
 # Font libraries keep caches for the life of the process; they are not our leaks.
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:${LSAN_OPTIONS:-}"
+
+if [ "$case_name" = unsaved ]; then
+    mkdir -m 700 "$VORLA_CONFIG_DIR"
+    ln -s /dev/null "$VORLA_CONFIG_DIR/control.ini"
+fi
 
 "$@" >"$work/app.log" 2>&1 &
 app_pid=$!
@@ -118,6 +125,26 @@ sliders)
     grep -qx 'Delay=1000' "$VORLA_CONFIG_DIR/control.ini" || { cat "$VORLA_CONFIG_DIR/control.ini"; exit 1; }
     grep -qx 'Density=100' "$VORLA_CONFIG_DIR/control.ini" || { cat "$VORLA_CONFIG_DIR/control.ini"; exit 1; }
     grep -qx 'NumPts=2' "$VORLA_CONFIG_DIR/control.ini"
+    ;;
+unsaved)
+    click_at_units 262 19 # OK
+    # The message box has the dialog's caption: a second window of that name.
+    alert=""
+    for i in $(seq 1 100); do
+        alert=$(xdotool search --onlyvisible --name '^Vorla Setup$' | grep -vx "$window" | head -n 1 || true)
+        [ -n "$alert" ] && break
+        sleep 0.1
+    done
+    [ -n "$alert" ] || { echo "no message box after a failed OK"; cat "$work/app.log"; exit 1; }
+    sleep 0.3
+    xwd -root | convert xwd:- "$artifacts/setup-dialog-unsaved.png"
+    kill -0 "$app_pid" || { echo "the dialog ended although nothing was saved"; exit 1; }
+    press "$alert" Return
+    for i in $(seq 1 50); do xdotool search --onlyvisible --name '^Vorla Setup$' | grep -qvx "$window" || break; sleep 0.1; done
+    click_at_units 262 49 # Cancel
+    finish
+    [ "$code" = 0 ] || { echo "Cancel after a failed OK ended with $code, not 0"; cat "$work/app.log"; exit 1; }
+    [ "$(readlink "$VORLA_CONFIG_DIR/control.ini")" = /dev/null ] || { echo "the link was replaced"; exit 1; }
     ;;
 links)
     click_at_units 262 77 # WWW at 239, 64, 46 x 26

@@ -8,6 +8,7 @@
 #include <optional>
 
 using namespace vorla::emu;
+using vorla::testing::FileBytes;
 using vorla::testing::PlantFile;
 using vorla::testing::ScratchDir;
 
@@ -152,11 +153,32 @@ TEST_F(ProfileReadTest, BareNamesResolveInTheSettingsDirectoryAndPathsAsGiven) {
         {nullptr, "/xdg", "/home/u", "/xdg/vorla"},
         {"", "relative", "/home/u", "/home/u/.config/vorla"},
         {nullptr, nullptr, "/home/u", "/home/u/.config/vorla"},
+        // A relative VORLA_CONFIG_DIR names no directory at all (the hosts refuse to start).
+        {"cfg", "/xdg", "/home/u", ""},
+        {"./cfg", nullptr, "/home/u", ""},
     };
     for (const Case& c : cases) {
         config.Set(c.config);
         xdg.Set(c.xdg);
         home.Set(c.home);
         EXPECT_EQ(SettingsDirectory(), c.dir);
+        const bool refused = c.config != nullptr && *c.config != '\0' && *c.config != '/';
+        EXPECT_EQ(SettingsDirectoryError().empty(), !refused) << SettingsDirectoryError();
     }
+}
+
+// With a relative VORLA_CONFIG_DIR nothing is read from or written to the current directory.
+TEST_F(ProfileReadTest, ARelativeConfigDirectoryReadsAndWritesNothing) {
+    vorla::testing::EnvGuard config("VORLA_CONFIG_DIR");
+    SetSettingsDirectory("");
+    const std::string cwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.path());
+    PlantFile(dir / "control.ini", "[S]\nk=1\n");
+    config.Set(".");
+    EXPECT_EQ(ResolveProfilePath("control.ini"), "");
+    EXPECT_EQ(GetPrivateProfileIntA("S", "k", 7, "control.ini"), 7u);
+    EXPECT_FALSE(WritePrivateProfileStringA("S", "k", "2", "control.ini"));
+    EXPECT_EQ(FileBytes(dir / "control.ini"), "[S]\nk=1\n");
+    EXPECT_EQ(SettingsDirectoryError(), "VORLA_CONFIG_DIR must be an absolute path, not \".\"");
+    std::filesystem::current_path(cwd);
 }

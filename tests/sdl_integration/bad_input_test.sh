@@ -23,4 +23,7 @@ expect_refusal bad-effect "--effect" "$VORLA" -s --effect sparkle
 expect_refusal unknown-option "unknown option" "$VORLA" --sparkle
 expect_refusal bad-env "XSCREENSAVER_WINDOW" env XSCREENSAVER_WINDOW=nonsense "$VORLA"
 expect_refusal no-display "vorla-render" env -u DISPLAY "$VORLA" -s
+# A relative settings directory would be another one in every directory the saver starts in.
+expect_refusal relative-config-saver "VORLA_CONFIG_DIR must be an absolute path" env VORLA_CONFIG_DIR=cfg "$VORLA" -w
+expect_refusal relative-config-dialog "VORLA_CONFIG_DIR must be an absolute path" env VORLA_CONFIG_DIR=./cfg "$VORLA" -c
 echo PASS

@@ -19,6 +19,9 @@ struct DialogFont {
 };
 DialogFont DialogFontFor(const char* name, int points);
 
+// The emulated MessageBoxA's handler: a modal FLTK alert.
+int ShowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
 class DialogWindow : public Fl_Double_Window {
   public:
     explicit DialogWindow(HWND dialog);

@@ -113,5 +113,6 @@ bool InstallFltkDialogs() {
     if (!vorla::emu::HasScreen())
         vorla::emu::CreateScreen(Fl::w(), Fl::h(), vorla::emu::DisplayMode::Palette8);
     vorla::emu::SetModalLoop(vorla::fltk::RunDialog);
+    vorla::emu::SetMessageBoxHandler(vorla::fltk::ShowMessageBox);
     return true;
 }

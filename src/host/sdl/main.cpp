@@ -4,6 +4,8 @@
 #include "host/sdl/command_line.h"
 #include "host/sdl/saver_session.h"
 #include "host/sdl/xscreensaver_list.h"
+#include "platform/win32.h"
+#include "saver/settings_store.h"
 
 #ifdef VORLA_HAVE_FLTK
 #include "host/fltk/fltk_dialogs.h"
@@ -15,6 +17,20 @@
 #include <vector>
 
 namespace {
+
+// The settings file must be the one the user meant, and one that cannot be read is worth a line:
+// the saver then runs with the defaults and the dialog cannot save over it.
+bool CheckSettingsFile() {
+    if (const std::string error = vorla::emu::SettingsDirectoryError(); !error.empty()) {
+        std::fprintf(stderr, "vorla: %s\n", error.c_str());
+        return false;
+    }
+    LoadResourceStrings();
+    if (const std::string problem = vorla::emu::ProfileFileError(SaverSettings.SettingsFileName);
+        !problem.empty())
+        std::fprintf(stderr, "vorla: %s; using the default settings\n", problem.c_str());
+    return true;
+}
 
 int Configure() {
 #ifdef VORLA_HAVE_FLTK
@@ -70,7 +86,7 @@ int main(int argc, char** argv) {
                     "desktop's lock screen); there is nothing to set here\n");
         return 0;
     case RunMode::Configure:
-        return Configure();
+        return CheckSettingsFile() ? Configure() : 2;
     case RunMode::AddToXscreensaver:
         return AddToXscreensaver();
     case RunMode::FullScreen:
@@ -78,5 +94,5 @@ int main(int argc, char** argv) {
     case RunMode::Windowed:
         break;
     }
-    return RunSaverSession(line);
+    return CheckSettingsFile() ? RunSaverSession(line) : 2;
 }

@@ -7,6 +7,8 @@
 #include "platform/emu/win32_types.h"
 
 #include <functional>
+#include <string>
+#include <vector>
 
 namespace vorla::res {
 struct DialogTemplate;
@@ -30,6 +32,9 @@ BOOL GetScrollRange(HWND window, int bar, LPINT min, LPINT max);
 BOOL EndDialog(HWND dialog, INT_PTR result);
 INT_PTR DialogBoxParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC proc, LPARAM param);
 HWND CreateDialogParamA(HINSTANCE instance, LPCSTR templateName, HWND parent, DLGPROC proc, LPARAM param);
+// Shown by the host's message box (SetMessageBoxHandler); without one the text goes to stderr as
+// "vorla: caption: text" and the answer is IDOK. Every message box is also kept for tests.
+int MessageBoxA(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // ---- the dialog model, for hosts and tests (not Win32) ----
 // Dialog units become pixels as on Windows: horizontally averageCharWidth / 4, vertically
@@ -45,6 +50,18 @@ RECT DialogUnitsToPixels(int x, int y, int cx, int cy);
 // WM_INITDIALOG never reaches the loop. Loops nest: a dialog opened from a dialog runs its own.
 using ModalLoop = std::function<void(HWND dialog)>;
 void SetModalLoop(ModalLoop loop);
+
+// The host's message box: shows text under caption over owner and answers the button chosen.
+using MessageBoxHandler = std::function<int(HWND owner, const char* text, const char* caption, UINT type)>;
+void SetMessageBoxHandler(MessageBoxHandler handler);
+// The message boxes shown since the last reset, oldest first.
+struct ShownMessageBox {
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+const std::vector<ShownMessageBox>& MessageBoxesShown();
 
 // Whether EndDialog has been called for dialog, and with which result.
 bool DialogEnded(HWND dialog, INT_PTR* result = nullptr);
@@ -72,7 +89,8 @@ void PressReturn(HWND dialog, int focusedId = 0);
 // The default push button's id, as DM_GETDEFID gives it.
 int DefaultButtonId(HWND dialog);
 
-// Base units and the modal loop back to their process-start state (the windows go with ResetUser).
+// Base units, the modal loop and the message boxes back to their process-start state (the windows go with
+// ResetUser).
 void ResetDialogModel();
 
 } // namespace vorla::emu

@@ -160,6 +160,20 @@ struct BITMAPINFO {
 #define FILE_ATTRIBUTE_NORMAL 0x00000080u
 #define INVALID_HANDLE_VALUE ((HANDLE)(intptr_t)-1)
 
+// ---- errors (GetLastError) ----
+#define ERROR_SUCCESS 0
+#define ERROR_PATH_NOT_FOUND 3
+#define ERROR_ACCESS_DENIED 5
+#define ERROR_NOT_ENOUGH_MEMORY 8
+#define ERROR_WRITE_FAULT 29
+#define ERROR_READ_FAULT 30
+#define ERROR_INVALID_PARAMETER 87
+#define ERROR_DISK_FULL 112
+#define ERROR_BAD_FILE_TYPE 222
+#define ERROR_FILE_TOO_LARGE 223
+#define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200u
+#define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000u
+
 // ---- windows and messages ----
 #define WM_NULL 0x0000
 #define WM_CREATE 0x0001
@@ -242,6 +256,10 @@ using LPCREATESTRUCTA = CREATESTRUCTA*;
 
 #define IDOK 1
 #define IDCANCEL 2
+
+// ---- message boxes ----
+#define MB_OK 0x00000000u
+#define MB_ICONERROR 0x00000010u
 
 // ---- controls ----
 #define BST_UNCHECKED 0x0000

@@ -5,6 +5,7 @@
 #include "platform/emu/user.h"
 #include "platform/emu/user/window_model.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 
@@ -30,7 +31,7 @@ LRESULT FindPrefix(const ControlState& c, WPARAM start, const char* text, bool e
 
 LRESULT InsertItem(HWND window, ControlState& c, int at, const char* text) {
     if (at < 0 || at > static_cast<int>(c.items.size())) at = static_cast<int>(c.items.size());
-    c.items.insert(c.items.begin() + at, text);
+    c.items.insert(static_cast<size_t>(at), text);
     if (c.selected >= at) ++c.selected; // the selection stays on its item
     (void)window;
     return at;
@@ -51,9 +52,11 @@ LRESULT ComboMessage(HWND window, ControlState& c, UINT message, WPARAM wParam, 
         if (text == nullptr) return CB_ERR;
         int at = count;
         if (sorted) {
-            // Sorted insertion: before the first item that sorts after the new text.
-            at = 0;
-            while (at < count && CompareIgnoringCase(c.items[at], text) <= 0) ++at;
+            // Sorted insertion: before the first item that sorts after the new text (the list is
+            // sorted, so a binary search finds it; a list filled in order appends).
+            const std::string added = text;
+            at = static_cast<int>(c.items.PartitionPoint(
+                [&](const std::string& item) { return CompareIgnoringCase(added, item) < 0; }));
         }
         return InsertItem(window, c, at, text);
     }
@@ -61,7 +64,7 @@ LRESULT ComboMessage(HWND window, ControlState& c, UINT message, WPARAM wParam, 
         return text == nullptr ? CB_ERR : InsertItem(window, c, index, text);
     case CB_DELETESTRING:
         if (index < 0 || index >= count) return CB_ERR;
-        c.items.erase(c.items.begin() + index);
+        c.items.erase(static_cast<size_t>(index));
         if (c.selected == index)
             c.selected = -1;
         else if (c.selected > index)
@@ -107,10 +110,15 @@ LRESULT ComboMessage(HWND window, ControlState& c, UINT message, WPARAM wParam, 
 } // namespace
 
 int CompareIgnoringCase(const std::string& a, const std::string& b) {
+    // ASCII letters only, as the C locale's tolower; inline, since sorting a long list calls it often.
+    auto lower = [](char c) {
+        const int u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u;
+    };
     size_t n = a.size() < b.size() ? a.size() : b.size();
     for (size_t i = 0; i < n; ++i) {
-        int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        int cb = std::tolower(static_cast<unsigned char>(b[i]));
+        int ca = lower(a[i]);
+        int cb = lower(b[i]);
         if (ca != cb) return ca < cb ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);

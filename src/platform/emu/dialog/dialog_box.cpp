@@ -136,6 +136,7 @@ void SetModalLoop(ModalLoop loop) {
 
 void ResetDialogModel() {
     DialogModel = DialogModelState{};
+    detail::ResetMessageBoxes();
 }
 
 bool DialogEnded(HWND dialog, INT_PTR* result) {

@@ -2,6 +2,7 @@
 // and the window procedures that own it.
 #pragma once
 
+#include "platform/emu/dialog/item_list.h"
 #include "platform/emu/win32_types.h"
 #include "resources/resources.h"
 
@@ -18,8 +19,8 @@ struct ControlState {
     int min = 0;                // scroll bars: an empty range, as a new scroll bar control has
     int max = 0;
     int pos = 0;
-    std::vector<std::string> items; // combo box list, in list order
-    int selected = -1;              // combo box selection, -1 for none
+    ItemList items;    // combo box list, in list order
+    int selected = -1; // combo box selection, -1 for none
 };
 
 struct DialogState {
@@ -44,6 +45,9 @@ ControlKind KindOfClass(const char* className);
 // Text comparison of the list box: letters without regard to case.
 int CompareIgnoringCase(const std::string& a, const std::string& b);
 bool StartsWithIgnoringCase(const std::string& text, const std::string& prefix);
+
+// The message boxes' handler and record back to their process-start state.
+void ResetMessageBoxes();
 
 } // namespace vorla::emu::detail
 

@@ -1,6 +1,7 @@
 #include "platform/emu/kernel/ini_document.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace vorla::emu::detail {
 namespace {
@@ -64,22 +65,79 @@ bool SameName(std::string_view a, std::string_view b) {
                                               [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
 }
 
-bool IsSection(const IniLine& line, std::string_view name) {
-    const ParsedLine p = Classify(line.text);
-    return p.kind == LineKind::Section && SameName(p.name, name);
+std::string Folded(std::string_view name) {
+    std::string folded(name);
+    for (char& c : folded) c = LowerAscii(c);
+    return folded;
+}
+
+} // namespace
+
+struct SectionKeys {
+    std::unordered_map<std::string, size_t> first; // folded key name -> its first line
+    size_t lastKey = 0;                            // the last key line (the header when there is none)
+};
+
+struct IniIndex {
+    std::vector<size_t> headers;                      // every section header line, in file order
+    std::unordered_map<std::string, size_t> sections; // folded name -> its first header line
+    std::unordered_map<size_t, SectionKeys> keys;     // header line -> its keys, built on first use
+};
+
+namespace {
+
+IniIndex& IndexOf(const IniDocument& doc) {
+    if (doc.index) return *doc.index;
+    auto index = std::make_shared<IniIndex>();
+    for (size_t i = 0; i < doc.lines.size(); ++i) {
+        const ParsedLine p = Classify(doc.lines[i].text);
+        if (p.kind != LineKind::Section) continue;
+        index->headers.push_back(i);
+        index->sections.emplace(Folded(p.name), i);
+    }
+    doc.index = std::move(index);
+    return *doc.index;
+}
+
+// Edits that add or remove lines move every line after them.
+void DropIndex(IniDocument& doc) {
+    doc.index.reset();
 }
 
 // The first section of that name: [header, end) where end is the next section header or the file's end.
 bool FindSection(const IniDocument& doc, std::string_view name, size_t* header, size_t* end) {
-    for (size_t i = 0; i < doc.lines.size(); ++i) {
-        if (!IsSection(doc.lines[i], name)) continue;
-        size_t j = i + 1;
-        while (j < doc.lines.size() && Classify(doc.lines[j].text).kind != LineKind::Section) ++j;
-        *header = i;
-        *end = j;
-        return true;
+    const IniIndex& index = IndexOf(doc);
+    const auto found = index.sections.find(Folded(name));
+    if (found == index.sections.end()) return false;
+    *header = found->second;
+    const auto next = std::upper_bound(index.headers.begin(), index.headers.end(), *header);
+    *end = next != index.headers.end() ? *next : doc.lines.size();
+    return true;
+}
+
+// The keys of the section whose header is at header (ending before end).
+const SectionKeys& KeysOf(const IniDocument& doc, size_t header, size_t end) {
+    IniIndex& index = IndexOf(doc);
+    auto found = index.keys.find(header);
+    if (found != index.keys.end()) return found->second;
+    SectionKeys keys;
+    keys.lastKey = header;
+    for (size_t i = header + 1; i < end; ++i) {
+        const ParsedLine p = Classify(doc.lines[i].text);
+        if (p.kind != LineKind::Key) continue;
+        keys.lastKey = i;
+        if (!p.name.empty()) keys.first.emplace(Folded(p.name), i);
     }
-    return false;
+    return index.keys.emplace(header, std::move(keys)).first->second;
+}
+
+// The first line of key in the section at [header, end), or false.
+bool FindKey(const IniDocument& doc, size_t header, size_t end, std::string_view key, size_t* line) {
+    const SectionKeys& keys = KeysOf(doc, header, end);
+    const auto found = keys.first.find(Folded(key));
+    if (found == keys.first.end()) return false;
+    *line = found->second;
+    return true;
 }
 
 bool IsKey(const IniLine& line, std::string_view key, ParsedLine* parsed = nullptr) {
@@ -144,16 +202,14 @@ std::string SerializeIni(const IniDocument& doc) {
 
 bool FindValue(const IniDocument& doc, std::string_view section, std::string_view key, std::string* value) {
     size_t header = 0, end = 0;
-    if (!FindSection(doc, section, &header, &end)) return false;
-    for (size_t i = header + 1; i < end; ++i) {
-        ParsedLine p;
-        if (!IsKey(doc.lines[i], key, &p)) continue;
-        std::string_view v = p.value;
-        if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
-        value->assign(v);
-        return true;
-    }
-    return false;
+    size_t line = 0;
+    if (!FindSection(doc, section, &header, &end) || !FindKey(doc, header, end, key, &line)) return false;
+    ParsedLine p;
+    if (!IsKey(doc.lines[line], key, &p)) return false;
+    std::string_view v = p.value;
+    if (v.size() >= 2 && v.front() == '"' && v.back() == '"') v = v.substr(1, v.size() - 2);
+    value->assign(v);
+    return true;
 }
 
 std::vector<std::string_view> ListKeys(const IniDocument& doc, std::string_view section) {
@@ -186,32 +242,32 @@ bool SetValue(IniDocument& doc, std::string_view section, std::string_view key, 
         }
         doc.lines.push_back({"[" + std::string(section) + "]", doc.newline});
         doc.lines.push_back({std::string(key) + "=" + std::string(value), doc.newline});
+        DropIndex(doc);
         return true;
     }
-    size_t lastKey = header;
-    for (size_t i = header + 1; i < end; ++i) {
-        ParsedLine p;
-        if (IsKey(doc.lines[i], key, &p)) {
-            // Keep the key as it was written ("Key = "), replace what follows.
-            std::string& text = doc.lines[i].text;
-            std::string updated;
-            // valueStart ends what the line says (a NUL byte and what follows it go with the old value).
-            updated = text.substr(0, p.valueStart);
-            if (!p.hasEquals) {
-                updated.erase(updated.find_last_not_of(Blanks) + 1);
-                updated += '=';
-            }
-            updated += value;
-            if (updated == text) return false;
-            text = std::move(updated);
-            return true;
+    size_t line = 0;
+    ParsedLine p;
+    if (FindKey(doc, header, end, key, &line) && IsKey(doc.lines[line], key, &p)) {
+        // Keep the key as it was written ("Key = "), replace what follows. The line stays the same
+        // key's line, so the index stays as it is.
+        std::string& text = doc.lines[line].text;
+        // valueStart ends what the line says (a NUL byte and what follows it go with the old value).
+        std::string updated = text.substr(0, p.valueStart);
+        if (!p.hasEquals) {
+            updated.erase(updated.find_last_not_of(Blanks) + 1);
+            updated += '=';
         }
-        if (Classify(doc.lines[i].text).kind == LineKind::Key) lastKey = i;
+        updated += value;
+        if (updated == text) return false;
+        text = std::move(updated);
+        return true;
     }
     // A new key after the section's last key, so comments and blank lines below it stay below it.
+    const size_t lastKey = KeysOf(doc, header, end).lastKey;
     EndLine(doc, lastKey);
     doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(lastKey + 1),
                      IniLine{std::string(key) + "=" + std::string(value), doc.newline});
+    DropIndex(doc);
     return true;
 }
 
@@ -224,6 +280,7 @@ bool RemoveKey(IniDocument& doc, std::string_view section, std::string_view key)
     const auto kept = std::remove_if(first, last, [&](const IniLine& line) { return IsKey(line, key); });
     if (kept == last) return false;
     doc.lines.erase(kept, last);
+    DropIndex(doc);
     return true;
 }
 
@@ -234,6 +291,7 @@ bool RemoveSection(IniDocument& doc, std::string_view section) {
     while (FindSection(doc, section, &header, &end)) {
         doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(header),
                         doc.lines.begin() + static_cast<std::ptrdiff_t>(end));
+        DropIndex(doc);
         changed = true;
     }
     return changed;

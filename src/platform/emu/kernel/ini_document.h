@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,10 +15,15 @@ struct IniLine {
     std::string eol;  // "\r\n", "\n", or "" for a last line without one
 };
 
+// Where the sections and keys are, built on the first lookup and dropped by every edit that adds or
+// removes lines, so that a lookup costs the same in a file of 100,000 keys as in one of ten.
+struct IniIndex;
+
 struct IniDocument {
     std::string bom; // a UTF-8 byte order mark at the start, kept but never parsed
     std::vector<IniLine> lines;
     std::string newline = "\n"; // the ending most lines have; new lines get it
+    mutable std::shared_ptr<IniIndex> index;
 };
 
 // Any bytes parse; nothing is rejected.

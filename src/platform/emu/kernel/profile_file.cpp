@@ -1,6 +1,8 @@
 // Reading a profile file whole, and replacing it so that no crash or kill leaves it truncated.
+#include "platform/emu/kernel.h"
 #include "platform/emu/kernel/kernel_internal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -10,8 +12,35 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace vorla::emu {
+namespace {
+
+struct ReplaceFaultState {
+    int error = 0; // the errno that the next replacement's write fails with
+};
+ReplaceFaultState ReplaceFault;
+
+} // namespace
+
+void FailNextFileReplace(int error) {
+    ReplaceFault.error = error;
+}
+
+void detail::ResetReplaceFault() {
+    ReplaceFault = ReplaceFaultState{};
+}
+
+} // namespace vorla::emu
+
 namespace vorla::emu::detail {
 namespace {
+
+bool WriteInjected() {
+    if (ReplaceFault.error == 0) return false;
+    errno = ReplaceFault.error;
+    ReplaceFault.error = 0;
+    return true;
+}
 
 bool WriteAll(int fd, std::string_view bytes) {
     while (!bytes.empty()) {
@@ -69,34 +98,88 @@ void RemoveStaleTemporaries(const std::string& dir, const std::string& base) {
 
 } // namespace
 
-ReadResult ReadWholeFile(const std::string& path, std::string* bytes) {
+FileIdentity IdentityFromStat(const struct stat& st) {
+    FileIdentity identity;
+    identity.device = st.st_dev;
+    identity.inode = st.st_ino;
+    identity.modified = st.st_mtim;
+    identity.size = st.st_size;
+    return identity;
+}
+
+bool IdentityOf(const std::string& path, FileIdentity* identity) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return false;
+    *identity = IdentityFromStat(st);
+    return true;
+}
+
+ReadResult ReadWholeFile(const std::string& path, std::string* bytes, FileIdentity* identity, DWORD* error) {
     bytes->clear();
+    DWORD ignored = 0;
+    if (error == nullptr) error = &ignored;
     // O_NONBLOCK so that a FIFO in the file's place cannot hang the open; only a regular file is read.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    if (fd < 0) {
+        *error = ErrorFromErrno(errno);
+        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
+    }
     struct stat st {};
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        *error = ERROR_BAD_FILE_TYPE;
         close(fd);
         return ReadResult::Failed;
     }
+    if (st.st_size > MaxProfileFileSize) {
+        *error = ERROR_FILE_TOO_LARGE;
+        close(fd);
+        return ReadResult::Failed;
+    }
+    if (identity != nullptr) *identity = IdentityFromStat(st);
+    bytes->reserve(static_cast<size_t>(st.st_size));
     char chunk[65536];
     for (;;) {
         const ssize_t n = read(fd, chunk, sizeof chunk);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
+            *error = ERROR_READ_FAULT;
             close(fd);
             return ReadResult::Failed;
         }
         if (n == 0) break;
+        // A file that grows while it is read is held to the same bound.
+        if (bytes->size() + static_cast<size_t>(n) > static_cast<size_t>(MaxProfileFileSize)) {
+            *error = ERROR_FILE_TOO_LARGE;
+            close(fd);
+            bytes->clear();
+            return ReadResult::Failed;
+        }
         bytes->append(chunk, static_cast<size_t>(n));
     }
     close(fd);
+    if (std::count(bytes->begin(), bytes->end(), '\n') >= MaxProfileFileLines) {
+        *error = ERROR_FILE_TOO_LARGE;
+        bytes->clear();
+        return ReadResult::Failed;
+    }
     return ReadResult::Ok;
 }
 
-bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
+bool ReplaceFileAtomically(const std::string& path, std::string_view bytes, DWORD* error) {
+    DWORD ignored = 0;
+    if (error == nullptr) error = &ignored;
     std::string target;
-    if (!WriteTarget(path, &target)) return false;
+    if (!WriteTarget(path, &target)) {
+        *error = ERROR_PATH_NOT_FOUND; // a dangling link: nothing to follow
+        return false;
+    }
+    // The rename would replace a file that this user may not write (a read-only file, another user's
+    // file in a directory of ours); it must fail as writing into it would.
+    if (faccessat(AT_FDCWD, target.c_str(), F_OK, AT_EACCESS) == 0 &&
+        faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+        *error = ErrorFromErrno(errno);
+        return false;
+    }
     const size_t slash = target.find_last_of('/');
     const std::string dir = slash == std::string::npos ? "." : (slash == 0 ? "/" : target.substr(0, slash));
     const std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
@@ -104,15 +187,32 @@ bool ReplaceFileAtomically(const std::string& path, std::string_view bytes) {
     RemoveStaleTemporaries(dir, base);
     std::string temp = dir + "/." + base + ".XXXXXX";
     const int fd = mkostemp(temp.data(), O_CLOEXEC); // created with mode 0600
-    if (fd < 0) return false;
+    if (fd < 0) {
+        *error = ErrorFromErrno(errno);
+        return false;
+    }
     struct stat st {};
     const bool existed = stat(target.c_str(), &st) == 0;
-    bool ok = !existed || fchmod(fd, st.st_mode & 07777) == 0;
-    ok = ok && WriteAll(fd, bytes) && fsync(fd) == 0;
-    ok = (close(fd) == 0) && ok;
-    ok = ok && rename(temp.c_str(), target.c_str()) == 0;
+    if (existed && !S_ISREG(st.st_mode)) {
+        // Never put a file in the place of a FIFO, a device or a directory.
+        close(fd);
+        unlink(temp.c_str());
+        *error = ERROR_BAD_FILE_TYPE;
+        return false;
+    }
+    // The first failing step gives the reason; what follows it is not tried.
+    int failure = 0;
+    auto step = [&failure](bool ok) {
+        if (!ok && failure == 0) failure = errno != 0 ? errno : EIO;
+        return ok;
+    };
+    bool ok = !existed || step(fchmod(fd, st.st_mode & 07777) == 0);
+    ok = ok && step(!WriteInjected() && WriteAll(fd, bytes)) && step(fsync(fd) == 0);
+    ok = step(close(fd) == 0) && ok;
+    ok = ok && step(rename(temp.c_str(), target.c_str()) == 0);
     if (!ok) {
         unlink(temp.c_str());
+        *error = ErrorFromErrno(failure);
         return false;
     }
     SyncDirectory(dir);

@@ -1,7 +1,8 @@
-// GetPrivateProfileStringA and GetPrivateProfileIntA over an INI file read as bytes.
+// GetPrivateProfileStringA and GetPrivateProfileIntA over the parsed copy of an INI file.
 #include "platform/emu/kernel.h"
 #include "platform/emu/kernel/ini_document.h"
 #include "platform/emu/kernel/kernel_internal.h"
+#include "platform/emu/kernel/profile_cache.h"
 
 #include <cstdint>
 #include <cstring>
@@ -9,11 +10,11 @@
 namespace vorla::emu {
 namespace {
 
-// A file that is missing or cannot be read reads like an empty file.
-detail::IniDocument LoadProfile(LPCSTR fileName) {
-    std::string bytes;
-    if (detail::ReadWholeFile(ResolveProfilePath(fileName), &bytes) != detail::ReadResult::Ok) bytes.clear();
-    return detail::ParseIni(bytes);
+// A file that is missing or cannot be read (too large, not a regular file) reads like an empty file.
+const detail::IniDocument& LoadProfile(LPCSTR fileName) {
+    static const detail::IniDocument Empty;
+    const detail::IniDocument* doc = detail::CachedProfile(ResolveProfilePath(fileName));
+    return doc != nullptr ? *doc : Empty;
 }
 
 // Win32 truncation: at most size - 1 characters and a zero; the count copied is the result.
@@ -50,7 +51,7 @@ DWORD CopyList(const std::vector<std::string_view>& names, LPSTR out, DWORD size
 
 bool LookupValue(LPCSTR section, LPCSTR key, LPCSTR fileName, std::string* value) {
     if (detail::FindProfileOverride(section, key, value)) return true;
-    const detail::IniDocument doc = LoadProfile(fileName);
+    const detail::IniDocument& doc = LoadProfile(fileName);
     return detail::FindValue(doc, detail::TrimIni(section), detail::TrimIni(key), value);
 }
 
@@ -62,7 +63,7 @@ DWORD GetPrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR defaultText, L
     try {
         if (section == nullptr) return CopyList(detail::ListSections(LoadProfile(fileName)), out, size);
         if (key == nullptr) {
-            const detail::IniDocument doc = LoadProfile(fileName);
+            const detail::IniDocument& doc = LoadProfile(fileName);
             return CopyList(detail::ListKeys(doc, detail::TrimIni(section)), out, size);
         }
         std::string value;

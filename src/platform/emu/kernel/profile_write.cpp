@@ -1,8 +1,10 @@
 // WritePrivateProfileStringA: edit the lines that must change, keep every other byte, and replace
-// the file atomically.
+// the file atomically, under the file's lock; inside an update (BeginProfileUpdate) only the update's
+// copy changes, and EndProfileUpdate writes it.
 #include "platform/emu/kernel.h"
 #include "platform/emu/kernel/ini_document.h"
 #include "platform/emu/kernel/kernel_internal.h"
+#include "platform/emu/kernel/profile_cache.h"
 
 #include <cstring>
 
@@ -26,30 +28,46 @@ bool Writable(std::string_view section, LPCSTR key, LPCSTR text) {
     return text == nullptr || !HasLineBreak(text);
 }
 
+bool Edit(detail::IniDocument& doc, std::string_view section, LPCSTR key, LPCSTR text) {
+    if (key == nullptr) return detail::RemoveSection(doc, section);
+    if (text == nullptr) return detail::RemoveKey(doc, section, detail::TrimIni(key));
+    return detail::SetValue(doc, section, detail::TrimIni(key), text);
+}
+
+BOOL Fail(DWORD error) {
+    SetLastError(error);
+    return FALSE;
+}
+
 } // namespace
 
 BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR fileName) {
     if (section == nullptr) return FALSE; // Win32 only flushes its cache then, and answers FALSE
     try {
         const std::string_view name = detail::TrimIni(section);
-        if (!Writable(name, key, text)) return FALSE;
+        if (!Writable(name, key, text)) return Fail(ERROR_INVALID_PARAMETER);
         const std::string path = ResolveProfilePath(fileName);
-        std::string bytes;
-        // A file that exists but cannot be read must not be replaced by what little we know of it.
-        if (detail::ReadWholeFile(path, &bytes) == detail::ReadResult::Failed) return FALSE;
-        detail::IniDocument doc = detail::ParseIni(bytes);
-        bool changed;
-        if (key == nullptr)
-            changed = detail::RemoveSection(doc, name);
-        else if (text == nullptr)
-            changed = detail::RemoveKey(doc, name, detail::TrimIni(key));
-        else
-            changed = detail::SetValue(doc, name, detail::TrimIni(key), text);
-        if (!changed) return TRUE;
-        if (detail::IsBareFileName(fileName) && !detail::MakeDirectories(SettingsDirectory())) return FALSE;
-        return detail::ReplaceFileAtomically(path, detail::SerializeIni(doc)) ? TRUE : FALSE;
+        if (path.empty()) return Fail(ERROR_PATH_NOT_FOUND);
+
+        if (detail::ProfileLoad* update = detail::UpdateOf(path)) {
+            // A file that exists but cannot be read must not be replaced by what little we know of it.
+            if (update->result == detail::ReadResult::Failed) return Fail(update->error);
+            if (Edit(update->doc, name, key, text)) detail::MarkUpdateChanged();
+            return TRUE;
+        }
+
+        // Read afresh under the lock, so that no other writer's change made meanwhile is lost.
+        detail::ProfileLock lock(path);
+        detail::ForgetProfile(path);
+        detail::ProfileLoad load = detail::LoadProfileFile(path);
+        if (load.result == detail::ReadResult::Failed) return Fail(load.error);
+        if (!Edit(load.doc, name, key, text)) return TRUE;
+        DWORD error = ERROR_SUCCESS;
+        if (!detail::StoreProfile(path, detail::IsBareFileName(fileName), load.doc, &error))
+            return Fail(error);
+        return TRUE;
     } catch (...) {
-        return FALSE; // out of memory: the file stays as it was
+        return Fail(ERROR_NOT_ENOUGH_MEMORY); // the file stays as it was
     }
 }
 

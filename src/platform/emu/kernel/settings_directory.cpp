@@ -34,11 +34,20 @@ std::string HomeDirectory() {
 
 std::string SettingsDirectory() {
     if (!Directory.override.empty()) return Directory.override;
-    if (std::string dir = FromEnvironment("VORLA_CONFIG_DIR"); !dir.empty()) return dir;
+    // A relative VORLA_CONFIG_DIR would name another file in every directory a saver is started in.
+    if (std::string dir = FromEnvironment("VORLA_CONFIG_DIR"); !dir.empty())
+        return dir.front() == '/' ? dir : "";
     // XDG: a relative XDG_CONFIG_HOME is invalid and is to be ignored.
     if (std::string xdg = FromEnvironment("XDG_CONFIG_HOME"); !xdg.empty() && xdg.front() == '/')
         return xdg + "/vorla";
     return HomeDirectory() + "/.config/vorla";
+}
+
+std::string SettingsDirectoryError() {
+    if (!Directory.override.empty()) return {};
+    const std::string dir = FromEnvironment("VORLA_CONFIG_DIR");
+    if (dir.empty() || dir.front() == '/') return {};
+    return "VORLA_CONFIG_DIR must be an absolute path, not \"" + dir + "\"";
 }
 
 void SetSettingsDirectory(const std::string& dir) {
@@ -49,7 +58,8 @@ void SetSettingsDirectory(const std::string& dir) {
 std::string ResolveProfilePath(LPCSTR fileName) {
     if (fileName == nullptr || *fileName == '\0') fileName = "win.ini";
     if (!detail::IsBareFileName(fileName)) return fileName;
-    return SettingsDirectory() + "/" + fileName;
+    const std::string dir = SettingsDirectory();
+    return dir.empty() ? std::string() : dir + "/" + fileName; // no directory: no file
 }
 
 bool detail::IsBareFileName(const char* fileName) {

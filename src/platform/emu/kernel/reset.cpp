@@ -1,0 +1,18 @@
+#include "platform/emu/kernel.h"
+#include "platform/emu/kernel/kernel_internal.h"
+
+namespace vorla::emu {
+
+void ResetKernel() {
+    detail::ResetClock();
+    detail::ResetMemory();
+    detail::ResetDebugOutput();
+    detail::ResetSettingsDirectory();
+    detail::ResetFiles();
+    detail::ResetProfileOverrides();
+    detail::ResetProfileCache();
+    detail::ResetLastError();
+    detail::ResetReplaceFault();
+}
+
+} // namespace vorla::emu

@@ -1,0 +1,214 @@
+// The profile service's parsed copy of a file: seen to change when another program changes the file,
+// read again after our own write; the size bound; updates written once; why a write failed.
+#include "platform/emu/kernel.h"
+#include "platform_kernel/scratch_dir.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace vorla::emu;
+using vorla::testing::FileBytes;
+using vorla::testing::PlantFile;
+using vorla::testing::ScratchDir;
+
+namespace {
+
+constexpr const char* Section = "Screen Saver.Vorla";
+
+std::string Read(const char* key, const char* file = "control.ini") {
+    char text[64] = {};
+    GetPrivateProfileStringA(Section, key, "<none>", text, sizeof text, file);
+    return text;
+}
+
+timespec ModifiedOf(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mtim;
+}
+
+void SetModified(const std::string& path, timespec when) {
+    const timespec times[2] = {when, when};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
+}
+
+// Rewrites the file in place (same inode), keeping or setting its modification time.
+void RewriteInPlace(const std::string& path, const std::string& bytes, timespec modified) {
+    PlantFile(path, bytes);
+    SetModified(path, modified);
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        names.push_back(entry.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+class ProfileCacheTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ResetKernel();
+        SetSettingsDirectory(dir.path());
+    }
+    void TearDown() override { ResetKernel(); }
+    std::string File() const { return dir / "control.ini"; }
+    ScratchDir dir;
+};
+
+// Another program's change shows at the next lookup whatever it keeps: the same size with a new
+// modification time, or the same size and time on a new inode (a rename). After a write of ours the
+// file is read again, even when someone changes it at once keeping our write's size and time.
+TEST_F(ProfileCacheTest, ChangesByOthersShowAndOurWritesAreReadAgain) {
+    PlantFile(File(), "[Screen Saver.Vorla]\nk=aaaa\n");
+    ASSERT_EQ(Read("k"), "aaaa");
+
+    timespec later = ModifiedOf(File());
+    later.tv_sec += 5;
+    RewriteInPlace(File(), "[Screen Saver.Vorla]\nk=bbbb\n", later);
+    EXPECT_EQ(Read("k"), "bbbb") << "same size, new modification time";
+
+    PlantFile(dir / "other.ini", "[Screen Saver.Vorla]\nk=cccc\n");
+    SetModified(dir / "other.ini", ModifiedOf(File()));
+    std::filesystem::rename(dir / "other.ini", File());
+    EXPECT_EQ(Read("k"), "cccc") << "same size and time, new inode";
+
+    ASSERT_TRUE(WritePrivateProfileStringA(Section, "k", "dddd", "control.ini"));
+    RewriteInPlace(File(), "[Screen Saver.Vorla]\nk=eeee\n", ModifiedOf(File()));
+    EXPECT_EQ(Read("k"), "eeee") << "our write is not taken for the file's state";
+}
+
+// A hostile file costs nothing: one over the bound reads as empty and is never replaced.
+TEST_F(ProfileCacheTest, AFileOverTheBoundIsNeitherReadNorReplaced) {
+    const std::string head = "[Screen Saver.Vorla]\nNumPts=3\n;";
+    PlantFile(File(), head);
+    ASSERT_EQ(truncate(File().c_str(), MaxProfileFileSize + 1), 0); // the rest reads as a comment of NULs
+    EXPECT_EQ(GetPrivateProfileIntA(Section, "NumPts", 2, "control.ini"), 2u);
+    EXPECT_FALSE(WritePrivateProfileStringA(Section, "NumPts", "4", "control.ini"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+    EXPECT_EQ(std::filesystem::file_size(File()), static_cast<uintmax_t>(MaxProfileFileSize + 1));
+    std::string start(head.size(), '\0');
+    std::ifstream(File(), std::ios::binary).read(start.data(), static_cast<std::streamsize>(start.size()));
+    EXPECT_EQ(start, head);
+    EXPECT_NE(ProfileFileError("control.ini").find("larger than 8 MiB"), std::string::npos)
+        << ProfileFileError("control.ini");
+
+    ASSERT_EQ(truncate(File().c_str(), MaxProfileFileSize), 0);
+    EXPECT_EQ(GetPrivateProfileIntA(Section, "NumPts", 2, "control.ini"), 3u) << "a file at the bound reads";
+    EXPECT_EQ(ProfileFileError("control.ini"), "");
+
+    // Lines cost more than their bytes: a file of too many short ones is refused as well.
+    PlantFile(File(), head + "\n" + std::string(static_cast<size_t>(MaxProfileFileLines), '\n'));
+    EXPECT_EQ(GetPrivateProfileIntA(Section, "NumPts", 2, "control.ini"), 2u);
+    EXPECT_FALSE(WritePrivateProfileStringA(Section, "NumPts", "4", "control.ini"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
+    EXPECT_NE(ProfileFileError("control.ini").find("lines"), std::string::npos)
+        << ProfileFileError("control.ini");
+}
+
+// An update's changes reach the file together at its end; a failure then leaves the old file.
+TEST_F(ProfileCacheTest, AnUpdateWritesOnceAndAFailedOneLeavesTheFile) {
+    const std::string original = "; mine\n[Screen Saver.Vorla]\nNumPts=2\n";
+    PlantFile(File(), original);
+    ASSERT_TRUE(BeginProfileUpdate("control.ini"));
+    EXPECT_TRUE(WritePrivateProfileStringA(Section, "NumPts", "3", "control.ini"));
+    EXPECT_TRUE(WritePrivateProfileStringA(Section, "Density", "40", "control.ini"));
+    EXPECT_EQ(Read("NumPts"), "3") << "the update's own copy answers";
+    EXPECT_EQ(FileBytes(File()), original) << "nothing written before the end";
+    // Another file of the same directory is written at once (under the lock the update holds).
+    EXPECT_TRUE(WritePrivateProfileStringA(Section, "k", "1", "other.ini"));
+    EXPECT_EQ(FileBytes(dir / "other.ini"), "[Screen Saver.Vorla]\nk=1\n");
+    EXPECT_FALSE(BeginProfileUpdate("other.ini")) << "updates do not nest";
+    EXPECT_TRUE(EndProfileUpdate("control.ini"));
+    EXPECT_EQ(FileBytes(File()), "; mine\n[Screen Saver.Vorla]\nNumPts=3\nDensity=40\n");
+
+    ASSERT_TRUE(BeginProfileUpdate("control.ini"));
+    EXPECT_TRUE(WritePrivateProfileStringA(Section, "NumPts", "4", "control.ini"));
+    FailNextFileReplace(ENOSPC);
+    EXPECT_FALSE(EndProfileUpdate("control.ini"));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+    EXPECT_EQ(Read("NumPts"), "3") << "the lookups after a failed update read the file";
+    EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"control.ini", "other.ini"}));
+}
+
+// Each way a write fails says why, and leaves what was there.
+TEST_F(ProfileCacheTest, AFailedWriteSaysWhy) {
+    struct Case {
+        const char* name;
+        void (*plant)(const std::string& path);
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"a dangling symbolic link",
+         [](const std::string& p) { symlink("/nonexistent/vorla/control.ini", p.c_str()); },
+         ERROR_PATH_NOT_FOUND},
+        {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, ERROR_BAD_FILE_TYPE},
+        {"a link to /dev/null", [](const std::string& p) { symlink("/dev/null", p.c_str()); },
+         ERROR_BAD_FILE_TYPE},
+        {"a directory", [](const std::string& p) { mkdir(p.c_str(), 0700); }, ERROR_BAD_FILE_TYPE},
+        {"a full disk",
+         [](const std::string& p) {
+             PlantFile(p, "[Screen Saver.Vorla]\nNumPts=2\n");
+             FailNextFileReplace(ENOSPC);
+         },
+         ERROR_DISK_FULL},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(File());
+        c.plant(File());
+        SetLastError(ERROR_SUCCESS);
+        EXPECT_FALSE(WritePrivateProfileStringA(Section, "NumPts", "3", "control.ini"));
+        EXPECT_EQ(GetLastError(), c.error);
+        char text[256] = {};
+        EXPECT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, GetLastError(), 0, text, sizeof text,
+                                 nullptr),
+                  0u);
+        FailNextFileReplace(0);
+        std::filesystem::remove_all(File());
+    }
+}
+
+// A file that its user may not write is not replaced by a rename in a directory the user may write
+// (as root, in a child that runs as nobody).
+TEST_F(ProfileCacheTest, AReadOnlyFileIsNotReplaced) {
+    const std::string original = "[Screen Saver.Vorla]\nNumPts=2\n";
+    PlantFile(File(), original);
+    chmod(File().c_str(), 0444);
+    const bool root = geteuid() == 0;
+    if (root) {
+        // The directory is nobody's; the file stays root's.
+        constexpr uid_t Nobody = 65534;
+        if (chown(dir.path().c_str(), Nobody, Nobody) != 0) GTEST_SKIP() << "cannot give the directory away";
+    }
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (root && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0)) _exit(77);
+        const BOOL written = WritePrivateProfileStringA(Section, "NumPts", "3", "control.ini");
+        _exit(written ? 1 : GetLastError() == ERROR_ACCESS_DENIED ? 0 : 2);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (root) (void)chown(dir.path().c_str(), 0, 0);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot run as nobody";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the write must fail with ERROR_ACCESS_DENIED (exit " << WEXITSTATUS(status) << ")";
+    EXPECT_EQ(FileBytes(File()), original);
+    struct stat st {};
+    stat(File().c_str(), &st);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    EXPECT_EQ(st.st_uid, geteuid()) << "the file still belongs to its owner";
+    chmod(File().c_str(), 0600);
+}
