@@ -301,7 +301,8 @@ void RecolourRows(const uint8_t* src, int srcPitch, int width, int firstRow, int
                   const uint32_t table[256], uint8_t* dst, int dstPitch) {
     const int rows = lastRow - firstRow;
     if (rows <= 0) return;
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    // Asked once: the C++ library reads a file under /sys for it every time.
+    static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned threads = std::min({MaxThreads, cores, static_cast<unsigned>(rows)});
     if (static_cast<long>(width) * rows < ThreadedPixels || threads < 2) {
         RecolourRowsSingle(src, srcPitch, width, firstRow, lastRow, table, dst, dstPitch);

@@ -44,10 +44,13 @@ void RequestStats(int) {
 
 // How often the monitor's power state is asked for (one round trip).
 constexpr Uint32 MonitorCheckMs = 500;
-// While nothing is shown, SDL's events are pumped when the X server has some for it, and at least
-// this often (a signal's quit event may wait for it).
-constexpr Uint32 HiddenPumpMs = 100;
-// While nothing is shown, the saver's timers are delivered in batches this far apart.
+// With an X connection of our own, SDL's events are pumped when the X server has some for it, and
+// at least this often (a signal's quit event may wait for it): a pump reads the connection several
+// times over, so one on every wake-up would cost more than the waiting.
+constexpr Uint32 PumpMs = 100;
+// While nothing is shown, the saver's timers are delivered in batches this far apart. While the
+// window is seen, a batch is at most a display frame apart, which is as often as a picture can
+// change on the screen.
 constexpr DWORD HiddenTimerBatchMs = 100;
 
 // SIGCONT: the process was stopped (and nothing it showed was brought up to date meanwhile).
@@ -100,7 +103,6 @@ struct Session {
     Uint32 nextMonitorCheck = 0;
     Uint32 nextPump = 0;
     DWORD lastTimerWake = 0;
-    bool batching = false; // the last timers were delivered in a batch
 
     explicit Session(const CommandLine& l) : line(l) {}
     ~Session();
@@ -519,9 +521,9 @@ Uint32 Session::WaitTime() const {
     const Uint32 now = SDL_GetTicks();
     DWORD due = 0;
     if (erased && NextTimerDue(&due)) {
-        if (Unseen())
-            due = std::max(due, lastTimerWake + HiddenTimerBatchMs,
-                           [](DWORD a, DWORD b) { return static_cast<int32_t>(a - b) < 0; });
+        const DWORD batch = Unseen() ? HiddenTimerBatchMs : frameMs;
+        due = std::max(due, lastTimerWake + batch,
+                       [](DWORD a, DWORD b) { return static_cast<int32_t>(a - b) < 0; });
         const int32_t untilTimer = static_cast<int32_t>(due - GetTickCount());
         wait = std::min<Uint32>(wait, untilTimer <= 0 ? 0u : static_cast<Uint32>(untilTimer));
     }
@@ -558,14 +560,14 @@ void Session::Run() {
 
     while (!Closing.closeRequested && !windowGone) {
         SDL_Event event;
-        if (Unseen()) {
-            // Nothing to show: wake for the saver's timers and the X server only, cheaply, and ask
-            // SDL for its events (a quit from a signal among them) only now and then.
+        if (watching) {
+            // Wake for the saver's timers, a due present and the X server only, cheaply, and ask
+            // SDL for its events when the X server sent some (or a signal came), and now and then.
             const bool input = WaitForX11(window, static_cast<int>(WaitTime()));
             const Uint32 now = SDL_GetTicks();
             if (input || static_cast<int32_t>(now - nextPump) >= 0) {
                 while (!Closing.closeRequested && SDL_PollEvent(&event)) HandleEvent(event);
-                nextPump = now + HiddenPumpMs;
+                nextPump = now + PumpMs;
             }
         } else if (SDL_WaitEventTimeout(&event, static_cast<int>(WaitTime()))) {
             HandleEvent(event);
@@ -615,15 +617,11 @@ void Session::WatchVisibility() {
     nextMonitorCheck = SDL_GetTicks();
 }
 
-// Seen, every timer fires when due; unseen, they are delivered in batches on the virtual clock.
+// The timers are delivered in batches (see WaitTime), each at the tick it fell due at on the
+// virtual clock: the picture is the one a wake-up for every timer would show, at most a batch later.
 void Session::DeliverTimers() {
     if (!erased) return;
-    // The last batch is caught up with too once the window is seen again.
-    if (Unseen() || batching)
-        DeliverTimersCaughtUp(lastTimerWake);
-    else
-        DeliverDueTimers();
-    batching = Unseen();
+    DeliverTimersCaughtUp(lastTimerWake);
     lastTimerWake = GetTickCount();
 }
 
