@@ -142,6 +142,22 @@ TEST_F(ProfileCacheTest, AnUpdateWritesOnceAndAFailedOneLeavesTheFile) {
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"control.ini", "other.ini"}));
 }
 
+// A reset returns the profile service to its start: an open update ends (its lock released, nothing
+// written), the parsed copies and an injected fault are dropped.
+TEST_F(ProfileCacheTest, AResetEndsAnOpenUpdateAndDropsAFault) {
+    PlantFile(File(), "[Screen Saver.Vorla]\nNumPts=2\n");
+    ASSERT_TRUE(BeginProfileUpdate("control.ini"));
+    EXPECT_TRUE(WritePrivateProfileStringA(Section, "NumPts", "3", "control.ini"));
+    FailNextFileReplace(ENOSPC);
+    ResetKernel();
+    SetSettingsDirectory(dir.path());
+    EXPECT_EQ(Read("NumPts"), "2") << "the ended update's copy still answers";
+    EXPECT_TRUE(BeginProfileUpdate("control.ini")) << "the ended update is still open";
+    EXPECT_TRUE(WritePrivateProfileStringA(Section, "NumPts", "4", "control.ini"));
+    EXPECT_TRUE(EndProfileUpdate("control.ini")) << "the dropped fault still fails the write";
+    EXPECT_EQ(FileBytes(File()), "[Screen Saver.Vorla]\nNumPts=4\n");
+}
+
 // Each way a write fails says why, and leaves what was there.
 TEST_F(ProfileCacheTest, AFailedWriteSaysWhy) {
     struct Case {
