@@ -142,6 +142,30 @@ TEST_F(ProfileCacheTest, AnUpdateWritesOnceAndAFailedOneLeavesTheFile) {
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"control.ini", "other.ini"}));
 }
 
+// Inside an update, a file of the same directory named another way (through "." or a link to the
+// directory) is written at once under the lock the update holds, not left waiting for it.
+TEST_F(ProfileCacheTest, AnUpdateDoesNotWaitForItsOwnLock) {
+    const std::string link = dir / "again";
+    ASSERT_EQ(symlink(dir.path().c_str(), link.c_str()), 0);
+    for (const std::string& other : {dir.path() + "/./other.ini", link + "/other.ini"}) {
+        SCOPED_TRACE(other);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(5); // waiting for itself fails the case
+            const bool written = BeginProfileUpdate("control.ini") &&
+                                 WritePrivateProfileStringA(Section, "k", "1", other.c_str()) &&
+                                 EndProfileUpdate("control.ini");
+            _exit(written ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(FileBytes(dir / "other.ini"), "[Screen Saver.Vorla]\nk=1\n");
+        std::filesystem::remove(dir / "other.ini");
+    }
+}
+
 // A reset returns the profile service to its start: an open update ends (its lock released, nothing
 // written), the parsed copies and an injected fault are dropped.
 TEST_F(ProfileCacheTest, AResetEndsAnOpenUpdateAndDropsAFault) {
