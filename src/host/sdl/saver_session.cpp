@@ -76,6 +76,7 @@ struct Session {
     void CreateOwnWindow(int x, int y, int w, int h, Uint32 flags);
     void OpenFullScreenWindow();
     void AdoptForeignWindow();
+    void TakeX11Window(uint64_t id);
     void MeasureOwnWindow();
     void OpenPresenter();
     bool OpenSaver(POINT cursor);
@@ -127,13 +128,12 @@ void Session::OpenPresenter() {
                                      : "try --gl, or --no-gl");
 }
 
-// Takes the X11 window named on the command line as SDL's window, with OpenGL where its visual
-// allows it, and reads its size.
-void Session::AdoptForeignWindow() {
-    ForeignWindowInfo info = InspectForeignWindow(&windowId);
-    if (!info.exists || !info.error.empty()) throw SessionFailure(info.error);
-    const void* handle = reinterpret_cast<const void*>(static_cast<uintptr_t>(windowId));
-    if (glFlag) SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+// Takes an X11 window SDL did not create as SDL's window: with OpenGL where glFlag asks for it and
+// the window's visual allows it, else without (glFlag then says which it got). window stays null
+// when SDL cannot take it at all.
+void Session::TakeX11Window(uint64_t id) {
+    const void* handle = reinterpret_cast<const void*>(static_cast<uintptr_t>(id));
+    SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, glFlag ? "1" : "0");
     window = SDL_CreateWindowFrom(handle);
     if (!window && glFlag) {
         // The window's visual may not do OpenGL: take it without.
@@ -141,8 +141,16 @@ void Session::AdoptForeignWindow() {
         glFlag = 0;
         window = SDL_CreateWindowFrom(handle);
     }
+    if (window && !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) glFlag = 0;
+}
+
+// Takes the X11 window named on the command line as SDL's window, with OpenGL where its visual
+// allows it, and reads its size.
+void Session::AdoptForeignWindow() {
+    ForeignWindowInfo info = InspectForeignWindow(&windowId);
+    if (!info.exists || !info.error.empty()) throw SessionFailure(info.error);
+    TakeX11Window(windowId);
     if (!window) throw SessionFailure(std::string("cannot use X11 window: ") + SDL_GetError());
-    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) glFlag = 0;
     width = info.width;
     height = info.height;
 }
@@ -220,16 +228,8 @@ void Session::OpenFullScreenWindow() {
     if (DisplayScreenNumber() != 0) glFlag = 0;
     coverWindow = CreateCoverWindow(area);
     if (!coverWindow) throw SessionFailure("cannot create a window covering the screen");
-    const void* handle = reinterpret_cast<const void*>(static_cast<uintptr_t>(coverWindow));
-    SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, glFlag ? "1" : "0");
-    window = SDL_CreateWindowFrom(handle);
-    if (!window && glFlag) {
-        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "0");
-        glFlag = 0;
-        window = SDL_CreateWindowFrom(handle);
-    }
+    TakeX11Window(coverWindow);
     if (!window) throw SessionFailure(std::string("cannot use the full-screen window: ") + SDL_GetError());
-    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) glFlag = 0;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
