@@ -596,10 +596,23 @@ int RunSaverSession(const CommandLine& line) {
     // The window class (X11) and application id (Wayland) that desktops file the saver's window under.
     SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "vorla");
     SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", "vorla");
+    // With DISPLAY set and no Wayland compositor named, X11 is meant. Were its display not to open,
+    // SDL would go on to Wayland (whose library prints a line of its own when there is none) and to
+    // its offscreen driver, and the reason would be lost.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const bool x11Meant =
+        chosen && *chosen ? std::strcmp(chosen, "x11") == 0 : IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
+    if (x11Meant && !(chosen && *chosen)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(
-            stderr, "vorla: cannot start SDL video (%s); is DISPLAY set? For headless use try vorla-render\n",
-            SDL_GetError());
+        if (x11Meant)
+            std::fprintf(stderr,
+                         "vorla: cannot open the X display \"%s\" (%s); for headless use try vorla-render\n",
+                         IsSet("DISPLAY") ? std::getenv("DISPLAY") : "", SDL_GetError());
+        else
+            std::fprintf(stderr,
+                         "vorla: cannot start SDL video (%s); is DISPLAY set? For headless use try "
+                         "vorla-render\n",
+                         SDL_GetError());
         return 2;
     }
     // Only a window system will do: SDL's offscreen driver would run the saver where nobody sees it.
