@@ -4,7 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 kind=${1:-release}; shift || true
 case "$kind" in
-    release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo) ;;
+    release) flags=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr) ;;
     asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DVORLA_SANITIZE=ON -DVORLA_BUILD_BENCH=OFF) ;;
     *) echo "build.sh: unknown build '$kind' (release or asan)" >&2; exit 2 ;;
 esac

@@ -10,6 +10,9 @@ jobs=$(nproc 2>/dev/null || echo 2)
 scripts/build.sh asan
 scripts/build.sh release
 if [ -x scripts/build-windows.sh ]; then scripts/build-windows.sh; fi
+# The release artifacts in dist/ (the .deb, the Windows installer and zip); the integration tests
+# install and remove them in a fresh Debian root and under Wine.
+scripts/package.sh
 # The browser form (dist/web), for its test in headless chromium; that test skips without emcc.
 if command -v emcc >/dev/null; then scripts/build-web.sh; fi
 

@@ -58,6 +58,24 @@ void BM_RecolourOneThread(benchmark::State& state) {
     SetBytes(state, f);
 }
 
+// Each way to re-colour on one thread (those this processor does not have are skipped).
+void BM_RecolourKernel(benchmark::State& state) {
+    const auto kernel = static_cast<vorla::host::RecolourKernel>(state.range(0));
+    if (!vorla::host::RecolourKernelAvailable(kernel)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    Frame f(int(state.range(1)), int(state.range(2)));
+    for (auto _ : state) {
+        vorla::host::BuildArgbTable(f.palette, f.table);
+        vorla::host::RecolourRowsWith(kernel, f.indices.data(), f.width, f.width, 0, f.height, f.table,
+                                      reinterpret_cast<uint8_t*>(f.out.data()), f.width * 4);
+        benchmark::DoNotOptimize(f.out.data());
+        benchmark::ClobberMemory();
+    }
+    SetBytes(state, f);
+}
+
 void BM_SdlBlitIndex8(benchmark::State& state) {
     Frame f(int(state.range(0)), int(state.range(1)));
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(f.indices.data(), f.width, f.height, 8, f.width,
@@ -93,6 +111,15 @@ void BM_MemcpyArgb(benchmark::State& state) {
 #define VORLA_SIZES ->Args({1920, 1080})->Args({3840, 2160})->Unit(benchmark::kMillisecond)->UseRealTime()
 BENCHMARK(BM_Recolour) VORLA_SIZES->Args({2560, 1440});
 BENCHMARK(BM_RecolourOneThread) VORLA_SIZES;
+BENCHMARK(BM_RecolourKernel)
+    ->ArgsProduct({{0, 1, 2, 3}, {1920}, {1080}})
+    ->Args({0, 3840, 2160})
+    ->Args({1, 3840, 2160})
+    ->Args({2, 3840, 2160})
+    ->Args({3, 3840, 2160})
+    ->ArgNames({"kernel", "w", "h"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_SdlBlitIndex8) VORLA_SIZES;
 BENCHMARK(BM_MemcpyArgb) VORLA_SIZES;
 

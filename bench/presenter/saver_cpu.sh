@@ -1,31 +1,240 @@
 #!/usr/bin/env bash
-# Whole-saver CPU use under Xvfb: runs `vorla -s` at 1920x1080 (or $SIZE), waits until the first image
-# is complete ($SETTLE seconds), then reports the process's user+sys time over $SECONDS_MEASURED
-# seconds as a share of one core, with the presenter's counters (--stats). Extra arguments go to vorla.
-#   bench/presenter/saver_cpu.sh build/release/src/host/sdl/vorla [--no-gl] [--delay 1000]
+# The whole system's CPU use of the running saver under Xvfb, per presented frame: the saver process
+# and the X server (and, for vorla.scr under Wine, wineserver and Wine's other processes), side by
+# side with two of xscreensaver's hacks (swirl, cwaves) run the same way in the same run.
+#
+#   bench/presenter/saver_cpu.sh [build/release/src/host/sdl/vorla] [extra vorla arguments...]
+#
+# Each subject gets a fresh Xvfb (SIZE, default 1920x1080, 24 bits), runs full screen for SETTLE
+# seconds (default 5: the first image is drawn), then is measured over MEASURE seconds (default 20);
+# RUNS rounds (default 3) take turns between the subjects, and the medians are printed at the end.
+# CPU time is what the kernel accounts to every thread of each process (/proc/<pid>/task/*/schedstat).
+# Frames are the presenter's own counters: vorla --stats prints them on SIGUSR1, vorla.scr rewrites
+# VORLA_PRESENT_LOG every second; frames per second come from their own timestamps.
+#   SCR=path/vorla.scr (default build/win64/src/host/win32/vorla.scr when built; SCR=none skips Wine)
+#   PEERS=none skips the hacks (they run when /usr/libexec/xscreensaver/swirl and cwaves exist)
+#   SUBJECTS="vorla scr swirl cwaves" picks and orders the subjects; "unmapped" is vorla whose window
+#   is unmapped (xdotool) before the measurement: it should present nothing and cost next to nothing.
+#   BASELINE=path/vorla and BASELINE_SCR=path/vorla.scr add "vorla0" and "scr0", an older build run
+#   the same way in the same rounds (before and after figures from the same run).
+# The palette's pace is random per run (a change every 20-49 ms), so a share of a core varies between
+# runs; judge the milliseconds per frame, and the share scaled to 50 frames per second.
 set -eu
-VORLA=$1
-shift
+here=$(cd "$(dirname "$0")" && pwd)
+repo=$(cd "$here/../.." && pwd)
+VORLA=${1:-$repo/build/release/src/host/sdl/vorla}
+shift || true
 SIZE=${SIZE:-1920x1080}
-SETTLE=${SETTLE:-10}
-MEASURE=${SECONDS_MEASURED:-60}
+SETTLE=${SETTLE:-5}
+MEASURE=${MEASURE:-${SECONDS_MEASURED:-20}}
+RUNS=${RUNS:-3}
+HACKS=${HACKS:-/usr/libexec/xscreensaver}
+SCR=${SCR:-$repo/build/win64/src/host/win32/vorla.scr}
+[ "$SCR" = none ] || [ -f "$SCR" ] || SCR=none
+command -v wine >/dev/null || SCR=none
+BASELINE=${BASELINE:-}
+BASELINE_SCR=${BASELINE_SCR:-}
+[ "$SCR" != none ] || BASELINE_SCR=""
+if [ -z "${SUBJECTS:-}" ]; then
+    SUBJECTS=vorla
+    [ -z "$BASELINE" ] || SUBJECTS="$SUBJECTS vorla0"
+    [ "$SCR" = none ] || SUBJECTS="$SUBJECTS scr"
+    [ -z "$BASELINE_SCR" ] || SUBJECTS="$SUBJECTS scr0"
+    if [ "${PEERS:-auto}" != none ] && [ -x "$HACKS/swirl" ] && [ -x "$HACKS/cwaves" ]; then
+        SUBJECTS="$SUBJECTS swirl cwaves"
+    fi
+fi
+[ -x "$VORLA" ] || { echo "saver_cpu: no vorla at $VORLA" >&2; exit 2; }
+command -v Xvfb >/dev/null || { echo "saver_cpu: Xvfb is not installed" >&2; exit 77; }
+
 WORK=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 "${SIZE}x24" -br -nolisten tcp +extension GLX 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-XVFB=$!
-trap 'kill $SAVER $XVFB 2>/dev/null; wait 2>/dev/null; rm -rf "$WORK"' EXIT
-SAVER=
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
-VORLA_CONFIG_DIR="$WORK" VORLA_DEBUG=1 "$VORLA" -s --stats "$@" 2>"$WORK/vorla.log" &
-SAVER=$!
-ticks() { awk '{ print $14 + $15 }' "/proc/$SAVER/stat"; }
-sleep "$SETTLE"
-start=$(ticks)
-sleep "$MEASURE"
-end=$(ticks)
-kill -TERM "$SAVER"
-wait "$SAVER" || true
-hz=$(getconf CLK_TCK)
-awk -v s="$start" -v e="$end" -v hz="$hz" -v t="$MEASURE" -v n="$(nproc)" \
-    'BEGIN { printf "cpu over %d s: %.2f s = %.1f%% of one core (nproc %d)\n", t, (e - s) / hz, 100 * (e - s) / hz / t, n }'
-grep -E "presenter|stats" "$WORK/vorla.log"
+XVFB="" SUBJECT_PID=""
+stop_all() {
+    if [ -n "$SUBJECT_PID" ]; then kill -TERM "$SUBJECT_PID" 2>/dev/null; wait "$SUBJECT_PID" 2>/dev/null || true; fi
+    SUBJECT_PID=""
+    if [ -n "${WINEPREFIX:-}" ]; then wineserver -k 2>/dev/null || true; wineserver -w 2>/dev/null || true; fi
+    if [ -n "$XVFB" ]; then kill "$XVFB" 2>/dev/null; wait "$XVFB" 2>/dev/null || true; fi
+    XVFB=""
+    return 0
+}
+trap 'stop_all; rm -rf "$WORK"' EXIT
+
+start_xvfb() {
+    : >"$WORK/display"
+    Xvfb -displayfd 3 -screen 0 "${SIZE}x${DEPTH:-24}" -br -nolisten tcp +extension GLX \
+        3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    XVFB=$!
+    for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+    [ -s "$WORK/display" ] || { echo "saver_cpu: Xvfb did not start" >&2; exit 1; }
+    export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
+}
+
+# CPU nanoseconds of all threads of the given processes.
+cpu_ns() {
+    local total=0 pid t
+    for pid in "$@"; do
+        for t in /proc/"$pid"/task/*/schedstat; do
+            [ -r "$t" ] && total=$((total + $(cut -d' ' -f1 "$t" 2>/dev/null || echo 0)))
+        done
+    done
+    echo "$total"
+}
+now_ns() { date +%s%N; }
+
+# The processes of this run's Wine prefix: wineserver, the saver (vorla.scr) and the others.
+wine_pids() { # wine_pids server|saver|other
+    local pid comm
+    for pid in $(pgrep -u "$(id -u)" .); do
+        [ "$pid" = "$XVFB" ] && continue
+        grep -qzx "WINEPREFIX=$WINEPREFIX" "/proc/$pid/environ" 2>/dev/null || continue
+        comm=$(cat "/proc/$pid/comm" 2>/dev/null) || continue
+        case "$1:$comm" in
+            server:wineserver*) echo "$pid" ;;
+            saver:vorla.scr*) echo "$pid" ;;
+            other:wineserver* | other:vorla.scr*) ;;
+            other:*) echo "$pid" ;;
+        esac
+    done
+}
+
+# frames_at <snapshot name>: "frames uptime" of the subject now.
+frames_at() {
+    case "$1" in
+        vorla | vorla0 | unmapped)
+            local before
+            before=$(grep -c "vorla stats" "$WORK/vorla.log" || true)
+            kill -USR1 "$SUBJECT_PID"
+            for _ in $(seq 50); do
+                [ "$(grep -c "vorla stats" "$WORK/vorla.log" || true)" -gt "$before" ] && break
+                sleep 0.02
+            done
+            grep "vorla stats" "$WORK/vorla.log" | tail -1 |
+                sed -E 's/.* frames ([0-9]+),.* uptime ([0-9.]+) s.*/\1 \2/'
+            ;;
+        scr | scr0) sed -E 's/^frames ([0-9]+) .* uptime ([0-9.]+).*/\1 \2/' "$WORK/present.log" ;;
+        *) echo "0 0" ;;
+    esac
+}
+
+# One measurement of one subject: prints "subject fps saver_share x_share wineserver_share
+# wineother_share recolour_ms memcpy_ms" (shares in percent of one core).
+measure() {
+    local subject=$1 saver_pids server_pids=() other_pids=()
+    start_xvfb
+    case "$subject" in
+        vorla | vorla0 | unmapped)
+            local binary=$VORLA
+            [ "$subject" = vorla0 ] && binary=$BASELINE
+            VORLA_CONFIG_DIR="$WORK" "$binary" -s --stats "${VORLA_ARGS[@]}" 2>"$WORK/vorla.log" &
+            SUBJECT_PID=$! ;;
+        scr | scr0)
+            local scr=$SCR
+            [ "$subject" = scr0 ] && scr=$BASELINE_SCR
+            rm -f "$WORK/present.log"
+            VORLA_PRESENT_LOG="Z:$WORK/present.log" wine "$scr" /s >/dev/null 2>&1 &
+            SUBJECT_PID=$! ;;
+        *)
+            "$HACKS/$subject" -root >/dev/null 2>&1 &
+            SUBJECT_PID=$! ;;
+    esac
+    sleep "$SETTLE"
+    if [ "$subject" = unmapped ]; then
+        xdotool search --pid "$SUBJECT_PID" | while read -r id; do xdotool windowunmap "$id"; done
+        sleep 1
+    fi
+    if [ "$subject" = scr ] || [ "$subject" = scr0 ]; then
+        mapfile -t saver_pids < <(wine_pids saver)
+        mapfile -t server_pids < <(wine_pids server)
+        mapfile -t other_pids < <(wine_pids other)
+        for _ in $(seq 30); do [ -s "$WORK/present.log" ] && break; sleep 0.1; done
+    else
+        saver_pids=("$SUBJECT_PID")
+    fi
+    local f0 s0 x0 w0 o0 t0 f1 s1 x1 w1 o1 t1
+    f0=$(frames_at "$subject")
+    t0=$(now_ns); s0=$(cpu_ns "${saver_pids[@]}"); x0=$(cpu_ns "$XVFB")
+    w0=$(cpu_ns "${server_pids[@]}"); o0=$(cpu_ns "${other_pids[@]}")
+    sleep "$MEASURE"
+    t1=$(now_ns); s1=$(cpu_ns "${saver_pids[@]}"); x1=$(cpu_ns "$XVFB")
+    w1=$(cpu_ns "${server_pids[@]}"); o1=$(cpu_ns "${other_pids[@]}")
+    f1=$(frames_at "$subject")
+    stop_all
+    local timing="0 0"
+    if [ "$subject" = vorla ] || [ "$subject" = vorla0 ] || [ "$subject" = unmapped ]; then
+        timing=$(grep "vorla stats" "$WORK/vorla.log" | tail -1 |
+            sed -E 's/.*recolour ms per frame ([0-9.]+), memcpy ms per frame ([0-9.]+).*/\1 \2/')
+    elif [ "$subject" = scr ] || [ "$subject" = scr0 ]; then
+        timing=$(sed -E 's/.*msPerFullFrame ([0-9.]+).*/\1 0/' "$WORK/present.log")
+    fi
+    awk -v n="$subject" -v f0="$f0" -v f1="$f1" -v t="$((t1 - t0))" -v s="$((s1 - s0))" \
+        -v x="$((x1 - x0))" -v w="$((w1 - w0))" -v o="$((o1 - o0))" -v timing="$timing" 'BEGIN {
+        split(f0, a, " "); split(f1, b, " ");
+        fps = (b[2] > a[2]) ? (b[1] - a[1]) / (b[2] - a[2]) : 0;
+        split(timing, m, " ");
+        printf "%s %.2f %.3f %.3f %.3f %.3f %s %s\n", n, fps, 100 * s / t, 100 * x / t, 100 * w / t,
+            100 * o / t, m[1], m[2] }'
+}
+
+VORLA_ARGS=("$@")
+if [[ " $SUBJECTS " == *" scr"* ]]; then
+    export WINEPREFIX=$WORK/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+    unset WINELOADER WINESERVER
+    wineboot -i >/dev/null 2>&1 || true
+    wineserver -w 2>/dev/null || true
+fi
+
+echo "saver_cpu: $SIZE, settle ${SETTLE} s, measure ${MEASURE} s, $RUNS rounds of: $SUBJECTS" \
+    "(nproc $(nproc), load $(cut -d' ' -f1-3 /proc/loadavg))"
+for round in $(seq "$RUNS"); do
+    for subject in $SUBJECTS; do
+        measure "$subject" >"$WORK/line"
+        line=$(cat "$WORK/line")
+        echo "$line" >>"$WORK/results"
+        echo "round $round: $line" |
+            awk '{ printf "  round %s %-8s %6.1f frames/s  saver %5.2f%%  X %5.2f%%  wineserver %5.2f%%  wine other %5.2f%%\n",
+                $2, $3, $4, $5, $6, $7, $8 }'
+    done
+done
+
+# Medians per subject. "whole" is the saver's process, the X server and wineserver; Wine's other
+# processes (winedevice and the like, busy whether or not the saver draws) are shown apart.
+awk -v size="$SIZE" '
+function median(list, count,    i, j, t, v) {
+    split(list, v, " ");
+    for (i = 1; i <= count; i++) for (j = i + 1; j <= count; j++) if (v[j] < v[i]) { t = v[i]; v[i] = v[j]; v[j] = t }
+    return count % 2 ? v[(count + 1) / 2] : (v[count / 2] + v[count / 2 + 1]) / 2
+}
+{
+    n = $1; c[n]++; if (!(n in order)) { order[n] = ++subjects; names[subjects] = n }
+    fps[n] = fps[n] " " $2; saver[n] = saver[n] " " $3; x[n] = x[n] " " $4; ws[n] = ws[n] " " $5;
+    wo[n] = wo[n] " " $6; all = $3 + $4 + $5; whole[n] = whole[n] " " all;
+    if ($2 > 0) { sf[n] = sf[n] " " (10 * $3 / $2); wf[n] = wf[n] " " (10 * all / $2) }
+    rc[n] = rc[n] " " $7; mc[n] = mc[n] " " $8
+}
+END {
+    printf "\nmedians at %s over %d rounds (share of one core; ms of CPU per presented frame; whole@50: the\n", size, c[names[1]];
+    printf "whole system'"'"'s share at 50 frames/s, the fastest pace)\n";
+    printf "%-8s %8s %7s %7s %7s %7s %7s %9s %9s %8s  %s\n", "", "frames/s", "saver", "X", "wsrv", "whole",
+        "wine bg", "saver ms", "whole ms", "whole@50", "recolour ms per frame";
+    for (i = 1; i <= subjects; i++) {
+        n = names[i]; k = c[n];
+        F = median(fps[n], k); S = median(saver[n], k); X = median(x[n], k); WS = median(ws[n], k);
+        WO = median(wo[n], k); A = median(whole[n], k); med[n] = A;
+        if (F > 0) {
+            SF = median(sf[n], k); WF = median(wf[n], k); perframe[n] = WF; saverframe[n] = SF;
+            R = median(rc[n], k); M = median(mc[n], k);
+            rec = (M > 0) ? sprintf("%.3f (%.2fx a memcpy of the frame, %.3f)", R, R / M, M) : sprintf("%.3f", R);
+            printf "%-8s %8.1f %6.2f%% %6.2f%% %6.2f%% %6.2f%% %6.2f%% %9.3f %9.3f %7.1f%%  %s\n", n, F, S, X, WS, A, WO, SF, WF, 5 * WF, rec
+        } else {
+            printf "%-8s %8s %6.2f%% %6.2f%% %6.2f%% %6.2f%% %6.2f%% %9s %9s %8s\n", n, "-", S, X, WS, A, WO, "-", "-", "-"
+        }
+    }
+    if ("vorla" in med) {
+        printf "\nratios:";
+        for (i = 1; i <= subjects; i++) { n = names[i]; if (n != "vorla" && n != "vorla0" && n !~ /^scr/ && med[n] > 0) printf "  vorla/%s %.2f (share of a core)", n, med["vorla"] / med[n] }
+        if (("scr" in perframe) && perframe["vorla"] > 0) printf "  scr/vorla %.2f (per frame)", perframe["scr"] / perframe["vorla"];
+        if (("vorla0" in perframe) && perframe["vorla0"] > 0) printf "  vorla/vorla0 %.2f (per frame)", perframe["vorla"] / perframe["vorla0"];
+        if (("scr0" in perframe) && perframe["scr0"] > 0) printf "  scr/scr0 %.2f (per frame)", perframe["scr"] / perframe["scr0"];
+        printf "\n"
+    }
+}' "$WORK/results"

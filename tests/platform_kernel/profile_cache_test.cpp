@@ -191,10 +191,10 @@ TEST_F(ProfileCacheTest, AFailedWriteSaysWhy) {
     };
     const Case cases[] = {
         {"a dangling symbolic link",
-         [](const std::string& p) { symlink("/nonexistent/vorla/control.ini", p.c_str()); },
+         [](const std::string& p) { EXPECT_EQ(symlink("/nonexistent/vorla/control.ini", p.c_str()), 0); },
          ERROR_PATH_NOT_FOUND},
         {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0600); }, ERROR_BAD_FILE_TYPE},
-        {"a link to /dev/null", [](const std::string& p) { symlink("/dev/null", p.c_str()); },
+        {"a link to /dev/null", [](const std::string& p) { EXPECT_EQ(symlink("/dev/null", p.c_str()), 0); },
          ERROR_BAD_FILE_TYPE},
         {"a directory", [](const std::string& p) { mkdir(p.c_str(), 0700); }, ERROR_BAD_FILE_TYPE},
         {"a full disk",
@@ -241,7 +241,9 @@ TEST_F(ProfileCacheTest, AReadOnlyFileIsNotReplaced) {
     }
     int status = 0;
     waitpid(child, &status, 0);
-    if (root) (void)chown(dir.path().c_str(), 0, 0);
+    if (root) {
+        EXPECT_EQ(chown(dir.path().c_str(), 0, 0), 0);
+    }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot run as nobody";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
         << "the write must fail with ERROR_ACCESS_DENIED (exit " << WEXITSTATUS(status) << ")";

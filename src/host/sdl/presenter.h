@@ -18,6 +18,12 @@ struct PresenterStats {
     long paletteUploads = 0;     // frames whose system palette changed
     long long bytesUploaded = 0; // bytes handed to the GPU / written into the streaming texture
     long long rowsUploaded = 0;
+    // The CPU presenter's own timing of whole-frame re-colouring, and (when measuring) of a memcpy of
+    // the same 32-bit frame in the same process, for comparing the two.
+    long recolouredFrames = 0;
+    double recolourSeconds = 0;
+    long copiedFrames = 0;
+    double copySeconds = 0;
 };
 
 class Presenter {
@@ -28,12 +34,15 @@ class Presenter {
     virtual void Present(const vorla::emu::ScreenView& view, const vorla::emu::ScreenChanges& changes) = 0;
     virtual const char* Name() const = 0;
     const PresenterStats& Stats() const { return stats_; }
+    // Every few whole frames, also time a memcpy of the frame (a reference for --stats).
+    void MeasureCopies(bool on) { measureCopies_ = on; }
     // The frame-rate overlay's text (-fps), drawn over the picture from the next frame on; empty for
     // none.
     void SetOverlay(std::string text) { overlay_ = std::move(text); }
 
   protected:
     PresenterStats stats_;
+    bool measureCopies_ = false;
     std::string overlay_;
 };
 

@@ -5,9 +5,13 @@
 // into an ARGB8888 staging surface and scaled into the window.
 #include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
+#include "host/sdl/presenter_x11_image.h"
 #include "host/sdl/recolour.h"
 
 #include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <vector>
 
 namespace vorla::host {
 namespace {
@@ -60,9 +64,15 @@ class CpuPresenter final : public Presenter {
         }
         if (first < last) {
             if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+            const auto start = std::chrono::steady_clock::now();
             RecolourRows(view.indices, view.width, width_, first, last, table_,
                          static_cast<uint8_t*>(target->pixels) + static_cast<long>(first) * target->pitch,
                          target->pitch);
+            if (first == 0 && last == height_) {
+                stats_.recolourSeconds += SecondsSince(start);
+                if (measureCopies_ && stats_.recolouredFrames % CopyEvery == 0) TimeCopy(target);
+                ++stats_.recolouredFrames;
+            }
             if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
             stats_.rowsUploaded += last - first;
             stats_.bytesUploaded += 4LL * width_ * (last - first);
@@ -86,6 +96,23 @@ class CpuPresenter final : public Presenter {
     }
 
   private:
+    static constexpr long CopyEvery = 8;
+
+    static double SecondsSince(std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
+
+    // A memcpy of the frame just written (its 32-bit rows, as the lookup wrote them) into a buffer of
+    // the same size.
+    void TimeCopy(const SDL_Surface* target) {
+        const size_t bytes = static_cast<size_t>(target->pitch) * height_;
+        copy_.resize(bytes);
+        const auto start = std::chrono::steady_clock::now();
+        std::memcpy(copy_.data(), target->pixels, bytes);
+        stats_.copySeconds += SecondsSince(start);
+        ++stats_.copiedFrames;
+    }
+
     SDL_Window* window_;
     int width_;
     int height_;
@@ -96,19 +123,36 @@ class CpuPresenter final : public Presenter {
     int lastW_ = 0;
     int lastH_ = 0;
     uint32_t table_[256] = {};
+    std::vector<uint8_t> copy_;
 };
 
 } // namespace
 
+std::string TooFewColoursReason(int bitsPerPixel) {
+    return "the display has " + std::to_string(bitsPerPixel) +
+           " bits per pixel, and the saver needs a true-colour display of 15 bits or more";
+}
+
 std::unique_ptr<Presenter> CreateCpuPresenter(SDL_Window* window, int width, int height, std::string* why) {
-    // The window surface must be the X server's shared image itself, not SDL's default of an OpenGL
-    // renderer behind it.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    if (!SDL_GetWindowSurface(window)) {
-        *why = SDL_GetError();
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    if (format != SDL_PIXELFORMAT_UNKNOWN &&
+        (SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BITSPERPIXEL(format) < 15)) {
+        // Drawing the frame through a colour map it does not set would show it black.
+        *why = TooFewColoursReason(SDL_BITSPERPIXEL(format));
         return nullptr;
     }
-    return std::make_unique<CpuPresenter>(window, width, height);
+    if (format != SDL_PIXELFORMAT_UNKNOWN) {
+        // The window surface must be the X server's shared image itself, not SDL's default of an
+        // OpenGL renderer behind it.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (SDL_GetWindowSurface(window)) return std::make_unique<CpuPresenter>(window, width, height);
+        *why = SDL_GetError();
+    }
+    // A layout SDL does not know (30-bit 10-10-10): the lookup writes the visual's own pixels.
+    std::string imageWhy;
+    if (auto presenter = CreateX11ImagePresenter(window, width, height, &imageWhy)) return presenter;
+    *why = format == SDL_PIXELFORMAT_UNKNOWN ? imageWhy : *why + "; " + imageWhy;
+    return nullptr;
 }
 
 } // namespace vorla::host

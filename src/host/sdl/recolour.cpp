@@ -4,6 +4,12 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define VORLA_HAVE_VBMI 1
+#include <immintrin.h>
+#else
+#define VORLA_HAVE_VBMI 0
+#endif
 #include <condition_variable>
 #include <mutex>
 #include <cstring>
@@ -13,15 +19,21 @@
 namespace vorla::host {
 namespace {
 
-// Waking the workers costs about as much as a 1080p frame takes on one core: only larger frames split.
-constexpr long kThreadedPixels = 2560L * 1440L;
-// Streaming stores pay off once the output (4 bytes a pixel) is well beyond the last-level cache.
-constexpr long kStreamingPixels = 2560L * 1440L;
-constexpr unsigned kMaxThreads = 4; // bound by memory bandwidth beyond a few threads
+// Waking the workers costs CPU time of its own: only frames that one core cannot re-colour within a
+// frame's time at the memory's speed are split.
+constexpr long ThreadedPixels = 3840L * 2160L;
+constexpr unsigned MaxThreads = 4; // bound by memory bandwidth beyond a few threads
+
+// The table split into its four bytes, for the byte-permute kernel.
+struct Lookup {
+    const uint32_t* table;
+    alignas(64) uint8_t planes[4][256];
+};
 
 // Eight indices are read as one 64-bit word and written as eight 32-bit stores; the table stays in
-// L1 (1 KB), so the loop is bound by stores.
-inline void RecolourRow(const uint8_t* src, int width, const uint32_t* table, uint32_t* dst) {
+// L1 (1 KB).
+inline void RecolourRowScalar(const uint8_t* src, int width, const Lookup& lookup, uint32_t* dst) {
+    const uint32_t* table = lookup.table;
     int x = 0;
     for (; x + 8 <= width; x += 8) {
         uint64_t eight;
@@ -39,10 +51,11 @@ inline void RecolourRow(const uint8_t* src, int width, const uint32_t* table, ui
 }
 
 #ifdef __SSE2__
-// For frames far larger than the caches: streaming stores write whole lines without first reading
-// them, which saves a third of the memory traffic. Scalar stores up to 16-byte alignment, then four
-// pixels per streaming store.
-inline void RecolourRowStreaming(const uint8_t* src, int width, const uint32_t* table, uint32_t* dst) {
+// Streaming stores write whole lines without first reading them (a third less memory traffic, and
+// the lines the X server has just read are not fetched back). Scalar stores up to 16-byte alignment,
+// then four pixels per streaming store.
+inline void RecolourRowStreaming(const uint8_t* src, int width, const Lookup& lookup, uint32_t* dst) {
+    const uint32_t* table = lookup.table;
     int x = 0;
     for (; x < width && (reinterpret_cast<uintptr_t>(dst + x) & 15) != 0; ++x) dst[x] = table[src[x]];
     for (; x + 8 <= width; x += 8) {
@@ -61,6 +74,77 @@ inline void RecolourRowStreaming(const uint8_t* src, int width, const uint32_t* 
 }
 #endif
 
+#if VORLA_HAVE_VBMI
+// 64 pixels at a time without a single table load: each of the four output bytes is looked up in
+// its own 256-byte plane by two 128-entry byte permutes (the index's low seven bits) and a blend
+// (its top bit); unpacking interleaves the four planes into pixels. The unpacks work within 16-byte
+// lanes, so the indices are first reordered (a 4 x 4 transpose of 4-pixel groups) to come out in
+// order. Whole 64-byte lines are stored, streaming or not.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
+RecolourRowVbmi(const uint8_t* src, int width, const Lookup& lookup, uint32_t* dst, bool streaming) {
+    const uint32_t* table = lookup.table;
+    int x = 0;
+    for (; x < width && (reinterpret_cast<uintptr_t>(dst + x) & 63) != 0; ++x) dst[x] = table[src[x]];
+    if (x + 64 <= width) {
+        alignas(64) uint8_t order[64];
+        for (int k = 0; k < 4; ++k)
+            for (int j = 0; j < 4; ++j)
+                for (int m = 0; m < 4; ++m)
+                    order[16 * k + 4 * j + m] = static_cast<uint8_t>(16 * j + 4 * k + m);
+        const __m512i transpose = _mm512_load_si512(order);
+        __m512i plane[4][4];
+        for (int p = 0; p < 4; ++p)
+            for (int q = 0; q < 4; ++q) plane[p][q] = _mm512_load_si512(lookup.planes[p] + 64 * q);
+        for (; x + 64 <= width; x += 64) {
+            const __m512i index =
+                _mm512_maskz_permutexvar_epi8(~__mmask64{0}, transpose, _mm512_loadu_si512(src + x));
+            const __mmask64 high = _mm512_movepi8_mask(index);
+            __m512i byte[4];
+            for (int p = 0; p < 4; ++p)
+                byte[p] =
+                    _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(plane[p][0], index, plane[p][1]),
+                                           _mm512_permutex2var_epi8(plane[p][2], index, plane[p][3]));
+            const __m512i low01 = _mm512_unpacklo_epi8(byte[0], byte[1]);
+            const __m512i high01 = _mm512_unpackhi_epi8(byte[0], byte[1]);
+            const __m512i low23 = _mm512_unpacklo_epi8(byte[2], byte[3]);
+            const __m512i high23 = _mm512_unpackhi_epi8(byte[2], byte[3]);
+            const __m512i out[4] = {_mm512_unpacklo_epi16(low01, low23), _mm512_unpackhi_epi16(low01, low23),
+                                    _mm512_unpacklo_epi16(high01, high23),
+                                    _mm512_unpackhi_epi16(high01, high23)};
+            if (streaming) {
+                for (int j = 0; j < 4; ++j)
+                    _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + x + 16 * j), out[j]);
+            } else {
+                for (int j = 0; j < 4; ++j)
+                    _mm512_store_si512(reinterpret_cast<__m512i*>(dst + x + 16 * j), out[j]);
+            }
+        }
+    }
+    for (; x < width; ++x) dst[x] = table[src[x]];
+}
+
+bool CpuHasVbmi() {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+           __builtin_cpu_supports("avx512vbmi");
+}
+#endif
+
+// Measured in the running saver at 1920 x 1080 (the whole system's CPU per frame, X server
+// included): byte permutes with streaming stores were the cheapest, table loads with ordinary stores
+// next; table loads with streaming stores cost the most below 2560 x 1440, where they beat ordinary
+// stores on frames beyond the last-level cache.
+constexpr long TableStreamingPixels = 2560L * 1440L;
+
+bool HasBytePermute() {
+#if VORLA_HAVE_VBMI
+    static const bool has = CpuHasVbmi();
+    return has;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 void BuildArgbTable(const PALETTEENTRY* systemPalette, uint32_t table[256]) {
@@ -70,37 +154,84 @@ void BuildArgbTable(const PALETTEENTRY* systemPalette, uint32_t table[256]) {
     }
 }
 
+bool RecolourKernelAvailable(RecolourKernel kernel) {
+    switch (kernel) {
+    case RecolourKernel::Scalar:
+        return true;
+    case RecolourKernel::Streaming:
+#ifdef __SSE2__
+        return true;
+#else
+        return false;
+#endif
+    case RecolourKernel::BytePermute:
+    case RecolourKernel::BytePermuteStreaming:
+        return HasBytePermute();
+    }
+    return false;
+}
+
+RecolourKernel DefaultRecolourKernel(long pixels) {
+    if (HasBytePermute()) return RecolourKernel::BytePermuteStreaming;
+#ifdef __SSE2__
+    if (pixels >= TableStreamingPixels) return RecolourKernel::Streaming;
+#else
+    (void)pixels;
+#endif
+    return RecolourKernel::Scalar;
+}
+
 namespace {
 
 void RecolourBand(const uint8_t* src, int srcPitch, int width, int firstRow, int lastRow,
-                  const uint32_t* table, uint8_t* dst, int dstPitch, bool streaming) {
-#ifdef __SSE2__
-    if (streaming) {
-        for (int y = firstRow; y < lastRow; ++y)
-            RecolourRowStreaming(
-                src + static_cast<long>(y) * srcPitch, width, table,
-                reinterpret_cast<uint32_t*>(dst + static_cast<long>(y - firstRow) * dstPitch));
-        _mm_sfence(); // the streamed lines are visible before the frame is handed on
-        return;
-    }
-#else
-    (void)streaming;
+                  const Lookup& lookup, uint8_t* dst, int dstPitch, RecolourKernel kernel) {
+    for (int y = firstRow; y < lastRow; ++y) {
+        const uint8_t* in = src + static_cast<long>(y) * srcPitch;
+        uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<long>(y - firstRow) * dstPitch);
+        switch (kernel) {
+#if VORLA_HAVE_VBMI
+        case RecolourKernel::BytePermute:
+        case RecolourKernel::BytePermuteStreaming:
+            RecolourRowVbmi(in, width, lookup, out, kernel == RecolourKernel::BytePermuteStreaming);
+            break;
 #endif
-    for (int y = firstRow; y < lastRow; ++y)
-        RecolourRow(src + static_cast<long>(y) * srcPitch, width, table,
-                    reinterpret_cast<uint32_t*>(dst + static_cast<long>(y - firstRow) * dstPitch));
+#ifdef __SSE2__
+        case RecolourKernel::Streaming:
+            RecolourRowStreaming(in, width, lookup, out);
+            break;
+#endif
+        default:
+            RecolourRowScalar(in, width, lookup, out);
+            break;
+        }
+    }
+#ifdef __SSE2__
+    if (kernel != RecolourKernel::Scalar && kernel != RecolourKernel::BytePermute)
+        _mm_sfence(); // the streamed lines are visible before the frame is handed on
+#endif
 }
 
-bool Streams(int width, int rows) {
-    return static_cast<long>(width) * rows >= kStreamingPixels;
+void MakeLookup(const uint32_t* table, RecolourKernel kernel, Lookup* lookup) {
+    lookup->table = table;
+    if (kernel != RecolourKernel::BytePermute && kernel != RecolourKernel::BytePermuteStreaming) return;
+    for (int i = 0; i < 256; ++i)
+        for (int p = 0; p < 4; ++p) lookup->planes[p][i] = static_cast<uint8_t>(table[i] >> (8 * p));
 }
 
 } // namespace
 
+void RecolourRowsWith(RecolourKernel kernel, const uint8_t* src, int srcPitch, int width, int firstRow,
+                      int lastRow, const uint32_t table[256], uint8_t* dst, int dstPitch) {
+    if (!RecolourKernelAvailable(kernel)) kernel = RecolourKernel::Scalar;
+    Lookup lookup;
+    MakeLookup(table, kernel, &lookup);
+    RecolourBand(src, srcPitch, width, firstRow, lastRow, lookup, dst, dstPitch, kernel);
+}
+
 void RecolourRowsSingle(const uint8_t* src, int srcPitch, int width, int firstRow, int lastRow,
                         const uint32_t table[256], uint8_t* dst, int dstPitch) {
-    RecolourBand(src, srcPitch, width, firstRow, lastRow, table, dst, dstPitch,
-                 Streams(width, lastRow - firstRow));
+    RecolourRowsWith(DefaultRecolourKernel(static_cast<long>(width) * (lastRow - firstRow)), src, srcPitch,
+                     width, firstRow, lastRow, table, dst, dstPitch);
 }
 
 namespace {
@@ -118,9 +249,9 @@ struct RecolourPool {
     // The job of the current generation.
     const uint8_t* src = nullptr;
     int srcPitch = 0, width = 0, firstRow = 0, lastRow = 0, band = 0, dstPitch = 0;
-    const uint32_t* table = nullptr;
+    const Lookup* lookup = nullptr;
     uint8_t* dst = nullptr;
-    bool streaming = false;
+    RecolourKernel kernel = RecolourKernel::Scalar;
 
     ~RecolourPool() {
         {
@@ -135,8 +266,8 @@ struct RecolourPool {
         const int from = firstRow + index * band;
         const int to = std::min(lastRow, from + band);
         if (from < to)
-            RecolourBand(src, srcPitch, width, from, to, table,
-                         dst + static_cast<long>(from - firstRow) * dstPitch, dstPitch, streaming);
+            RecolourBand(src, srcPitch, width, from, to, *lookup,
+                         dst + static_cast<long>(from - firstRow) * dstPitch, dstPitch, kernel);
     }
 
     void Work(int index) {
@@ -171,11 +302,14 @@ void RecolourRows(const uint8_t* src, int srcPitch, int width, int firstRow, int
     const int rows = lastRow - firstRow;
     if (rows <= 0) return;
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    const unsigned threads = std::min({kMaxThreads, cores, static_cast<unsigned>(rows)});
-    if (static_cast<long>(width) * rows < kThreadedPixels || threads < 2) {
+    const unsigned threads = std::min({MaxThreads, cores, static_cast<unsigned>(rows)});
+    if (static_cast<long>(width) * rows < ThreadedPixels || threads < 2) {
         RecolourRowsSingle(src, srcPitch, width, firstRow, lastRow, table, dst, dstPitch);
         return;
     }
+    const RecolourKernel kernel = DefaultRecolourKernel(static_cast<long>(width) * rows);
+    Lookup lookup;
+    MakeLookup(table, kernel, &lookup);
     RecolourPool& pool = Pool();
     std::unique_lock<std::mutex> guard(pool.lock);
     if (pool.workers.empty()) pool.Start(threads - 1);
@@ -186,10 +320,10 @@ void RecolourRows(const uint8_t* src, int srcPitch, int width, int firstRow, int
     pool.firstRow = firstRow;
     pool.lastRow = lastRow;
     pool.band = (rows + parts - 1) / parts;
-    pool.table = table;
+    pool.lookup = &lookup;
     pool.dst = dst;
     pool.dstPitch = dstPitch;
-    pool.streaming = Streams(width, rows);
+    pool.kernel = kernel;
     pool.busy = parts - 1;
     ++pool.generation;
     guard.unlock();

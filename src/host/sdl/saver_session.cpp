@@ -4,7 +4,10 @@
 #include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
 #include "host/sdl/saver_window_cycle.h"
+#include "host/sdl/presenter_x11_image.h"
 #include "host/sdl/settings_overrides.h"
+#include "host/sdl/show_gate.h"
+#include "host/sdl/timer_catch_up.h"
 #include "host/sdl/wayland_seat.h"
 #include "host/sdl/x11_window.h"
 #include "host/x11/lost_connection.h"
@@ -16,6 +19,8 @@
 #include <SDL_syswm.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -29,6 +34,27 @@ namespace vorla::host {
 namespace {
 
 constexpr Uint32 ForeignWindowCheckMs = 250;
+
+// With --stats, SIGUSR1 asks for the counters as they are now (a benchmark reads two of these lines
+// to count the frames presented between them).
+volatile std::sig_atomic_t StatsRequested = 0;
+void RequestStats(int) {
+    StatsRequested = 1;
+}
+
+// How often the monitor's power state is asked for (one round trip).
+constexpr Uint32 MonitorCheckMs = 500;
+// While nothing is shown, SDL's events are pumped when the X server has some for it, and at least
+// this often (a signal's quit event may wait for it).
+constexpr Uint32 HiddenPumpMs = 100;
+// While nothing is shown, the saver's timers are delivered in batches this far apart.
+constexpr DWORD HiddenTimerBatchMs = 100;
+
+// SIGCONT: the process was stopped (and nothing it showed was brought up to date meanwhile).
+volatile std::sig_atomic_t ContinuedSignal = 0;
+void NoteContinued(int) {
+    ContinuedSignal = 1;
+}
 
 // A reason the saver cannot run, and what the user may try instead.
 struct SessionFailure : std::runtime_error {
@@ -68,6 +94,13 @@ struct Session {
     Uint32 nextPresent = 0;
     Uint32 nextWindowCheck = 0;
     FrameRateMeter frameRate; // -fps
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    ShowGate gate;
+    bool watching = false;
+    Uint32 nextMonitorCheck = 0;
+    Uint32 nextPump = 0;
+    DWORD lastTimerWake = 0;
+    bool batching = false; // the last timers were delivered in a batch
 
     explicit Session(const CommandLine& l) : line(l) {}
     ~Session();
@@ -92,7 +125,12 @@ struct Session {
     void CollectChanges();
     void PresentIfDue(bool force);
     Uint32 WaitTime() const;
+    void WatchVisibility();
+    void UpdateVisibility();
+    bool Unseen() const { return watching && !gate.Visible(); }
+    void DeliverTimers();
     POINT StartCursorPosition() const;
+    void PrintStats() const;
     void End();
 };
 
@@ -108,8 +146,11 @@ void Session::OpenPresenter() {
                                : line.forceGl ? PresenterWish::OpenGl
                                               : PresenterWish::Automatic;
     std::string why;
+    // Nothing draws a true-colour picture on a colour-map display: refused alike in every mode.
+    if (DisplayHasTooFewColours(window, &why)) throw SessionFailure("cannot draw on this display: " + why);
     presenter = CreatePresenter(window, width, height, wish, &why);
     if (presenter) {
+        presenter->MeasureCopies(line.stats);
         if (line.fps) {
             frameRate = FrameRateMeter{}; // a new presenter counts its frames from 0
             presenter->SetOverlay(frameRate.Text());
@@ -395,8 +436,16 @@ void Session::HandleEvent(const SDL_Event& event) {
         switch (event.window.event) {
         case SDL_WINDOWEVENT_SHOWN:
         case SDL_WINDOWEVENT_EXPOSED:
+            if (event.window.event == SDL_WINDOWEVENT_SHOWN) gate.SetMapped(true);
             EraseBackgroundOnce();
             redraw = true;
+            break;
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_MINIMIZED:
+            gate.SetMapped(false);
+            break;
+        case SDL_WINDOWEVENT_RESTORED:
+            gate.SetMapped(true);
             break;
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
@@ -446,6 +495,12 @@ void Session::CollectChanges() {
 
 void Session::PresentIfDue(bool force) {
     CollectChanges();
+    // Nobody would see it: what changed waits for the window to be seen again.
+    if (!gate.Visible()) return;
+    if (gate.TakeFreshFrameNeeded()) {
+        redraw = true;
+        force = true;
+    }
     if (!pending.any() && !redraw) return;
     const Uint32 now = SDL_GetTicks();
     if (!force && static_cast<int32_t>(now - nextPresent) < 0) return;
@@ -464,10 +519,17 @@ Uint32 Session::WaitTime() const {
     const Uint32 now = SDL_GetTicks();
     DWORD due = 0;
     if (erased && NextTimerDue(&due)) {
+        if (Unseen())
+            due = std::max(due, lastTimerWake + HiddenTimerBatchMs,
+                           [](DWORD a, DWORD b) { return static_cast<int32_t>(a - b) < 0; });
         const int32_t untilTimer = static_cast<int32_t>(due - GetTickCount());
         wait = std::min<Uint32>(wait, untilTimer <= 0 ? 0u : static_cast<Uint32>(untilTimer));
     }
-    if (pending.any() || redraw) {
+    if (watching) {
+        const int32_t untilCheck = static_cast<int32_t>(nextMonitorCheck - now);
+        wait = std::min<Uint32>(wait, untilCheck <= 0 ? 0u : static_cast<Uint32>(untilCheck));
+    }
+    if (gate.Visible() && (pending.any() || redraw)) {
         const int32_t untilFrame = static_cast<int32_t>(nextPresent - now);
         wait = std::min<Uint32>(wait, untilFrame <= 0 ? 0u : static_cast<Uint32>(untilFrame));
     }
@@ -489,13 +551,23 @@ void Session::Run() {
         Debug("the cursor rests in the bottom-right corner: not starting");
         return;
     }
+    WatchVisibility();
     // A foreign window that is already on the screen will not announce itself again.
     if ((foreign && QueryForeignWindow(windowId) == ForeignWindowState::Viewable) || coverWindow)
         EraseBackgroundOnce();
 
     while (!Closing.closeRequested && !windowGone) {
         SDL_Event event;
-        if (SDL_WaitEventTimeout(&event, static_cast<int>(WaitTime()))) {
+        if (Unseen()) {
+            // Nothing to show: wake for the saver's timers and the X server only, cheaply, and ask
+            // SDL for its events (a quit from a signal among them) only now and then.
+            const bool input = WaitForX11(window, static_cast<int>(WaitTime()));
+            const Uint32 now = SDL_GetTicks();
+            if (input || static_cast<int32_t>(now - nextPump) >= 0) {
+                while (!Closing.closeRequested && SDL_PollEvent(&event)) HandleEvent(event);
+                nextPump = now + HiddenPumpMs;
+            }
+        } else if (SDL_WaitEventTimeout(&event, static_cast<int>(WaitTime()))) {
             HandleEvent(event);
             while (!Closing.closeRequested && SDL_PollEvent(&event)) HandleEvent(event);
         }
@@ -519,13 +591,57 @@ void Session::Run() {
                 // SDL hears no expose events of a window it did not create: being on the screen is
                 // the owner's request to paint.
                 if (state == ForeignWindowState::Viewable) EraseBackgroundOnce();
+                gate.SetMapped(state == ForeignWindowState::Viewable);
                 nextWindowCheck = now + ForeignWindowCheckMs;
             }
         }
-        if (erased) DeliverDueTimers();
+        DeliverTimers();
+        UpdateVisibility();
         PresentIfDue(false);
+        if (StatsRequested) {
+            StatsRequested = 0;
+            PrintStats();
+        }
     }
     End();
+}
+
+// ---- Whether anybody can see the window: X11 map and visibility changes, the monitor's power
+// state, and a stop of the whole process.
+
+void Session::WatchVisibility() {
+    const uint64_t id = foreign ? windowId : X11WindowOf(window);
+    watching = id != 0 && WatchX11Window(id);
+    nextMonitorCheck = SDL_GetTicks();
+}
+
+// Seen, every timer fires when due; unseen, they are delivered in batches on the virtual clock.
+void Session::DeliverTimers() {
+    if (!erased) return;
+    // The last batch is caught up with too once the window is seen again.
+    if (Unseen() || batching)
+        DeliverTimersCaughtUp(lastTimerWake);
+    else
+        DeliverDueTimers();
+    batching = Unseen();
+    lastTimerWake = GetTickCount();
+}
+
+void Session::UpdateVisibility() {
+    if (ContinuedSignal) {
+        ContinuedSignal = 0;
+        gate.Resumed();
+        Debug("continued: one fresh frame");
+    }
+    if (!watching) return;
+    const X11WindowNews news = TakeX11WindowNews();
+    if (news.mapChanged) gate.SetMapped(news.mapped);
+    if (news.visibilityChanged) gate.SetFullyObscured(news.fullyObscured);
+    const Uint32 now = SDL_GetTicks();
+    if (static_cast<int32_t>(now - nextMonitorCheck) >= 0) {
+        gate.SetMonitorBlanked(MonitorBlankedByDpms());
+        nextMonitorCheck = now + MonitorCheckMs;
+    }
 }
 
 void Session::End() {
@@ -541,17 +657,23 @@ void Session::End() {
         redraw = true;
         PresentIfDue(true); // the blackened window the teardown leaves behind
     }
-    if (line.stats && presenter) {
-        const PresenterStats& s = presenter->Stats();
-        std::timespec cpu{};
-        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-        std::fprintf(
-            stderr,
-            "vorla stats: presenter %s, display %dx%d, frames %ld, palette uploads %ld, rows uploaded "
-            "%lld, bytes uploaded %lld, bytes per frame %.0f, process cpu %.3f s\n",
-            presenter->Name(), width, height, s.frames, s.paletteUploads, s.rowsUploaded, s.bytesUploaded,
-            s.frames ? static_cast<double>(s.bytesUploaded) / s.frames : 0.0, cpu.tv_sec + cpu.tv_nsec / 1e9);
-    }
+    if (line.stats && presenter) PrintStats();
+}
+
+void Session::PrintStats() const {
+    const PresenterStats& s = presenter->Stats();
+    std::timespec cpu{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
+    const double uptime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::fprintf(stderr,
+                 "vorla stats: presenter %s, display %dx%d, frames %ld, palette uploads %ld, rows uploaded "
+                 "%lld, bytes uploaded %lld, bytes per frame %.0f, process cpu %.3f s, uptime %.3f s, "
+                 "recoloured frames %ld, recolour ms per frame %.3f, memcpy ms per frame %.3f\n",
+                 presenter->Name(), width, height, s.frames, s.paletteUploads, s.rowsUploaded,
+                 s.bytesUploaded, s.frames ? static_cast<double>(s.bytesUploaded) / s.frames : 0.0,
+                 static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9, uptime,
+                 s.recolouredFrames, s.recolouredFrames ? 1000 * s.recolourSeconds / s.recolouredFrames : 0.0,
+                 s.copiedFrames ? 1000 * s.copySeconds / s.copiedFrames : 0.0);
 }
 
 bool IsSet(const char* name) {
@@ -638,6 +760,8 @@ int RunSaverSession(const CommandLine& line) {
     // process with exit status 2, whatever the mode.
     if (driverName == "x11") EndProcessOnLostXConnection();
     UseRealClock();
+    if (line.stats) std::signal(SIGUSR1, RequestStats);
+    std::signal(SIGCONT, NoteContinued);
     int code = 0;
     try {
         Session session(line);

@@ -1,5 +1,6 @@
 #include "host/win32/presenter.h"
 
+#include "host/sdl/recolour.h"
 #include "platform/emu/gdi.h"
 
 #include <algorithm>
@@ -129,11 +130,9 @@ void DrawSection(HDC dc, const vorla::emu::ScreenView& view, int width, int heig
     }
     uint32_t lookup[256];
     BuildLookup(view, lookup);
-    for (int y = first; y < first + rows; ++y) {
-        const uint8_t* in = view.indices + static_cast<size_t>(y) * view.width;
-        uint32_t* out = Presenter.sectionBits + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) out[x] = lookup[in[x]];
-    }
+    vorla::host::RecolourRowsSingle(
+        view.indices, view.width, width, first, first + rows, lookup,
+        reinterpret_cast<uint8_t*>(Presenter.sectionBits + static_cast<size_t>(first) * width), width * 4);
     ::BitBlt(dc, 0, first, width, rows, Presenter.sectionDC, 0, first, SRCCOPY);
 }
 
@@ -197,6 +196,10 @@ void PresentAll(HWND window, HDC dc) {
 
 PresentStatistics GetPresentStatistics() {
     return Presenter.statistics;
+}
+
+void CountUnseenFrame() {
+    Presenter.statistics.unseenFrames += 1;
 }
 
 } // namespace vorla::win32host

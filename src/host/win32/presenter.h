@@ -24,7 +24,9 @@ struct PresentStatistics {
     long fullFrames = 0;
     double seconds = 0;     // all presents
     double fullSeconds = 0; // presents of the whole window
+    long unseenFrames = 0;  // frame times passed without a present: nobody could see the window
 };
 PresentStatistics GetPresentStatistics();
+void CountUnseenFrame();
 
 } // namespace vorla::win32host

@@ -5,8 +5,11 @@
 #include "platform/emu/gdi.h"
 #include "platform/scrnsave.h"
 
+#include <wtsapi32.h>
+
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 namespace vorla::win32host {
 namespace {
@@ -22,8 +25,63 @@ struct SaverHostState {
     bool fullScreen = true;
     bool closing = false;
     POINT startCursor{0, 0};
+    SIZE size{0, 0}; // the window's size in the pixels the process sees
 };
 SaverHostState Host;
+
+// ---- Whether anybody can see the saver: Windows tells of a locked session and of the monitor
+// turned off; a hidden or minimised window (or preview parent) shows nothing either. Meanwhile the
+// saver animates as ever, and the whole window is drawn afresh once it can be seen again.
+
+// GUID_CONSOLE_DISPLAY_STATE: the console's monitor off (0), on (1) or dimmed (2).
+constexpr GUID ConsoleDisplayState = {
+    0x6fe69556, 0x704a, 0x47a0, {0x8f, 0x24, 0xc2, 0x8d, 0x93, 0x6f, 0xda, 0x47}};
+
+struct VisibilityState {
+    bool sessionLocked = false;
+    bool displayOff = false;
+    bool seenLast = true;
+    bool sessionWatched = false;
+    HPOWERNOTIFY displayWatch = nullptr;
+};
+VisibilityState Visibility;
+
+void WatchVisibility(HWND window) {
+    Visibility.sessionWatched = ::WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION) != FALSE;
+    Visibility.displayWatch =
+        ::RegisterPowerSettingNotification(window, &ConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
+}
+
+void StopWatchingVisibility(HWND window) {
+    if (Visibility.sessionWatched) ::WTSUnRegisterSessionNotification(window);
+    if (Visibility.displayWatch) ::UnregisterPowerSettingNotification(Visibility.displayWatch);
+    Visibility.sessionWatched = false;
+    Visibility.displayWatch = nullptr;
+}
+
+// Takes note of what a message says about the session and the monitor.
+void NoteVisibilityMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_WTSSESSION_CHANGE) {
+        if (wParam == WTS_SESSION_LOCK) Visibility.sessionLocked = true;
+        if (wParam == WTS_SESSION_UNLOCK) Visibility.sessionLocked = false;
+    } else if (message == WM_POWERBROADCAST && wParam == PBT_POWERSETTINGCHANGE && lParam != 0) {
+        const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
+        if (::IsEqualGUID(setting->PowerSetting, ConsoleDisplayState) &&
+            setting->DataLength >= sizeof(DWORD)) {
+            DWORD state = 1;
+            std::memcpy(&state, setting->Data, sizeof state);
+            Visibility.displayOff = state == 0;
+        }
+    }
+}
+
+// Whether a present now would be seen.
+bool Seen(HWND window) {
+    if (Visibility.sessionLocked || Visibility.displayOff) return false;
+    if (!::IsWindowVisible(window) || ::IsIconic(window)) return false;
+    const HWND top = ::GetAncestor(window, GA_ROOT);
+    return top == nullptr || !::IsIconic(top);
+}
 
 // Every message reaches ScreenSaverProc unchanged; the host only learns the window's handle first,
 // so that the emulated display can place it before its WM_CREATE runs.
@@ -32,6 +90,8 @@ LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARA
         Host.window = window;
         SetEmulatedOrigin(window);
     }
+    if (message == WM_DESTROY) StopWatchingVisibility(window);
+    NoteVisibilityMessage(message, wParam, lParam);
     return ScreenSaverProc(window, message, wParam, lParam);
 }
 
@@ -57,19 +117,68 @@ DWORD FrameInterval() {
     return static_cast<DWORD>(1000 / refresh);
 }
 
-// Diagnostics for measurements: VORLA_PRESENT_LOG names a file that gets the presenter's figures.
-void WritePresentLog() {
+// The DPI awareness the process runs with, as its manifest asked: "per-monitor-v2" draws in the
+// screen's own pixels. The functions exist from Windows 10 1607 on, so they are looked up.
+const char* DpiAwarenessName() {
+    using GetContext = HANDLE(WINAPI*)();
+    using AreEqual = BOOL(WINAPI*)(HANDLE, HANDLE);
+    using GetAwareness = int(WINAPI*)(HANDLE);
+    HMODULE user = ::GetModuleHandleA("user32.dll");
+    if (user == nullptr) return "unknown";
+    auto find = [user](const char* name) {
+        return reinterpret_cast<void (*)()>(::GetProcAddress(user, name));
+    };
+    const auto get = reinterpret_cast<GetContext>(find("GetThreadDpiAwarenessContext"));
+    const auto equal = reinterpret_cast<AreEqual>(find("AreDpiAwarenessContextsEqual"));
+    const auto awareness = reinterpret_cast<GetAwareness>(find("GetAwarenessFromDpiAwarenessContext"));
+    if (get == nullptr || equal == nullptr || awareness == nullptr) return "unknown";
+    const HANDLE context = get();
+    const HANDLE perMonitorV2 = reinterpret_cast<HANDLE>(static_cast<INT_PTR>(-4));
+    if (equal(context, perMonitorV2)) return "per-monitor-v2";
+    switch (awareness(context)) {
+    case 0:
+        return "unaware";
+    case 1:
+        return "system";
+    case 2:
+        return "per-monitor";
+    default:
+        return "unknown";
+    }
+}
+
+// Diagnostics for measurements: VORLA_PRESENT_LOG names a file that gets the presenter's figures,
+// rewritten about once a second while the saver runs (a benchmark reads two versions of it to count
+// the frames between them) and once more at the end.
+constexpr LONGLONG PresentLogEveryMs = 1000;
+
+double ProcessCpuSeconds() {
+    FILETIME created, exited, kernel, user;
+    if (!::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user)) return 0;
+    auto seconds = [](const FILETIME& t) {
+        return static_cast<double>((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+void WritePresentLog(double uptime) {
     char path[MAX_PATH];
     if (::GetEnvironmentVariableA("VORLA_PRESENT_LOG", path, sizeof path) == 0) return;
     const PresentStatistics s = GetPresentStatistics();
-    if (FILE* file = std::fopen(path, "w")) {
+    char temporary[MAX_PATH + 8];
+    std::snprintf(temporary, sizeof temporary, "%s.new", path);
+    if (FILE* file = std::fopen(temporary, "w")) {
         std::fprintf(file,
                      "frames %ld seconds %.6f fullFrames %ld fullSeconds %.6f msPerFullFrame %.3f "
-                     "animatePalette %ld\n",
+                     "animatePalette %ld processCpu %.3f uptime %.3f unseenFrames %ld window %ldx%ld "
+                     "dpiAwareness %s\n",
                      s.frames, s.seconds, s.fullFrames, s.fullSeconds,
                      s.fullFrames > 0 ? 1000.0 * s.fullSeconds / static_cast<double>(s.fullFrames) : 0.0,
-                     UsingEmulatedDisplay() ? vorla::emu::GetGdiCounters().animatePalette : -1L);
-        std::fclose(file);
+                     UsingEmulatedDisplay() ? vorla::emu::GetGdiCounters().animatePalette : -1L,
+                     ProcessCpuSeconds(), uptime, s.unseenFrames, Host.size.cx, Host.size.cy,
+                     DpiAwarenessName());
+        const bool written = std::fclose(file) == 0;
+        if (!written || !::MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) ::DeleteFileA(temporary);
     }
 }
 
@@ -99,6 +208,7 @@ int RunSaver(HWND previewParent) {
     }
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
+    Host.size = SIZE{width, height};
 
     // The emulated display exists before the window, whose WM_CREATE already asks for the screen.
     if (WantEmulatedDisplay())
@@ -124,6 +234,7 @@ int RunSaver(HWND previewParent) {
         ::SetForegroundWindow(window);
         ::SetFocus(window);
     }
+    WatchVisibility(window);
 
     // VORLA_PRESENT_FORMAT=8 or =32 selects one of the slower ways to present, for measurements.
     char format[8];
@@ -136,9 +247,15 @@ int RunSaver(HWND previewParent) {
 
     const DWORD interval = FrameInterval();
     const UINT_PTR frameTimer = ::SetTimer(nullptr, 0, interval, nullptr);
-    LARGE_INTEGER frequency, lastPresent{};
+    LARGE_INTEGER frequency, lastPresent{}, started;
     ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&started);
     const LONGLONG intervalTicks = frequency.QuadPart * interval / 1000;
+    const LONGLONG logTicks = frequency.QuadPart * PresentLogEveryMs / 1000;
+    LONGLONG lastLog = started.QuadPart;
+    auto uptime = [&](LONGLONG now) {
+        return static_cast<double>(now - started.QuadPart) / static_cast<double>(frequency.QuadPart);
+    };
 
     MSG message;
     int exitCode = 0;
@@ -163,13 +280,28 @@ int RunSaver(HWND previewParent) {
             LARGE_INTEGER now;
             ::QueryPerformanceCounter(&now);
             if (now.QuadPart - lastPresent.QuadPart >= intervalTicks) {
-                PresentChanges(window);
+                const bool seen = Seen(window);
+                if (seen && !Visibility.seenLast) {
+                    vorla::emu::TakeScreenChanges(); // all of it is drawn afresh
+                    ::InvalidateRect(window, nullptr, FALSE);
+                } else if (seen) {
+                    PresentChanges(window); // what changed while unseen waits until then
+                } else {
+                    CountUnseenFrame();
+                }
+                Visibility.seenLast = seen;
                 lastPresent = now;
+            }
+            if (now.QuadPart - lastLog >= logTicks) {
+                WritePresentLog(uptime(now.QuadPart));
+                lastLog = now.QuadPart;
             }
         }
     }
     if (frameTimer != 0) ::KillTimer(nullptr, frameTimer);
-    WritePresentLog();
+    LARGE_INTEGER ended;
+    ::QueryPerformanceCounter(&ended);
+    WritePresentLog(uptime(ended.QuadPart));
     return exitCode;
 }
 

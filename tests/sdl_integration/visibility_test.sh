@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# No work that nobody sees: while vorla's window is unmapped or fully covered by another window its
+# presenter shows no frame (the counters --stats prints on SIGUSR1 stay flat), and once it can be seen
+# again it presents again; a stopped and continued saver shows one fresh frame and carries on.
+source "$(dirname "$0")/xvfb_common.sh"
+start_xvfb 640x480x24
+
+VORLA_DEBUG=1 "$VORLA" -w --no-gl --stats >"$WORK/vorla.log" 2>&1 &
+SAVER=$!
+PIDS+=("$SAVER")
+
+# frames: the presenter's frame count now (asks with SIGUSR1 and waits for the new line).
+frames() {
+    local before
+    before=$(grep -c "vorla stats" "$WORK/vorla.log")
+    kill -USR1 "$SAVER" || fail "vorla ended early"
+    for _ in $(seq 100); do
+        [ "$(grep -c "vorla stats" "$WORK/vorla.log")" -gt "$before" ] && break
+        sleep 0.05
+    done
+    grep "vorla stats" "$WORK/vorla.log" | tail -1 | sed -E 's/.*, frames ([0-9]+),.*/\1/'
+}
+
+# expect_presenting <what>: frames are shown over the next second.
+expect_presenting() {
+    local a b
+    a=$(frames)
+    sleep 1
+    b=$(frames)
+    [ "$b" -gt "$a" ] || fail "$1: no frame presented in a second ($a, then $b)"
+    echo "$1: $((b - a)) frames in a second"
+}
+
+# expect_idle <what>: after a moment to take effect, no frame is shown for two seconds.
+expect_idle() {
+    local a b
+    sleep 0.5
+    a=$(frames)
+    sleep 2
+    b=$(frames)
+    [ "$b" = "$a" ] || fail "$1: $((b - a)) frames presented while nobody could see them"
+    echo "$1: no frame in two seconds"
+}
+
+for _ in $(seq 50); do
+    WINDOW=$(xdotool search --pid "$SAVER" 2>/dev/null | head -1)
+    [ -n "$WINDOW" ] && break
+    sleep 0.1
+done
+[ -n "$WINDOW" ] || fail "vorla's window did not appear"
+sleep 1
+expect_presenting "shown"
+
+xdotool windowunmap "$WINDOW"
+expect_idle "unmapped"
+xdotool windowmap "$WINDOW"
+expect_presenting "mapped again"
+
+# A window over all of it (the test window opens at 10,10; vorla's is centred, two thirds the size).
+start_window 640 480
+expect_idle "fully covered"
+kill "$HELPER"
+expect_presenting "uncovered"
+
+kill -STOP "$SAVER"
+sleep 1
+kill -CONT "$SAVER"
+expect_presenting "continued"
+grep -q "continued: one fresh frame" "$WORK/vorla.log" || fail "the continued saver did not show a fresh frame"
+kill -TERM "$SAVER"
+wait_exit "$SAVER" 20
+[ "$CODE" = 0 ] || fail "exit code $CODE after SIGTERM"
+echo PASS
