@@ -120,7 +120,7 @@ std::string Name(FuzzedDataProvider& data, const std::vector<std::string>& known
     if (!known.empty() && data.ConsumeBool())
         return known[data.ConsumeIntegralInRange<size_t>(0, known.size() - 1)];
     static const char* const kNames[] = {
-        "Screen Saver.Vorla", "screen saver.vorla", "NumPts", "SAVED_0", "a", "A", " a ", "x y"};
+        "Screen Saver.Vorla", "screen saver.vorla", "Nodes", "SAVED_0", "a", "A", " a ", "x y"};
     if (data.ConsumeBool()) return kNames[data.ConsumeIntegralInRange<size_t>(0, std::size(kNames) - 1)];
     const std::string name = data.ConsumeRandomLengthString(40);
     return name.substr(0, name.find('\0'));
