@@ -18,11 +18,11 @@
 
 namespace {
 
-constexpr const char* kFile = "control.ini";
-constexpr DWORD kListSize = 1 << 20;
+constexpr const char* File = "control.ini";
+constexpr DWORD ListSize = 1 << 20;
 
 std::string Path() {
-    return FuzzSettingsDirectory() + "/" + kFile;
+    return FuzzSettingsDirectory() + "/" + File;
 }
 
 std::string FileBytes() {
@@ -47,12 +47,11 @@ std::string Lower(std::string s) {
     return s;
 }
 
-const char* kMissing = "\x01missing";
+const char* Missing = "\x01missing";
 
 std::string Read(const std::string& section, const std::string& key) {
-    static std::vector<char> out(kListSize);
-    vorla::emu::GetPrivateProfileStringA(section.c_str(), key.c_str(), kMissing, out.data(), kListSize,
-                                         kFile);
+    static std::vector<char> out(ListSize);
+    vorla::emu::GetPrivateProfileStringA(section.c_str(), key.c_str(), Missing, out.data(), ListSize, File);
     return out.data();
 }
 
@@ -78,19 +77,19 @@ std::vector<std::string> Comments(const std::string& bytes) {
 }
 
 View Look() {
-    static std::vector<char> list(kListSize);
+    static std::vector<char> list(ListSize);
     View view;
-    DWORD n = vorla::emu::GetPrivateProfileStringA(nullptr, nullptr, "", list.data(), kListSize, kFile);
+    DWORD n = vorla::emu::GetPrivateProfileStringA(nullptr, nullptr, "", list.data(), ListSize, File);
     for (const std::string& section : SplitList(list, n)) {
         if (view.values.count(Lower(section)) != 0) continue; // the first of a repeated section counts
         auto& keys = view.values[Lower(section)];
-        static std::vector<char> keyList(kListSize);
-        DWORD m = vorla::emu::GetPrivateProfileStringA(section.c_str(), nullptr, "", keyList.data(),
-                                                       kListSize, kFile);
+        static std::vector<char> keyList(ListSize);
+        DWORD m = vorla::emu::GetPrivateProfileStringA(section.c_str(), nullptr, "", keyList.data(), ListSize,
+                                                       File);
         // A name with a zero byte inside comes back from the list in pieces, which name nothing.
         for (const std::string& key : SplitList(keyList, m))
             if (keys.count(Lower(key)) == 0)
-                if (std::string text = Read(section, key); text != kMissing) keys[Lower(key)] = text;
+                if (std::string text = Read(section, key); text != Missing) keys[Lower(key)] = text;
     }
     view.comments = Comments(FileBytes());
     return view;
@@ -119,9 +118,10 @@ std::string Canonical(const std::string& name) {
 std::string Name(FuzzedDataProvider& data, const std::vector<std::string>& known) {
     if (!known.empty() && data.ConsumeBool())
         return known[data.ConsumeIntegralInRange<size_t>(0, known.size() - 1)];
-    static const char* const kNames[] = {
-        "Screen Saver.Vorla", "screen saver.vorla", "NumPts", "SAVED_0", "a", "A", " a ", "x y"};
-    if (data.ConsumeBool()) return kNames[data.ConsumeIntegralInRange<size_t>(0, std::size(kNames) - 1)];
+    static const char* const NameChoices[] = {
+        "Screen Saver.Vorla", "screen saver.vorla", "Nodes", "SAVED_0", "a", "A", " a ", "x y"};
+    if (data.ConsumeBool())
+        return NameChoices[data.ConsumeIntegralInRange<size_t>(0, std::size(NameChoices) - 1)];
     const std::string name = data.ConsumeRandomLengthString(40);
     return name.substr(0, name.find('\0'));
 }
@@ -193,7 +193,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (kind <= 5) { // write a text
             std::string text = data.ConsumeRandomLengthString(300);
             text = text.substr(0, text.find('\0'));
-            ok = vorla::emu::WritePrivateProfileStringA(section.c_str(), key.c_str(), text.c_str(), kFile);
+            ok = vorla::emu::WritePrivateProfileStringA(section.c_str(), key.c_str(), text.c_str(), File);
             if (ok) {
                 const std::string got = Read(section, key);
                 if (got != AsRead(text))
@@ -201,10 +201,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
                 ExpectSameExcept(before, Look(), section, &key, true);
             }
         } else if (kind <= 8) { // remove a key
-            ok = vorla::emu::WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, kFile);
+            ok = vorla::emu::WritePrivateProfileStringA(section.c_str(), key.c_str(), nullptr, File);
             if (ok) ExpectSameExcept(before, Look(), section, &key, true);
         } else { // remove a section
-            ok = vorla::emu::WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, kFile);
+            ok = vorla::emu::WritePrivateProfileStringA(section.c_str(), nullptr, nullptr, File);
             if (ok) ExpectSameExcept(before, Look(), section, nullptr, false);
         }
         if (!ok && FileBytes() != bytesBefore) Fail("a refused write changed the file", section + "/" + key);

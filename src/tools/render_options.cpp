@@ -1,5 +1,6 @@
 #include "tools/render_options.h"
 
+#include <filesystem>
 #include <limits>
 
 namespace vorla::render {
@@ -20,6 +21,28 @@ void ParseSize(std::string_view text, RenderOptions& options) {
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
     return text.size() >= suffix.size() && cli::Lower(text.substr(text.size() - suffix.size())) == suffix;
+}
+
+// Two outputs that name one file (also through "./" or a symbolic link) would each replace it, and
+// only the last one renamed into place would be left.
+void RefuseSharedOutputs(const RenderOptions& o) {
+    const std::pair<const char*, const std::string*> outputs[] = {{"--out", &o.out},
+                                                                  {"--dump-indices", &o.dumpIndices},
+                                                                  {"--dump-palette", &o.dumpPalette},
+                                                                  {"--gif", &o.gif}};
+    auto place = [](const std::string& path) {
+        std::error_code ignored;
+        const std::filesystem::path resolved =
+            std::filesystem::weakly_canonical(std::filesystem::absolute(path, ignored), ignored);
+        return resolved.empty() ? std::filesystem::path(path).lexically_normal() : resolved;
+    };
+    for (size_t i = 0; i < std::size(outputs); ++i) {
+        if (outputs[i].second->empty()) continue;
+        for (size_t j = i + 1; j < std::size(outputs); ++j)
+            if (!outputs[j].second->empty() && place(*outputs[i].second) == place(*outputs[j].second))
+                throw UsageError(std::string(outputs[i].first) + " and " + outputs[j].first +
+                                 " name the same file \"" + *outputs[j].second + "\"");
+    }
 }
 
 // Which of the options that go together were given.
@@ -124,6 +147,7 @@ RenderOptions ParseRenderOptions(int argc, char** argv) {
     } else if (options.fps != 0) {
         throw UsageError("--fps is only used with --gif");
     }
+    RefuseSharedOutputs(options);
     return options;
 }
 

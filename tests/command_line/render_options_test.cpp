@@ -68,6 +68,11 @@ TEST(RenderOptions, RefusesWithOneLineNamingTheProblem) {
          "--display \"mono\" is not palette or truecolor"},
         {RunWith({"--timers"}), "--timers needs N"},
         {RunWith({"extra"}), "unexpected argument \"extra\" (try --help)"},
+        {RunWith({"--timers", "1", "--out", "x.ppm", "--dump-indices", "x.ppm"}),
+         "--out and --dump-indices name the same file \"x.ppm\""},
+        {RunWith({"--seconds", "1", "--out", "x.png", "--dump-palette", "p.bin", "--gif", "./p.bin", "--fps",
+                  "5"}),
+         "--dump-palette and --gif name the same file \"./p.bin\""},
     };
     for (const auto& [args, message] : cases) EXPECT_EQ(MessageOf(args), message);
 }

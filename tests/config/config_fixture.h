@@ -140,7 +140,7 @@ class ConfigTest : public ::testing::Test {
 };
 
 // The built-in presets in the list's sorted order.
-inline const std::vector<std::string> kSortedBuiltIns = {
+inline const std::vector<std::string> SortedBuiltIns = {
     "Cats Eye ..... [2,13,2,10,5,1,2]",
     "Cockroach ..... [2,13,4,20,6,0,0]",
     "Default ..... [2,27,4,20,5,1,4]",

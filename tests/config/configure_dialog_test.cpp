@@ -10,8 +10,8 @@ using namespace vorla::emu;
 
 namespace {
 
-const char* const kSettingKeys[] = {"NumPts", "Density", "Type",        "Delay",
-                                    "Effect", "Tweak",   "PWProtected", "Shifted"};
+const char* const SettingKeys[] = {"NumPts", "Density", "Type",        "Delay",
+                                   "Effect", "Tweak",   "PWProtected", "Shifted"};
 
 } // namespace
 
@@ -26,7 +26,7 @@ TEST_F(SetupDialogTest, OpensWithTheDefaultsWhenTheFileHasNoSettings) {
     EXPECT_FALSE(Checked(d, IDC_SHIFTED));
     EXPECT_FALSE(Checked(d, IDC_PASSWORD_PROTECTED));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(d, IDC_SET_PASSWORD)));
-    EXPECT_EQ(Items(d), kSortedBuiltIns);
+    EXPECT_EQ(Items(d), SortedBuiltIns);
     EXPECT_EQ(Text(d, IDC_PRESET_LIST), "");
     EXPECT_EQ(SendDlgItemMessageA(d, IDC_PRESET_LIST, CB_GETCURSEL, 0, 0), CB_ERR);
     EXPECT_EQ(Text(d, IDC_DISPLAY_NOTE),
@@ -119,11 +119,11 @@ TEST_F(SetupDialogTest, OkWritesTheEightKeysInOrderAsUnsignedDecimal) {
     const std::string expected[] = {"3", "100", "0", "1000", "1", "999", "1", "1"};
     std::string file = ReadBytes(SettingsFile());
     size_t previous = 0;
-    for (size_t i = 0; i < std::size(kSettingKeys); ++i) {
-        EXPECT_EQ(ReadKey(kSettingKeys[i]), expected[i]) << kSettingKeys[i];
-        size_t at = file.find(std::string(kSettingKeys[i]) + "=");
-        ASSERT_NE(at, std::string::npos) << kSettingKeys[i];
-        EXPECT_GE(at, previous) << kSettingKeys[i] << " written in order";
+    for (size_t i = 0; i < std::size(SettingKeys); ++i) {
+        EXPECT_EQ(ReadKey(SettingKeys[i]), expected[i]) << SettingKeys[i];
+        size_t at = file.find(std::string(SettingKeys[i]) + "=");
+        ASSERT_NE(at, std::string::npos) << SettingKeys[i];
+        EXPECT_GE(at, previous) << SettingKeys[i] << " written in order";
         previous = at;
     }
 }
@@ -138,7 +138,7 @@ TEST_F(SetupDialogTest, CancelEndsWithZeroAndWritesNoSettingButKeepsASavedPreset
     EXPECT_EQ(
         DialogBoxParamA(hMainInstance, MAKEINTRESOURCE(IDD_SETUP), nullptr, ScreenSaverConfigureDialog, 0),
         0);
-    for (const char* key : kSettingKeys) EXPECT_EQ(ReadKey(key), "<none>") << key;
+    for (const char* key : SettingKeys) EXPECT_EQ(ReadKey(key), "<none>") << key;
     EXPECT_EQ(ReadKey("SAVED_4"), "Kept ..... [2,27,4,20,5,0,4]");
 }
 

@@ -5,7 +5,7 @@ using namespace vorla::emu;
 
 namespace {
 
-const char kFull[] = "All screen saver features are fully functional in this video mode.";
+const char Full[] = "All screen saver features are fully functional in this video mode.";
 
 std::string OtherMode(const char* colours) {
     return std::string("You are running in a ") + colours +
@@ -42,8 +42,8 @@ TEST(DisplayModeNote, TellsWhetherTheDisplayHas256Colours) {
         std::string text;
     };
     const Case cases[] = {
-        {8, 1, kFull},
-        {1, 8, kFull},
+        {8, 1, Full},
+        {1, 8, Full},
         {1, 1, OtherMode("2")},
         {4, 1, OtherMode("16")},
         {1, 4, OtherMode("16")},
@@ -66,7 +66,7 @@ TEST_F(DisplayNoteTest, TheSetupDialogShowsTheNoteOfTheEmulatedDisplay) {
     EXPECT_EQ(Text(OpenSetupDialog(), IDC_DISPLAY_NOTE), OtherMode("4294967296"));
     ResetUser();
     CreateScreen(640, 480, DisplayMode::Palette8);
-    EXPECT_EQ(Text(OpenSetupDialog(), IDC_DISPLAY_NOTE), kFull);
+    EXPECT_EQ(Text(OpenSetupDialog(), IDC_DISPLAY_NOTE), Full);
     EXPECT_EQ(GetGdiCounters().liveDCs, 0) << "the screen's context is released";
 }
 

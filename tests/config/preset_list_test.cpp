@@ -9,7 +9,7 @@ TEST_F(PresetListTest, SavingMineSortsItIntoTheListAndStoresNineKeys) {
     WriteKey("SAVED_9", "stale");
     WriteKey("SAVED_0", "");
     HWND d = OpenSetupDialog();
-    ASSERT_EQ(Items(d), kSortedBuiltIns) << "an empty SAVED_0 shows the built-ins";
+    ASSERT_EQ(Items(d), SortedBuiltIns) << "an empty SAVED_0 shows the built-ins";
     TypeComboText(d, IDC_PRESET_LIST, "Mine");
     MoveSlider(d, IDC_NUMPTS_SLIDER, 3);
     MoveSlider(d, IDC_DENSITY_SLIDER, 40);
@@ -20,7 +20,7 @@ TEST_F(PresetListTest, SavingMineSortsItIntoTheListAndStoresNineKeys) {
     ClickButton(d, IDC_FADE);
     ClickButton(d, IDC_SAVE_PRESET);
 
-    std::vector<std::string> expected = kSortedBuiltIns;
+    std::vector<std::string> expected = SortedBuiltIns;
     expected.insert(expected.begin() + 4, "Mine ..... [3,40,2,100,7,1,1]");
     EXPECT_EQ(Items(d), expected);
     EXPECT_EQ(Text(d, IDC_PRESET_LIST), "Mine") << "the edit field keeps its text";
@@ -64,7 +64,7 @@ TEST_F(PresetListTest, DeleteRemovesTheFirstItemBeginningWithTheTextIgnoringCase
         TypeComboText(d, IDC_PRESET_LIST, c.text);
         ClickButton(d, IDC_DELETE_PRESET);
         std::vector<std::string> expected;
-        for (const std::string& item : kSortedBuiltIns)
+        for (const std::string& item : SortedBuiltIns)
             if (std::find(c.removed.begin(), c.removed.end(), item) == c.removed.end())
                 expected.push_back(item);
         EXPECT_EQ(Items(d), expected) << "text '" << c.text << "'";
@@ -94,7 +94,7 @@ TEST_F(PresetListTest, DeletingEveryItemBringsTheBuiltInsBack) {
     EXPECT_TRUE(Items(d).empty());
     EXPECT_EQ(ReadKey("SAVED_0"), "<none>");
     ResetUser();
-    EXPECT_EQ(Items(OpenSetupDialog()), kSortedBuiltIns);
+    EXPECT_EQ(Items(OpenSetupDialog()), SortedBuiltIns);
 }
 
 TEST_F(PresetListTest, ChoosingAnItemAppliesItsNumbers) {

@@ -115,7 +115,7 @@ TEST_F(SaveFailureTest, SaveOrDeleteThatCannotWriteShowsTheStoredList) {
     d = OpenSetupDialog();
     TypeComboText(d, IDC_PRESET_LIST, "Mine");
     ClickButton(d, IDC_SAVE_PRESET);
-    EXPECT_EQ(Items(d), kSortedBuiltIns);
+    EXPECT_EQ(Items(d), SortedBuiltIns);
     EXPECT_EQ(Text(d, IDC_PRESET_LIST), "Mine") << "the edit field keeps what the user typed";
 }
 
@@ -132,7 +132,7 @@ TEST_F(SaveFailureTest, TwoDialogsKeepEachOthersPresets) {
     TypeComboText(a, IDC_PRESET_LIST, "Zebra");
     ClickButton(a, IDC_SAVE_PRESET);
 
-    std::vector<std::string> expected = kSortedBuiltIns;
+    std::vector<std::string> expected = SortedBuiltIns;
     expected.erase(expected.begin()); // Cats Eye
     expected.insert(expected.begin() + 2, "FromA ..... [2,27,4,20,5,0,4]");
     expected.insert(expected.begin() + 3, "FromB ..... [2,27,4,20,5,0,4]");

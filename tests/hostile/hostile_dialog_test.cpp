@@ -22,8 +22,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-const char* const kKeys[] = {"NumPts", "Density", "Type",        "Delay",
-                             "Effect", "Tweak",   "PWProtected", "Shifted"};
+const char* const Keys[] = {"NumPts", "Density", "Type",        "Delay",
+                            "Effect", "Tweak",   "PWProtected", "Shifted"};
 
 std::string ReadKey(const char* key) {
     char text[300] = {};
@@ -128,7 +128,7 @@ TEST_F(HostileDialogTest, EveryHostileFileOpensTheSetupDialogAndSavesCleanSettin
         EXPECT_EQ(result, IDOK);
         EXPECT_GT(presets, 0);
         bool clean = result == IDOK;
-        for (const char* key : kKeys) {
+        for (const char* key : Keys) {
             const std::string text = ReadKey(key);
             EXPECT_TRUE(UnsignedDecimal(text)) << key << "=" << text.substr(0, 40);
             clean = clean && UnsignedDecimal(text);

@@ -142,6 +142,46 @@ TEST_F(ProfileCacheTest, AnUpdateWritesOnceAndAFailedOneLeavesTheFile) {
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{"control.ini", "other.ini"}));
 }
 
+// Inside an update, a file of the same directory named another way (through "." or a link to the
+// directory) is written at once under the lock the update holds, not left waiting for it.
+TEST_F(ProfileCacheTest, AnUpdateDoesNotWaitForItsOwnLock) {
+    const std::string link = dir / "again";
+    ASSERT_EQ(symlink(dir.path().c_str(), link.c_str()), 0);
+    for (const std::string& other : {dir.path() + "/./other.ini", link + "/other.ini"}) {
+        SCOPED_TRACE(other);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            alarm(5); // waiting for itself fails the case
+            const bool written = BeginProfileUpdate("control.ini") &&
+                                 WritePrivateProfileStringA(Section, "k", "1", other.c_str()) &&
+                                 EndProfileUpdate("control.ini");
+            _exit(written ? 0 : 1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+        EXPECT_EQ(FileBytes(dir / "other.ini"), "[Screen Saver.Vorla]\nk=1\n");
+        std::filesystem::remove(dir / "other.ini");
+    }
+}
+
+// A reset returns the profile service to its start: an open update ends (its lock released, nothing
+// written), the parsed copies and an injected fault are dropped.
+TEST_F(ProfileCacheTest, AResetEndsAnOpenUpdateAndDropsAFault) {
+    PlantFile(File(), "[Screen Saver.Vorla]\nNumPts=2\n");
+    ASSERT_TRUE(BeginProfileUpdate("control.ini"));
+    EXPECT_TRUE(WritePrivateProfileStringA(Section, "NumPts", "3", "control.ini"));
+    FailNextFileReplace(ENOSPC);
+    ResetKernel();
+    SetSettingsDirectory(dir.path());
+    EXPECT_EQ(Read("NumPts"), "2") << "the ended update's copy still answers";
+    EXPECT_TRUE(BeginProfileUpdate("control.ini")) << "the ended update is still open";
+    EXPECT_TRUE(WritePrivateProfileStringA(Section, "NumPts", "4", "control.ini"));
+    EXPECT_TRUE(EndProfileUpdate("control.ini")) << "the dropped fault still fails the write";
+    EXPECT_EQ(FileBytes(File()), "[Screen Saver.Vorla]\nNumPts=4\n");
+}
+
 // Each way a write fails says why, and leaves what was there.
 TEST_F(ProfileCacheTest, AFailedWriteSaysWhy) {
     struct Case {

@@ -25,21 +25,21 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kFile = "control.ini";
-constexpr const char* kSection = "Screen Saver.Vorla";
+constexpr const char* File = "control.ini";
+constexpr const char* Section = "Screen Saver.Vorla";
 
-const char* const kInitial = "; settings of several programs\r\n"
-                             "[Alpha]\r\n"
-                             "colour = blue\r\n"
-                             "\r\n"
-                             "[Screen Saver.Vorla]\r\n"
-                             "NumPts=2\r\n"
-                             "Density=27\r\n"
-                             "SAVED_0=Old ..... [2,27,4,20,5,1,4]\r\n"
-                             "\r\n"
-                             "; the last section must survive every write\r\n"
-                             "[Zeta]\r\n"
-                             "last=kept\r\n";
+const char* const Initial = "; settings of several programs\r\n"
+                            "[Alpha]\r\n"
+                            "colour = blue\r\n"
+                            "\r\n"
+                            "[Screen Saver.Vorla]\r\n"
+                            "NumPts=2\r\n"
+                            "Density=27\r\n"
+                            "SAVED_0=Old ..... [2,27,4,20,5,1,4]\r\n"
+                            "\r\n"
+                            "; the last section must survive every write\r\n"
+                            "[Zeta]\r\n"
+                            "last=kept\r\n";
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -50,7 +50,7 @@ std::string ReadAll(const fs::path& p) {
 
 std::string Profile(const char* section, const char* key) {
     char buf[256];
-    GetPrivateProfileStringA(section, key, "<missing>", buf, sizeof buf, kFile);
+    GetPrivateProfileStringA(section, key, "<missing>", buf, sizeof buf, File);
     return buf;
 }
 
@@ -58,13 +58,13 @@ std::string Profile(const char* section, const char* key) {
 [[noreturn]] void WriterLoop() {
     for (uint32_t i = 0;; ++i) {
         bool odd = (i & 1) != 0;
-        WriteSetting(kFile, kSection, "NumPts", odd ? 3 : 2);
-        WriteSetting(kFile, kSection, "Density", odd ? 100 : 27);
-        WriteSetting(kFile, kSection, "Tweak", odd ? 1000 : 5);
-        WritePrivateProfileStringA(kSection, "SAVED_0",
+        WriteSetting(File, Section, "NumPts", odd ? 3 : 2);
+        WriteSetting(File, Section, "Density", odd ? 100 : 27);
+        WriteSetting(File, Section, "Tweak", odd ? 1000 : 5);
+        WritePrivateProfileStringA(Section, "SAVED_0",
                                    odd ? "New ..... [3,100,6,1000,1000,0,0]" : "Old ..... [2,27,4,20,5,1,4]",
-                                   kFile);
-        WritePrivateProfileStringA(kSection, "SAVED_1", odd ? "Extra ..... [4,1,0,0,1,1,2]" : nullptr, kFile);
+                                   File);
+        WritePrivateProfileStringA(Section, "SAVED_1", odd ? "Extra ..... [4,1,0,0,1,1,2]" : nullptr, File);
     }
 }
 
@@ -74,7 +74,7 @@ TEST(KillSafeWrites, ThousandKillsLeaveNoCorruptFile) {
     const fs::path dir = fs::temp_directory_path() / ("vorla-kill-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    { std::ofstream(dir / kFile, std::ios::binary) << kInitial; }
+    { std::ofstream(dir / File, std::ios::binary) << Initial; }
     vorla::emu::SetSettingsDirectory(dir.string());
     setenv("VORLA_CONFIG_DIR", dir.c_str(), 1);
 
@@ -91,16 +91,16 @@ TEST(KillSafeWrites, ThousandKillsLeaveNoCorruptFile) {
         int status = 0;
         waitpid(child, &status, 0);
 
-        const std::string text = ReadAll(dir / kFile);
+        const std::string text = ReadAll(dir / File);
         bool ok = text.rfind("; settings of several programs\r\n[Alpha]\r\ncolour = blue\r\n", 0) == 0 &&
                   text.find("; the last section must survive every write\r\n[Zeta]\r\nlast=kept\r\n") !=
                       std::string::npos &&
                   Profile("Alpha", "colour") == "blue" && Profile("Zeta", "last") == "kept";
-        const std::string numPts = Profile(kSection, "NumPts");
-        const std::string density = Profile(kSection, "Density");
-        const std::string tweak = Profile(kSection, "Tweak");
-        const std::string saved0 = Profile(kSection, "SAVED_0");
-        const std::string saved1 = Profile(kSection, "SAVED_1");
+        const std::string numPts = Profile(Section, "NumPts");
+        const std::string density = Profile(Section, "Density");
+        const std::string tweak = Profile(Section, "Tweak");
+        const std::string saved0 = Profile(Section, "SAVED_0");
+        const std::string saved1 = Profile(Section, "SAVED_1");
         ok = ok && (numPts == "2" || numPts == "3") && (density == "27" || density == "100") &&
              (tweak == "<missing>" || tweak == "5" || tweak == "1000") &&
              (saved0 == "Old ..... [2,27,4,20,5,1,4]" || saved0 == "New ..... [3,100,6,1000,1000,0,0]") &&
@@ -112,21 +112,21 @@ TEST(KillSafeWrites, ThousandKillsLeaveNoCorruptFile) {
     }
     int leftovers = 0;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename() != kFile) ++leftovers;
+        if (e.path().filename() != File) ++leftovers;
     // Once the leftovers are a minute old, the next write removes them.
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename() != kFile)
+        if (e.path().filename() != File)
             fs::last_write_time(e.path(), fs::file_time_type::clock::now() - std::chrono::minutes(2));
-    WriteSetting(kFile, kSection, "NumPts", 4);
+    WriteSetting(File, Section, "NumPts", 4);
     int remaining = 0;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename() != kFile) ++remaining;
+        if (e.path().filename() != File) ++remaining;
     std::printf("kill-safe writes: %d kills, %d corrupt files, %d temporary files left behind by the kills, "
                 "%d after the next write\n",
                 kills, corrupt, leftovers, remaining);
     EXPECT_EQ(corrupt, 0);
     EXPECT_EQ(remaining, 0);
-    EXPECT_EQ(Profile(kSection, "NumPts"), "4");
+    EXPECT_EQ(Profile(Section, "NumPts"), "4");
     vorla::emu::SetSettingsDirectory("");
     fs::remove_all(dir);
 }
@@ -147,20 +147,20 @@ TEST(KillSafeWrites, StaleTemporaryFilesAreRemovedByTheNextWrite) {
     plant(".other.ini.a1b2c3", true);
     plant("control.ini.a1b2c3", true);
 
-    WriteSetting(kFile, kSection, "NumPts", 3);
+    WriteSetting(File, Section, "NumPts", 3);
 
     EXPECT_FALSE(fs::exists(dir / ".control.ini.a1b2c3"));
     EXPECT_TRUE(fs::exists(dir / ".control.ini.d4e5f6"));
     EXPECT_TRUE(fs::exists(dir / ".other.ini.a1b2c3"));
     EXPECT_TRUE(fs::exists(dir / "control.ini.a1b2c3"));
-    EXPECT_EQ(Profile(kSection, "NumPts"), "3");
+    EXPECT_EQ(Profile(Section, "NumPts"), "3");
     vorla::emu::SetSettingsDirectory("");
     fs::remove_all(dir);
 }
 
 namespace {
 
-const std::vector<std::string> kBuiltIns = {
+const std::vector<std::string> BuiltIns = {
     "Cats Eye ..... [2,13,2,10,5,1,2]",
     "Cockroach ..... [2,13,4,20,6,0,0]",
     "Default ..... [2,27,4,20,5,1,4]",
@@ -178,9 +178,9 @@ struct DialogValues {
     int effectButton;
     const char* effect;
 };
-const DialogValues kValues[2] = {{{2, 27, 4, 20, 5}, false, IDC_RANDOM, "4"},
-                                 {{3, 100, 6, 1000, 1000}, true, IDC_FADE, "1"}};
-const char* const kSettingKeys[5] = {"NumPts", "Density", "Type", "Delay", "Tweak"};
+const DialogValues Values[2] = {{{2, 27, 4, 20, 5}, false, IDC_RANDOM, "4"},
+                                {{3, 100, 6, 1000, 1000}, true, IDC_FADE, "1"}};
+const char* const SettingKeys[5] = {"NumPts", "Density", "Type", "Delay", "Tweak"};
 
 // The child: the setup dialog as a user drives it, over and over: save a preset, delete it, set the
 // controls, OK.
@@ -200,7 +200,7 @@ const char* const kSettingKeys[5] = {"NumPts", "Density", "Type", "Delay", "Twea
         vorla::emu::ClickButton(dialog, IDC_SAVE_PRESET);
         vorla::emu::TypeComboText(dialog, IDC_PRESET_LIST, "Mine");
         vorla::emu::ClickButton(dialog, IDC_DELETE_PRESET);
-        const DialogValues& v = kValues[i & 1];
+        const DialogValues& v = Values[i & 1];
         for (int s = 0; s < 5; ++s)
             vorla::emu::ScrollBarAction(dialog, sliderIds[s], SB_THUMBPOSITION, v.sliders[s]);
         vorla::emu::CheckDlgButton(dialog, IDC_SHIFTED, v.shifted ? BST_CHECKED : BST_UNCHECKED);
@@ -213,9 +213,9 @@ const char* const kSettingKeys[5] = {"NumPts", "Density", "Type", "Delay", "Twea
 // A preset the dialog saved: its name and the seven values the controls held then, which an OK cut
 // short by a kill may have mixed from both sets.
 bool IsMine(const std::string& text) {
-    static const std::regex kMine(
+    static const std::regex MinePattern(
         R"(Mine \.\.\.\.\. \[(2|3),(27|100),(4|6),(20|1000),(5|1000),(0|1),(4|1)\])");
-    return std::regex_match(text, kMine);
+    return std::regex_match(text, MinePattern);
 }
 
 } // namespace
@@ -232,14 +232,14 @@ TEST(KillSafeWrites, KillsOfTheSetupDialogLeaveEveryKeyWhole) {
     fs::create_directories(dir);
     const std::string foreign =
         "[Alpha]\nkey=value\n\n[Screen Saver.Vorla]\nPWProtected=0\n\n[Zeta]\nlast=kept\n";
-    { std::ofstream(dir / kFile, std::ios::binary) << foreign; }
+    { std::ofstream(dir / File, std::ios::binary) << foreign; }
     vorla::emu::SetSettingsDirectory(dir.string());
 
     const int kills = std::getenv("VORLA_DIALOG_KILLS") ? std::atoi(std::getenv("VORLA_DIALOG_KILLS")) : 300;
     std::mt19937 rng(20261221);
     std::uniform_int_distribution<int> delayUs(0, 20000);
     int corrupt = 0, shortLists = 0;
-    size_t minPresets = kBuiltIns.size();
+    size_t minPresets = BuiltIns.size();
     for (int k = 0; k < kills; ++k) {
         pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -250,34 +250,33 @@ TEST(KillSafeWrites, KillsOfTheSetupDialogLeaveEveryKeyWhole) {
         waitpid(child, &status, 0);
 
         bool ok = Profile("Alpha", "key") == "value" && Profile("Zeta", "last") == "kept" &&
-                  Profile(kSection, "PWProtected") == "0";
+                  Profile(Section, "PWProtected") == "0";
         for (int s = 0; s < 5; ++s) {
-            const std::string text = Profile(kSection, kSettingKeys[s]);
-            ok = ok && (text == "<missing>" || text == std::to_string(kValues[0].sliders[s]) ||
-                        text == std::to_string(kValues[1].sliders[s]));
+            const std::string text = Profile(Section, SettingKeys[s]);
+            ok = ok && (text == "<missing>" || text == std::to_string(Values[0].sliders[s]) ||
+                        text == std::to_string(Values[1].sliders[s]));
         }
-        const std::string shifted = Profile(kSection, "Shifted"), effect = Profile(kSection, "Effect");
+        const std::string shifted = Profile(Section, "Shifted"), effect = Profile(Section, "Effect");
         ok = ok && (shifted == "<missing>" || shifted == "0" || shifted == "1") &&
              (effect == "<missing>" || effect == "4" || effect == "1");
         // Every stored preset is one of the texts the dialog writes, whole.
         size_t presets = 0;
         for (int i = 0;; ++i, ++presets) {
-            const std::string text = Profile(kSection, ("SAVED_" + std::to_string(i)).c_str());
+            const std::string text = Profile(Section, ("SAVED_" + std::to_string(i)).c_str());
             if (text == "<missing>") break;
-            ok = ok &&
-                 (IsMine(text) || std::find(kBuiltIns.begin(), kBuiltIns.end(), text) != kBuiltIns.end());
+            ok = ok && (IsMine(text) || std::find(BuiltIns.begin(), BuiltIns.end(), text) != BuiltIns.end());
         }
         // An empty stored list shows the built-ins again; a short one has lost presets.
-        if (presets > 0 && presets < kBuiltIns.size()) ++shortLists;
+        if (presets > 0 && presets < BuiltIns.size()) ++shortLists;
         minPresets = presets > 0 ? std::min(minPresets, presets) : minPresets;
         if (!ok) {
             ++corrupt;
-            ADD_FAILURE() << "after kill " << k << " the file reads:\n" << ReadAll(dir / kFile);
+            ADD_FAILURE() << "after kill " << k << " the file reads:\n" << ReadAll(dir / File);
         }
     }
     int leftovers = 0;
     for (const auto& e : fs::directory_iterator(dir))
-        if (e.path().filename() != kFile) ++leftovers;
+        if (e.path().filename() != File) ++leftovers;
     std::printf(
         "kill-safe setup dialog: %d kills, %d corrupt files, %d temporary files left behind; after %d "
         "kills the stored list held fewer than the 8 built-in presets (at least %zu)\n",

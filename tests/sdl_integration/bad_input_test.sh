@@ -23,6 +23,10 @@ expect_refusal bad-effect "--effect" "$VORLA" -s --effect sparkle
 expect_refusal unknown-option "unknown option" "$VORLA" --sparkle
 expect_refusal bad-env "XSCREENSAVER_WINDOW" env XSCREENSAVER_WINDOW=nonsense "$VORLA"
 expect_refusal no-display "vorla-render" env -u DISPLAY "$VORLA" -s
+# A display that does not answer is named, and SDL goes on to no other driver (Wayland's library
+# would add a line of its own).
+expect_refusal dead-display 'cannot open the X display ":1999"' \
+    env -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR -u SDL_VIDEODRIVER DISPLAY=:1999 "$VORLA" -w
 # A relative settings directory would be another one in every directory the saver starts in.
 expect_refusal relative-config-saver "VORLA_CONFIG_DIR must be an absolute path" env VORLA_CONFIG_DIR=cfg "$VORLA" -w
 expect_refusal relative-config-dialog "VORLA_CONFIG_DIR must be an absolute path" env VORLA_CONFIG_DIR=./cfg "$VORLA" -c

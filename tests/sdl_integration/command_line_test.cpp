@@ -101,6 +101,9 @@ TEST(SdlCommandLine, RefusesWhatItCannotUse) {
         {"--monitor"},
         {"--monitor", "-1"},
         {"--monitor", "first"},
+        {"-w", "--gl", "--no-gl"},
+        {"-w", "--monitor", "1"},
+        {"--monitor", "0"},
     };
     for (const auto& args : bad) {
         std::string shown;

@@ -1,8 +1,11 @@
 // Adding Vorla to ~/.xscreensaver: the entry lands in the programs list, every other line stays byte
-// for byte, and a list that names vorla already is left alone.
+// for byte, a list that names vorla already is left alone, and what may not be replaced is not.
 #include "host/sdl/xscreensaver_list.h"
 
 #include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -86,12 +89,76 @@ TEST(XscreensaverList, FileIsReplacedWholeAndKeepsItsMode) {
         s << std::ifstream(created).rdbuf();
         return s.str();
     }()));
-    // A directory it cannot write in (root writes everywhere: not tried then).
-    if (geteuid() != 0) {
-        chmod(dir.c_str(), 0500);
-        EXPECT_THROW(AddToXscreensaverList(dir + "/another", ""), std::runtime_error);
-        chmod(dir.c_str(), 0700);
+    std::filesystem::remove_all(dir);
+}
+
+// What cannot be read or may not be replaced ends with a reason and leaves everything as it was: a
+// FIFO (which must not hang the open), a directory, a read-only file, a directory that cannot be
+// written in. As root the writes run in a child as nobody, in a directory that is nobody's.
+TEST(XscreensaverList, RefusesWhatItMayNotReadOrReplace) {
+    const std::string dir = ::testing::TempDir() + "vorla-xscreensaver-refusals";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/.xscreensaver";
+    const std::string list = "programs:\tmaze --root\t\\n\\\n\n";
+    struct Case {
+        const char* name;
+        void (*plant)(const std::string& path, const std::string& list);
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a FIFO", [](const std::string& p, const std::string&) { mkfifo(p.c_str(), 0666); },
+         "not a regular file"},
+        {"a directory", [](const std::string& p, const std::string&) { mkdir(p.c_str(), 0777); },
+         "Is a directory"},
+        {"a read-only file",
+         [](const std::string& p, const std::string& l) {
+             std::ofstream(p) << l;
+             chmod(p.c_str(), 0444);
+         },
+         "Permission denied"},
+    };
+    constexpr uid_t Nobody = 65534;
+    const bool root = geteuid() == 0;
+    auto inChild = [&](const std::string& path) {
+        const pid_t child = fork();
+        if (child == 0) {
+            alarm(10); // a hang fails the case
+            if (root && (setgroups(0, nullptr) != 0 || setgid(Nobody) != 0 || setuid(Nobody) != 0)) _exit(77);
+            try {
+                AddToXscreensaverList(path, "");
+            } catch (const std::runtime_error& failure) {
+                std::fprintf(stderr, "%s\n", failure.what());
+                _exit(0);
+            }
+            _exit(1);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return status;
+    };
+    auto entries = [&] { return std::distance(std::filesystem::directory_iterator(dir), {}); };
+    if (root && chown(dir.c_str(), Nobody, Nobody) != 0) GTEST_SKIP() << "cannot give the directory away";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(file);
+        c.plant(file, list);
+        ::testing::internal::CaptureStderr();
+        const int status = inChild(file);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) GTEST_SKIP() << "cannot run as nobody";
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "refused, status " << status;
+        EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+        EXPECT_EQ(entries(), 1) << "a temporary file was left";
     }
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, geteuid()) << "the read-only file was replaced";
+    std::filesystem::remove_all(file);
+    chmod(dir.c_str(), 0555);
+    EXPECT_EQ(WEXITSTATUS(inChild(dir + "/.xscreensaver")), 0) << "a directory it cannot write in";
+    EXPECT_EQ(entries(), 0);
+    chmod(dir.c_str(), 0755);
     std::filesystem::remove_all(dir);
 }
 

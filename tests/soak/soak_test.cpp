@@ -25,14 +25,14 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr uint32_t kDayMs = 24u * 3600u * 1000u;
-constexpr uint32_t kHourMs = 3600u * 1000u;
-constexpr int kWidth = 24;
-constexpr int kHeight = 16;
+constexpr uint32_t DayMs = 24u * 3600u * 1000u;
+constexpr uint32_t HourMs = 3600u * 1000u;
+constexpr int Width = 24;
+constexpr int Height = 16;
 // One image on 24 x 16: rows 0-14 each drawn once, rows 0-6 also at their mirror position.
-constexpr long kTransfersPerImage = 15 + 7;
-constexpr uint32_t kDelaySeconds = 20;
-constexpr uint32_t kTweakSeconds = 5;
+constexpr long TransfersPerImage = 15 + 7;
+constexpr uint32_t DelaySeconds = 20;
+constexpr uint32_t TweakSeconds = 5;
 
 unsigned EnvNumber(const char* name, unsigned fallback) {
     const char* text = std::getenv(name);
@@ -64,25 +64,25 @@ class SoakTest : public ::testing::Test {
 TEST_F(SoakTest, DaysAcrossTheTickWrapKeepImagesAndPaletteGoing) {
     const unsigned days = EnvNumber("VORLA_SOAK_DAYS", 3);
     const uint32_t ms = EnvNumber("VORLA_SOAK_MS_PER_TIMER", 1000);
-    const uint32_t start = 0u - kDayMs; // the count wraps one virtual day in
+    const uint32_t start = 0u - DayMs; // the count wraps one virtual day in
     const std::pair<const char*, const char*> settings[] = {
         {"NumPts", "3"}, {"Density", "40"}, {"Type", "6"},    {"Delay", "20"},
         {"Effect", "4"}, {"Tweak", "5"},    {"Shifted", "1"}, {"PWProtected", "0"}};
     for (const auto& [key, text] : settings) vorla::emu::SetProfileOverride("Screen Saver.Vorla", key, text);
 
     vorla::emu::UseVirtualClock(start);
-    vorla::emu::CreateScreen(kWidth, kHeight, vorla::emu::DisplayMode::Palette8);
+    vorla::emu::CreateScreen(Width, Height, vorla::emu::DisplayMode::Palette8);
     vorla::emu::SetCursorPosition(-1000, -1000); // on so small a display (0, 0) is in the hot corner
-    HWND window = vorla::emu::CreateEmuWindow(nullptr, RECT{0, 0, kWidth, kHeight}, ScreenSaverProc);
+    HWND window = vorla::emu::CreateEmuWindow(nullptr, RECT{0, 0, Width, Height}, ScreenSaverProc);
     ASSERT_NE(window, nullptr);
     vorla::emu::SendMessageA(window, WM_ERASEBKGND, 0, 0);
     ASSERT_NE(PatternGenerator.animator, nullptr);
     const long liveAtStart = vorla::emu::LiveAllocations();
     long liveMax = liveAtStart;
 
-    const uint64_t totalMs = uint64_t{days} * kDayMs;
+    const uint64_t totalMs = uint64_t{days} * DayMs;
     const uint64_t messages = totalMs / ms;
-    std::vector<HourCounts> hours(static_cast<size_t>((totalMs + kHourMs - 1) / kHourMs));
+    std::vector<HourCounts> hours(static_cast<size_t>((totalMs + HourMs - 1) / HourMs));
     vorla::emu::GdiCounters last = vorla::emu::GetGdiCounters();
     uint32_t nextChange = PatternGenerator.animator->nextChange;
     uint64_t lastChangeAt = 0;
@@ -94,7 +94,7 @@ TEST_F(SoakTest, DaysAcrossTheTickWrapKeepImagesAndPaletteGoing) {
         vorla::emu::SetVirtualTick(static_cast<DWORD>(start + elapsed));
         vorla::emu::SendMessageA(window, WM_TIMER, 0, 0);
 
-        HourCounts& hour = hours[static_cast<size_t>((elapsed - 1) / kHourMs)];
+        HourCounts& hour = hours[static_cast<size_t>((elapsed - 1) / HourMs)];
         const vorla::emu::GdiCounters now = vorla::emu::GetGdiCounters();
         hour.animatePalette += now.animatePalette - last.animatePalette;
         hour.transfers += now.setDIBitsToDevice - last.setDIBitsToDevice;
@@ -114,21 +114,21 @@ TEST_F(SoakTest, DaysAcrossTheTickWrapKeepImagesAndPaletteGoing) {
     const long liveAtEnd = vorla::emu::LiveAllocations();
 
     // Per full hour: an image takes 3 timer messages to draw and is then held for the image duration.
-    const double imagePeriodMin = kDelaySeconds * 1000.0;
-    const double imagePeriodMax = kDelaySeconds * 1000.0 + 4.0 * ms;
+    const double imagePeriodMin = DelaySeconds * 1000.0;
+    const double imagePeriodMax = DelaySeconds * 1000.0 + 4.0 * ms;
     int frozenHours = 0, slowImageHours = 0, slowPaletteHours = 0;
     long images = 0, animateCalls = 0;
     for (size_t h = 0; h < hours.size(); ++h) {
-        images += hours[h].transfers / kTransfersPerImage;
+        images += hours[h].transfers / TransfersPerImage;
         animateCalls += hours[h].animatePalette;
         if (hours[h].animatePalette == 0) ++frozenHours;
-        if ((h + 1) * uint64_t{kHourMs} > totalMs) continue; // a last, partial hour
-        const double imagesThisHour = static_cast<double>(hours[h].transfers) / kTransfersPerImage;
-        if (imagesThisHour < kHourMs / imagePeriodMax - 1 || imagesThisHour > kHourMs / imagePeriodMin + 1)
+        if ((h + 1) * uint64_t{HourMs} > totalMs) continue; // a last, partial hour
+        const double imagesThisHour = static_cast<double>(hours[h].transfers) / TransfersPerImage;
+        if (imagesThisHour < HourMs / imagePeriodMax - 1 || imagesThisHour > HourMs / imagePeriodMin + 1)
             ++slowImageHours;
-        const double changesMin = kHourMs / (kTweakSeconds * 1000.0 + ms) - 1;
+        const double changesMin = HourMs / (TweakSeconds * 1000.0 + ms) - 1;
         if (hours[h].paletteChanges < changesMin ||
-            hours[h].paletteChanges > kHourMs / (kTweakSeconds * 1000.0) + 1)
+            hours[h].paletteChanges > HourMs / (TweakSeconds * 1000.0) + 1)
             ++slowPaletteHours;
     }
     std::printf(
@@ -141,8 +141,8 @@ TEST_F(SoakTest, DaysAcrossTheTickWrapKeepImagesAndPaletteGoing) {
     EXPECT_EQ(frozenHours, 0);
     EXPECT_EQ(slowImageHours, 0);
     EXPECT_EQ(slowPaletteHours, 0);
-    EXPECT_GE(shortestChange, kTweakSeconds * 1000u);
-    EXPECT_LE(longestChange, kTweakSeconds * 1000u + ms);
+    EXPECT_GE(shortestChange, TweakSeconds * 1000u);
+    EXPECT_LE(longestChange, TweakSeconds * 1000u + ms);
     EXPECT_EQ(liveAtEnd, liveAtStart);
     EXPECT_EQ(liveMax, liveAtStart);
 

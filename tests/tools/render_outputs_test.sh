@@ -47,6 +47,11 @@ expect_untouched "fifo --dump-indices" "cannot write fifo.ppm: not a regular fil
 expect_untouched "fifo --dump-palette" "cannot write fifo.ppm: not a regular file" --out new.png --dump-palette fifo.ppm $still
 expect_untouched "device --out" "cannot write null.ppm: not a regular file" --out null.ppm $still
 expect_untouched "directory --out" "cannot write pictures.ppm: Is a directory" --out pictures.ppm $still
+# Two outputs at one file (here through a link) would leave only the last one written.
+ln -s old.ppm "$dir/work/also-old.ppm"
+expect_untouched "one file twice" "--out and --dump-indices name the same file" \
+    --out also-old.ppm --dump-indices old.ppm $still
+rm "$dir/work/also-old.ppm"
 
 # A later path that cannot be written leaves no new file and keeps the old ones.
 expect_untouched "new --out, bad --dump-indices" "cannot write missing/i.bin: No such file or directory" \

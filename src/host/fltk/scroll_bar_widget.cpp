@@ -9,8 +9,8 @@
 
 namespace vorla::fltk {
 namespace {
-constexpr double kRepeatDelay = 0.4;
-constexpr double kRepeatInterval = 0.05;
+constexpr double RepeatDelaySeconds = 0.4;
+constexpr double RepeatIntervalSeconds = 0.05;
 } // namespace
 
 ScrollBarWidget::ScrollBarWidget(int x, int y, int w, int h, Handler handler)
@@ -69,7 +69,7 @@ void ScrollBarWidget::Send(int code, int thumb) {
 void ScrollBarWidget::StartRepeat(int code) {
     repeatCode_ = code;
     Send(code);
-    Fl::add_timeout(kRepeatDelay, Repeat, this);
+    Fl::add_timeout(RepeatDelaySeconds, Repeat, this);
 }
 
 void ScrollBarWidget::StopRepeat() {
@@ -82,7 +82,7 @@ void ScrollBarWidget::Repeat(void* data) {
     // A page step repeats only while the pointer is still beside the thumb, as on Windows.
     if (self->repeatCode_ < 0 || self->PartAt(Fl::event_x()) != self->pressed_) return;
     self->Send(self->repeatCode_);
-    Fl::repeat_timeout(kRepeatInterval, Repeat, data);
+    Fl::repeat_timeout(RepeatIntervalSeconds, Repeat, data);
 }
 
 void ScrollBarWidget::TakeKeyboard() {

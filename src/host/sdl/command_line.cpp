@@ -123,6 +123,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
         line.root = false;
         line.windowId = RequireWindowId(xscreensaverWindow, "XSCREENSAVER_WINDOW");
     }
+    // Options that this run could not honour are refused rather than dropped without a word.
+    if (line.noGl && line.forceGl) throw UsageError("--gl and --no-gl ask for opposite presenters; give one");
+    if (line.monitor >= 0 && line.mode != RunMode::FullScreen)
+        throw UsageError("--monitor N picks the monitor of full screen; give it with -s");
     return line;
 }
 

@@ -95,14 +95,14 @@ bool LoadAll(GlFunctions* gl) {
 }
 
 // GLSL 1.10 / GLSL ES 1.00: the index texture's value (0..1) picks the centre of a palette texel.
-const char* const kVertexShader = R"(
+const char* const VertexShaderSource = R"(
 attribute vec2 position;
 varying vec2 uv;
 void main() {
     uv = vec2(position.x * 0.5 + 0.5, 0.5 - position.y * 0.5);
     gl_Position = vec4(position, 0.0, 1.0);
 })";
-const char* const kFragmentShader = R"(
+const char* const FragmentShaderSource = R"(
 #ifdef GL_ES
 precision mediump float;
 #endif
@@ -127,8 +127,8 @@ class GlPresenter final : public Presenter {
     const char* Name() const override { return "gl"; }
 
     bool Init(std::string* why) {
-        GLuint vs = Compile(GL_VERTEX_SHADER, kVertexShader, why);
-        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, kFragmentShader, why) : 0;
+        GLuint vs = Compile(GL_VERTEX_SHADER, VertexShaderSource, why);
+        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, FragmentShaderSource, why) : 0;
         if (!fs) return false;
         program_ = gl_.CreateProgram();
         gl_.AttachShader(program_, vs);

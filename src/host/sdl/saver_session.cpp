@@ -111,6 +111,7 @@ struct Session {
     void CreateOwnWindow(int x, int y, int w, int h, Uint32 flags);
     void OpenFullScreenWindow();
     void AdoptForeignWindow();
+    void TakeX11Window(uint64_t id);
     void MeasureOwnWindow();
     void OpenPresenter();
     bool OpenSaver(POINT cursor);
@@ -170,13 +171,12 @@ void Session::OpenPresenter() {
                                      : "try --gl, or --no-gl");
 }
 
-// Takes the X11 window named on the command line as SDL's window, with OpenGL where its visual
-// allows it, and reads its size.
-void Session::AdoptForeignWindow() {
-    ForeignWindowInfo info = InspectForeignWindow(&windowId);
-    if (!info.exists || !info.error.empty()) throw SessionFailure(info.error);
-    const void* handle = reinterpret_cast<const void*>(static_cast<uintptr_t>(windowId));
-    if (glFlag) SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "1");
+// Takes an X11 window SDL did not create as SDL's window: with OpenGL where glFlag asks for it and
+// the window's visual allows it, else without (glFlag then says which it got). window stays null
+// when SDL cannot take it at all.
+void Session::TakeX11Window(uint64_t id) {
+    const void* handle = reinterpret_cast<const void*>(static_cast<uintptr_t>(id));
+    SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, glFlag ? "1" : "0");
     window = SDL_CreateWindowFrom(handle);
     if (!window && glFlag) {
         // The window's visual may not do OpenGL: take it without.
@@ -184,8 +184,16 @@ void Session::AdoptForeignWindow() {
         glFlag = 0;
         window = SDL_CreateWindowFrom(handle);
     }
+    if (window && !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) glFlag = 0;
+}
+
+// Takes the X11 window named on the command line as SDL's window, with OpenGL where its visual
+// allows it, and reads its size.
+void Session::AdoptForeignWindow() {
+    ForeignWindowInfo info = InspectForeignWindow(&windowId);
+    if (!info.exists || !info.error.empty()) throw SessionFailure(info.error);
+    TakeX11Window(windowId);
     if (!window) throw SessionFailure(std::string("cannot use X11 window: ") + SDL_GetError());
-    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) glFlag = 0;
     width = info.width;
     height = info.height;
 }
@@ -263,16 +271,8 @@ void Session::OpenFullScreenWindow() {
     if (DisplayScreenNumber() != 0) glFlag = 0;
     coverWindow = CreateCoverWindow(area);
     if (!coverWindow) throw SessionFailure("cannot create a window covering the screen");
-    const void* handle = reinterpret_cast<const void*>(static_cast<uintptr_t>(coverWindow));
-    SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, glFlag ? "1" : "0");
-    window = SDL_CreateWindowFrom(handle);
-    if (!window && glFlag) {
-        SDL_SetHint(SDL_HINT_VIDEO_FOREIGN_WINDOW_OPENGL, "0");
-        glFlag = 0;
-        window = SDL_CreateWindowFrom(handle);
-    }
+    TakeX11Window(coverWindow);
     if (!window) throw SessionFailure(std::string("cannot use the full-screen window: ") + SDL_GetError());
-    if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) glFlag = 0;
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
     if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
@@ -716,10 +716,23 @@ int RunSaverSession(const CommandLine& line) {
     // The window class (X11) and application id (Wayland) that desktops file the saver's window under.
     SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "vorla");
     SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", "vorla");
+    // With DISPLAY set and no Wayland compositor named, X11 is meant. Were its display not to open,
+    // SDL would go on to Wayland (whose library prints a line of its own when there is none) and to
+    // its offscreen driver, and the reason would be lost.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const bool x11Meant =
+        chosen && *chosen ? std::strcmp(chosen, "x11") == 0 : IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
+    if (x11Meant && !(chosen && *chosen)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        std::fprintf(
-            stderr, "vorla: cannot start SDL video (%s); is DISPLAY set? For headless use try vorla-render\n",
-            SDL_GetError());
+        if (x11Meant)
+            std::fprintf(stderr,
+                         "vorla: cannot open the X display \"%s\" (%s); for headless use try vorla-render\n",
+                         IsSet("DISPLAY") ? std::getenv("DISPLAY") : "", SDL_GetError());
+        else
+            std::fprintf(stderr,
+                         "vorla: cannot start SDL video (%s); is DISPLAY set? For headless use try "
+                         "vorla-render\n",
+                         SDL_GetError());
         return 2;
     }
     // Only a window system will do: SDL's offscreen driver would run the saver where nobody sees it.

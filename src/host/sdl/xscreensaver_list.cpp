@@ -167,23 +167,40 @@ std::string AddToXscreensaverList(const std::string& path, const std::string& de
         if (!realpath(path.c_str(), resolved)) Fail("cannot follow the link", path);
         target = resolved;
     }
+    // O_NONBLOCK: a FIFO in the file's place cannot hang the open; only a regular file is read.
     auto readAll = [](const std::string& file, std::string* text) {
-        FILE* in = std::fopen(file.c_str(), "rb");
-        if (!in) return false;
+        const int in = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (in < 0) return false;
+        struct stat st {};
+        bool ok = fstat(in, &st) == 0;
+        if (ok && !S_ISREG(st.st_mode)) {
+            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            ok = false;
+        }
         char buffer[65536];
-        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) text->append(buffer, n);
-        const bool ok = !std::ferror(in);
-        std::fclose(in);
+        for (ssize_t n = 0; ok && (n = read(in, buffer, sizeof buffer)) != 0;) {
+            if (n > 0)
+                text->append(buffer, static_cast<size_t>(n));
+            else if (errno != EINTR)
+                ok = false;
+        }
+        const int error = errno;
+        close(in);
+        errno = error;
         return ok;
     };
     std::string text;
     struct stat existing {};
     const bool exists = stat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode))
+        throw std::runtime_error("cannot read " + target + ": not a regular file");
     if (exists && !readAll(target, &text)) Fail("cannot read", target);
     std::string defaults;
     if (!exists || !ListsVorla(text)) readAll(defaultsPath, &defaults);
     const std::optional<std::string> updated = WithVorlaEntry(text, defaults);
     if (!updated) return target + " already lists vorla; nothing changed";
+    // A file its owner made read-only is not replaced behind its back.
+    if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) Fail("cannot write", target);
 
     const size_t slash = target.rfind('/');
     const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash);

@@ -55,14 +55,4 @@ void detail::ResetClock() {
     Clock = ClockState{};
 }
 
-// The whole kernel, area by area: the clock here, the others beside their own state.
-void ResetKernel() {
-    detail::ResetClock();
-    detail::ResetMemory();
-    detail::ResetDebugOutput();
-    detail::ResetSettingsDirectory();
-    detail::ResetFiles();
-    detail::ResetProfileOverrides();
-}
-
 } // namespace vorla::emu

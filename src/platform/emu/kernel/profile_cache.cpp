@@ -50,14 +50,21 @@ std::string DirectoryOf(const std::string& path) {
 } // namespace
 
 ProfileLock::ProfileLock(const std::string& path) {
-    // The open update already holds this directory's lock; a second flock from this process on
-    // another descriptor would wait for itself.
-    if (Cache.updating && Cache.lockFd >= 0 && DirectoryOf(Cache.updatePath) == DirectoryOf(path)) return;
     // The directory is the lock: every writer of a file in it must be able to open it (it is where
     // the new file is created), it needs no lock file that could be left behind or planted, and a
     // rename of the file does not move it.
     fd_ = open(DirectoryOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0) return;
+    // The open update already holds this directory's lock (whatever name reached it); a second flock
+    // from this process on another descriptor would wait for itself.
+    struct stat held {
+    }, mine{};
+    if (Cache.updating && Cache.lockFd >= 0 && fstat(Cache.lockFd, &held) == 0 && fstat(fd_, &mine) == 0 &&
+        held.st_dev == mine.st_dev && held.st_ino == mine.st_ino) {
+        close(fd_);
+        fd_ = -1;
+        return;
+    }
     int result;
     do {
         result = flock(fd_, LOCK_EX);

@@ -3,6 +3,7 @@
 
 namespace vorla::emu {
 
+// The whole kernel, area by area; each area's reset lies beside its own state.
 void ResetKernel() {
     detail::ResetClock();
     detail::ResetMemory();
