@@ -39,7 +39,7 @@ start_xvfb() {
     local size=${1:-640x480x24}
     shift || true
     : >"$WORK/display"
-    Xvfb -displayfd 3 -screen 0 "$size" -br -nolisten tcp +extension GLX "$@" 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$size" -br -noreset -nolisten tcp +extension GLX "$@" 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     local pid=$!
     for _ in $(seq 100); do
         if [ -s "$WORK/display" ]; then
