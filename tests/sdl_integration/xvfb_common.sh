@@ -56,6 +56,18 @@ start_xvfb() {
     fail "could not start Xvfb"
 }
 
+# Prints the id of the saver window of process $1 once it exists (up to 5 s); prints nothing if
+# it never appears.
+saver_window() {
+    local window
+    for _ in $(seq 50); do
+        window=$(xdotool search --pid "$1" --name "^Kel Vorla$" 2>/dev/null | head -1)
+        [ -n "$window" ] && { echo "$window"; return 0; }
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
+}
+
 # Fraction (0..1) of pixels that are not black in window $1 ("root" for the whole screen).
 nonblack_fraction() {
     local shot="$WORK/shot-$RANDOM.xwd"
