@@ -33,7 +33,7 @@ trap cleanup EXIT
 
 # A display of our own: Xvfb picks a free number itself and says it once it accepts connections, so
 # tests started together can never share one.
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1024x768x24 -noreset -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 for i in $(seq 1 100); do
     [ -s "$work/display" ] && break

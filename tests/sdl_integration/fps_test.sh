@@ -20,12 +20,7 @@ for case in "cpu --no-gl -fps" "gl --gl --fps" "none --no-gl"; do
     VORLA_DEBUG=1 "$VORLA" -w --effect smooth $flags >"$log" 2>&1 &
     SAVER=$!
     PIDS+=("$SAVER")
-    window=
-    for _ in $(seq 50); do
-        window=$(xdotool search --name "^Kel Vorla$" 2>/dev/null | head -1)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
+    window=$(saver_window "$SAVER")
     [ -n "$window" ] || fail "$label: no window"
     sleep 2.5 # the first figures come after a second
     colours=$(box_colours "$window")

@@ -63,12 +63,7 @@ for presenter in gl cpu; do
     VORLA_DEBUG=1 "$VORLA" -w --effect smooth "${flags[@]}" >"$log" 2>&1 &
     SAVER=$!
     PIDS+=("$SAVER")
-    window=
-    for _ in $(seq 50); do
-        window=$(xdotool search --name "^Kel Vorla$" 2>/dev/null | head -1)
-        [ -n "$window" ] && break
-        sleep 0.1
-    done
+    window=$(saver_window "$SAVER")
     [ -n "$window" ] || fail "w-$presenter: the saver's window did not appear"
     sleep 1
     grep -q "presenter $presenter" "$log" || fail "w-$presenter: not the $presenter presenter"

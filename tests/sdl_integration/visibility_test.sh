@@ -42,11 +42,7 @@ expect_idle() {
     echo "$1: no frame in two seconds"
 }
 
-for _ in $(seq 50); do
-    WINDOW=$(xdotool search --pid "$SAVER" 2>/dev/null | head -1)
-    [ -n "$WINDOW" ] && break
-    sleep 0.1
-done
+WINDOW=$(saver_window "$SAVER")
 [ -n "$WINDOW" ] || fail "vorla's window did not appear"
 sleep 1
 expect_presenting "shown"

@@ -39,7 +39,7 @@ start_xvfb() {
     local size=${1:-640x480x24}
     shift || true
     : >"$WORK/display"
-    Xvfb -displayfd 3 -screen 0 "$size" -br -nolisten tcp +extension GLX "$@" 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "$size" -br -noreset -nolisten tcp +extension GLX "$@" 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     local pid=$!
     for _ in $(seq 100); do
         if [ -s "$WORK/display" ]; then
@@ -54,6 +54,18 @@ start_xvfb() {
     kill "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
     fail "could not start Xvfb"
+}
+
+# Prints the id of the saver window of process $1 once it exists (up to 5 s); prints nothing if
+# it never appears.
+saver_window() {
+    local window
+    for _ in $(seq 50); do
+        window=$(xdotool search --pid "$1" --name "^Kel Vorla$" 2>/dev/null | head -1)
+        [ -n "$window" ] && { echo "$window"; return 0; }
+        kill -0 "$1" 2>/dev/null || return 0
+        sleep 0.1
+    done
 }
 
 # Fraction (0..1) of pixels that are not black in window $1 ("root" for the whole screen).

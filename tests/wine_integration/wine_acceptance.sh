@@ -50,7 +50,7 @@ start_xvfb() {
     [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
     # Xvfb picks a free display number itself and says it once it accepts connections.
     : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 "800x600x$1" -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "800x600x$1" -noreset -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 1 100); do
         if [ -s "$work/display" ]; then
