@@ -4,7 +4,7 @@
 // put into the window as SDL's surface would.
 #include "host/sdl/presenter_x11_image.h"
 
-#include "host/sdl/recolour.h"
+#include "host/recolour/recolour.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

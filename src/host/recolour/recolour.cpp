@@ -1,4 +1,4 @@
-#include "host/sdl/recolour.h"
+#include "host/recolour/recolour.h"
 
 #include <algorithm>
 #ifdef __SSE2__
