@@ -7,7 +7,7 @@
 // at once and the defaults are used).
 #include "config/config.h"
 #include "platform/win32.h"
-#include "saver/settings_store.h"
+#include "host/reset_every_module.h"
 
 #include <benchmark/benchmark.h>
 
@@ -29,11 +29,7 @@ fs::path BenchDir(const std::string& name) {
 }
 
 void FreshPlatform(const fs::path& dir) {
-    vorla::emu::ResetDialogModel();
-    vorla::emu::ResetUser();
-    vorla::emu::ResetGdi();
-    vorla::emu::ResetKernel();
-    ResetSettingsStore();
+    ResetEveryModule();
     vorla::emu::SetSettingsDirectory(dir.string());
     vorla::emu::CreateScreen(640, 480, vorla::emu::DisplayMode::Palette8);
 }

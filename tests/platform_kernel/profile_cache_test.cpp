@@ -56,16 +56,7 @@ std::vector<std::string> Entries(const std::string& dir) {
 
 } // namespace
 
-class ProfileCacheTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ResetKernel();
-        SetSettingsDirectory(dir.path());
-    }
-    void TearDown() override { ResetKernel(); }
-    std::string File() const { return dir / "control.ini"; }
-    ScratchDir dir;
-};
+class ProfileCacheTest : public vorla::testing::ProfileFixture {};
 
 // Another program's change shows at the next lookup whatever it keeps: the same size with a new
 // modification time, or the same size and time on a new inode (a rename). After a write of ours the

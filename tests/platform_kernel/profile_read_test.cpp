@@ -12,15 +12,7 @@ using vorla::testing::FileBytes;
 using vorla::testing::PlantFile;
 using vorla::testing::ScratchDir;
 
-class ProfileReadTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ResetKernel();
-        SetSettingsDirectory(dir.path());
-    }
-    void TearDown() override { ResetKernel(); }
-    ScratchDir dir;
-};
+class ProfileReadTest : public vorla::testing::ProfileFixture {};
 
 // Whatever the file holds, reading never fails: a value is found or the default is returned.
 TEST_F(ProfileReadTest, ReadsWhateverTheFileHolds) {

@@ -35,16 +35,7 @@ int ReadInt(const char* key, const char* file = "control.ini") {
 
 } // namespace
 
-class ProfileWriteTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        ResetKernel();
-        SetSettingsDirectory(dir.path());
-    }
-    void TearDown() override { ResetKernel(); }
-    std::string ini() const { return dir / "control.ini"; }
-    ScratchDir dir;
-};
+class ProfileWriteTest : public vorla::testing::ProfileFixture {};
 
 TEST_F(ProfileWriteTest, EditsTouchOnlyTheirLines) {
     const std::string original = "\xEF\xBB\xBF; written by hand\r\n"
@@ -58,27 +49,27 @@ TEST_F(ProfileWriteTest, EditsTouchOnlyTheirLines) {
                                  "\r\n"
                                  "[Last]\n"
                                  "x=1";
-    PlantFile(ini(), original);
+    PlantFile(File(), original);
     EXPECT_TRUE(WritePrivateProfileStringA("screen saver.vorla", "numpts", "4", "control.ini"));
     EXPECT_TRUE(WritePrivateProfileStringA("Screen Saver.Vorla", "Density", "50", "control.ini"));
     EXPECT_TRUE(WritePrivateProfileStringA("Last", "y", "2", "control.ini"));
     EXPECT_TRUE(WritePrivateProfileStringA("New", "k", "v", "control.ini"));
-    EXPECT_EQ(FileBytes(ini()), "\xEF\xBB\xBF; written by hand\r\n"
-                                "[Other]\r\n"
-                                "  Name = Value with  spaces \r\n"
-                                "\r\n"
-                                "[Screen Saver.Vorla]\r\n"
-                                "NumPts = 4\r\n"
-                                "Density=50\r\n"
-                                "; my note\r\n"
-                                "\r\n"
-                                "\r\n"
-                                "[Last]\n"
-                                "x=1\r\n"
-                                "y=2\r\n"
-                                "\r\n"
-                                "[New]\r\n"
-                                "k=v\r\n");
+    EXPECT_EQ(FileBytes(File()), "\xEF\xBB\xBF; written by hand\r\n"
+                                 "[Other]\r\n"
+                                 "  Name = Value with  spaces \r\n"
+                                 "\r\n"
+                                 "[Screen Saver.Vorla]\r\n"
+                                 "NumPts = 4\r\n"
+                                 "Density=50\r\n"
+                                 "; my note\r\n"
+                                 "\r\n"
+                                 "\r\n"
+                                 "[Last]\n"
+                                 "x=1\r\n"
+                                 "y=2\r\n"
+                                 "\r\n"
+                                 "[New]\r\n"
+                                 "k=v\r\n");
     EXPECT_EQ(ReadInt("NumPts"), 4);
     EXPECT_EQ(ReadInt("Density"), 50);
 }
@@ -96,47 +87,47 @@ TEST_F(ProfileWriteTest, NewFileAndDirectoryArePrivate) {
 TEST_F(ProfileWriteTest, ReplacingKeepsTheModeAndFollowsASymlink) {
     PlantFile(dir / "real.ini", "[Screen Saver.Vorla]\nNumPts=2\n");
     chmod((dir / "real.ini").c_str(), 0640);
-    ASSERT_EQ(symlink((dir / "real.ini").c_str(), ini().c_str()), 0);
+    ASSERT_EQ(symlink((dir / "real.ini").c_str(), File().c_str()), 0);
     EXPECT_TRUE(WritePrivateProfileStringA("Screen Saver.Vorla", "NumPts", "3", "control.ini"));
-    EXPECT_TRUE(std::filesystem::is_symlink(ini()));
+    EXPECT_TRUE(std::filesystem::is_symlink(File()));
     EXPECT_EQ(FileBytes(dir / "real.ini"), "[Screen Saver.Vorla]\nNumPts=3\n");
     EXPECT_EQ(ModeOf(dir / "real.ini"), 0640u);
 }
 
 TEST_F(ProfileWriteTest, RemovesKeysAndSections) {
-    PlantFile(ini(), "[A]\nx=1\n\n[Screen Saver.Vorla]\nNumPts=2\nType=4\nnumpts=9\n\n[B]\ny=2\n[a]\nz=3\n");
+    PlantFile(File(), "[A]\nx=1\n\n[Screen Saver.Vorla]\nNumPts=2\nType=4\nnumpts=9\n\n[B]\ny=2\n[a]\nz=3\n");
     EXPECT_TRUE(WritePrivateProfileStringA("Screen Saver.Vorla", "NumPts", nullptr, "control.ini"));
-    EXPECT_EQ(FileBytes(ini()), "[A]\nx=1\n\n[Screen Saver.Vorla]\nType=4\n\n[B]\ny=2\n[a]\nz=3\n");
+    EXPECT_EQ(FileBytes(File()), "[A]\nx=1\n\n[Screen Saver.Vorla]\nType=4\n\n[B]\ny=2\n[a]\nz=3\n");
     EXPECT_EQ(ReadInt("NumPts"), -1); // the duplicate went too: the key reads as absent
     EXPECT_TRUE(WritePrivateProfileStringA("a", nullptr, nullptr, "control.ini"));
-    EXPECT_EQ(FileBytes(ini()), "[Screen Saver.Vorla]\nType=4\n\n[B]\ny=2\n");
+    EXPECT_EQ(FileBytes(File()), "[Screen Saver.Vorla]\nType=4\n\n[B]\ny=2\n");
     // Removing what is not there succeeds and changes nothing.
     EXPECT_TRUE(WritePrivateProfileStringA("Screen Saver.Vorla", "Nothing", nullptr, "control.ini"));
     EXPECT_TRUE(WritePrivateProfileStringA("Nowhere", nullptr, nullptr, "control.ini"));
-    EXPECT_EQ(FileBytes(ini()), "[Screen Saver.Vorla]\nType=4\n\n[B]\ny=2\n");
+    EXPECT_EQ(FileBytes(File()), "[Screen Saver.Vorla]\nType=4\n\n[B]\ny=2\n");
     EXPECT_TRUE(WritePrivateProfileStringA("Nowhere", nullptr, nullptr, "missing.ini"));
     EXPECT_FALSE(FileBytes(dir / "missing.ini"));
 }
 
 TEST_F(ProfileWriteTest, WritesTheFirstOfDuplicates) {
-    PlantFile(ini(), "[S]\nk=1\nk=2\n[S]\nk=3\n");
+    PlantFile(File(), "[S]\nk=1\nk=2\n[S]\nk=3\n");
     EXPECT_TRUE(WritePrivateProfileStringA("S", "k", "5", "control.ini"));
-    EXPECT_EQ(FileBytes(ini()), "[S]\nk=5\nk=2\n[S]\nk=3\n");
+    EXPECT_EQ(FileBytes(File()), "[S]\nk=5\nk=2\n[S]\nk=3\n");
 }
 
 // A NUL byte ends what a line says: the written key reads back, with or without a '=' before it.
 TEST_F(ProfileWriteTest, AWrittenKeyReadsBackWhereALineHoldsANulByte) {
-    PlantFile(ini(), std::string("[S]\na\0junk\nb=1\0junk\n", 20));
+    PlantFile(File(), std::string("[S]\na\0junk\nb=1\0junk\n", 20));
     EXPECT_TRUE(WritePrivateProfileStringA("S", "a", "5", "control.ini"));
     EXPECT_TRUE(WritePrivateProfileStringA("S", "b", "6", "control.ini"));
-    EXPECT_EQ(FileBytes(ini()), "[S]\na=5\nb=6\n");
+    EXPECT_EQ(FileBytes(File()), "[S]\na=5\nb=6\n");
     EXPECT_EQ(GetPrivateProfileIntA("S", "a", 0, "control.ini"), 5u);
     EXPECT_EQ(GetPrivateProfileIntA("S", "b", 0, "control.ini"), 6u);
 }
 
 TEST_F(ProfileWriteTest, RefusesTextsThatWouldReadBackAsOtherLines) {
     const std::string original = "[Screen Saver.Vorla]\nSAVED_0=calm\n";
-    PlantFile(ini(), original);
+    PlantFile(File(), original);
     struct Case {
         const char* section;
         const char* key;
@@ -155,7 +146,7 @@ TEST_F(ProfileWriteTest, RefusesTextsThatWouldReadBackAsOtherLines) {
     };
     for (const Case& c : cases) {
         EXPECT_FALSE(WritePrivateProfileStringA(c.section, c.key, c.text, "control.ini")) << c.key;
-        EXPECT_EQ(FileBytes(ini()), original) << c.key;
+        EXPECT_EQ(FileBytes(File()), original) << c.key;
     }
 }
 
@@ -167,7 +158,7 @@ TEST_F(ProfileWriteTest, AnInterruptedWriteLeavesTheOldFileReadable) {
     EXPECT_EQ(ReadInt("NumPts"), 3);
     EXPECT_TRUE(WritePrivateProfileStringA("Screen Saver.Vorla", "NumPts", "4", "control.ini"));
     EXPECT_EQ(ReadInt("NumPts"), 4);
-    EXPECT_EQ(FileBytes(ini()), "[Screen Saver.Vorla]\nNumPts=4\n");
+    EXPECT_EQ(FileBytes(File()), "[Screen Saver.Vorla]\nNumPts=4\n");
     EXPECT_EQ(Entries(dir.path()), (std::vector<std::string>{".control.ini.Ab12Cd", "control.ini"}));
 }
 

@@ -1,6 +1,8 @@
 // A fresh directory per test, removed afterwards, with helpers to plant and read files byte for byte.
 #pragma once
 
+#include "platform/emu/kernel.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -69,6 +71,18 @@ class EnvGuard {
   private:
     std::string name_;
     std::optional<std::string> saved_;
+};
+
+// A fresh kernel whose settings directory is a scratch directory of the test's own.
+class ProfileFixture : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        vorla::emu::ResetKernel();
+        vorla::emu::SetSettingsDirectory(dir.path());
+    }
+    void TearDown() override { vorla::emu::ResetKernel(); }
+    std::string File() const { return dir / "control.ini"; }
+    ScratchDir dir;
 };
 
 } // namespace vorla::testing

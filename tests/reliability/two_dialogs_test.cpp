@@ -2,7 +2,7 @@
 // list as the other left it, so every preset survives once and none is lost or doubled.
 #include "config/config.h"
 #include "platform/win32.h"
-#include "saver/settings_store.h"
+#include "host/reset_every_module.h"
 
 #include <gtest/gtest.h>
 
@@ -27,11 +27,7 @@ std::string PresetText(const std::string& name) {
 
 // The child: opens the setup dialog, waits for the start signal, saves its presets one by one.
 [[noreturn]] void SaveLoop(const fs::path& dir, char who, int startPipe) {
-    vorla::emu::ResetDialogModel();
-    vorla::emu::ResetUser();
-    vorla::emu::ResetGdi();
-    vorla::emu::ResetKernel();
-    ResetSettingsStore();
+    ResetEveryModule();
     vorla::emu::SetSettingsDirectory(dir.string());
     vorla::emu::CreateScreen(640, 480, vorla::emu::DisplayMode::Palette8);
     HWND dialog = vorla::emu::CreateDialogParamA(hMainInstance, MAKEINTRESOURCE(IDD_SETUP), nullptr,
