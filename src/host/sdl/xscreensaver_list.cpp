@@ -1,5 +1,7 @@
 #include "host/sdl/xscreensaver_list.h"
 
+#include "tools/output_file.h"
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -199,31 +201,11 @@ std::string AddToXscreensaverList(const std::string& path, const std::string& de
     if (!exists || !ListsVorla(text)) readAll(defaultsPath, &defaults);
     const std::optional<std::string> updated = WithVorlaEntry(text, defaults);
     if (!updated) return target + " already lists vorla; nothing changed";
-    // A file its owner made read-only is not replaced behind its back.
-    if (exists && faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) Fail("cannot write", target);
-
-    const size_t slash = target.rfind('/');
-    const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash);
-    std::string temporary = dir + "/.xscreensaver.vorla-XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) Fail("cannot write a temporary file in", dir);
-    const mode_t mode = exists ? (existing.st_mode & 07777) : 0644;
-    int failure = fchmod(fd, mode) == 0 ? 0 : errno;
-    for (size_t done = 0; !failure && done < updated->size();) {
-        const ssize_t n = write(fd, updated->data() + done, updated->size() - done);
-        if (n > 0)
-            done += static_cast<size_t>(n);
-        else if (n < 0 && errno != EINTR)
-            failure = errno;
-    }
-    if (!failure && fsync(fd) != 0) failure = errno;
-    if (close(fd) != 0 && !failure) failure = errno;
-    if (!failure && rename(temporary.c_str(), target.c_str()) != 0) failure = errno;
-    if (failure) {
-        unlink(temporary.c_str());
-        errno = failure;
-        Fail("cannot write", target);
-    }
+    // Replaced as vorla-render replaces its outputs: through a link, keeping the file's mode, never a
+    // file its owner made read-only, and only once the new text is complete on disk.
+    render::OutputFile file(path);
+    file.Write(updated->data(), updated->size());
+    file.Commit();
     return (exists ? "added Kel Vorla (vorla --root) to the programs in " + target
                    : "created " + target + " with xscreensaver's programs and Kel Vorla (vorla --root)") +
            "; xscreensaver's settings panel lists it once it is started again";
