@@ -20,7 +20,8 @@ TEST(SdlRecolour, EveryPixelTakesItsEntrysColour) {
     EXPECT_EQ(table[255], 0xFFFFA500u);
 
     using vorla::host::RecolourKernel;
-    // Threaded (the default kernel, split over workers from 4K), or one given kernel on this thread.
+    // The default (the default kernel, split over workers beyond 5K), or one given kernel on this
+    // thread.
     enum Way { Threaded, Scalar, Streaming, BytePermute, BytePermuteStreaming };
     struct Case {
         int width, height, firstRow, lastRow, dstOffsetPixels;
@@ -33,6 +34,8 @@ TEST(SdlRecolour, EveryPixelTakesItsEntrysColour) {
         {2563, 1441, 0, 1441, 1, Threaded},
         {3840, 2160, 0, 2160, 0, Threaded},
         {3843, 2163, 1, 2162, 5, Threaded},
+        {5121, 2881, 0, 2881, 0, Threaded},
+        {5123, 2883, 1, 2882, 5, Threaded},
         {7, 3, 0, 3, 0, BytePermute},
         {63, 2, 0, 2, 0, BytePermute},
         {130, 9, 2, 9, 3, BytePermute},

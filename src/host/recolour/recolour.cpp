@@ -19,9 +19,11 @@
 namespace vorla::host {
 namespace {
 
-// Waking the workers costs CPU time of its own: only frames that one core cannot re-colour within a
-// frame's time at the memory's speed are split.
-constexpr long ThreadedPixels = 3840L * 2160L;
+// Splitting a frame buys time, not CPU: the workers' bands run slower side by side on one memory bus,
+// and waking them costs CPU of its own (a 3840 x 2160 frame took about a tenth more CPU over four
+// threads than on one). One core re-colours a 5K frame well within the fastest palette pace (20 ms),
+// so only larger frames are split.
+constexpr long ThreadedPixels = 5120L * 2880L + 1;
 constexpr unsigned MaxThreads = 4; // bound by memory bandwidth beyond a few threads
 
 // The table split into its four bytes, for the byte-permute kernel.

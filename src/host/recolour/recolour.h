@@ -20,7 +20,7 @@ bool RecolourKernelAvailable(RecolourKernel kernel);
 RecolourKernel DefaultRecolourKernel(long pixels);
 
 // Re-colours rows [firstRow, lastRow) of a width-wide index image (rows srcPitch bytes apart) into dst
-// (rows dstPitch bytes apart). Frames of 3840 x 2160 pixels and more are split by rows over a few
+// (rows dstPitch bytes apart). Frames larger than 5120 x 2880 pixels are split by rows over a few
 // worker threads that live as long as the process.
 void RecolourRows(const uint8_t* src, int srcPitch, int width, int firstRow, int lastRow,
                   const uint32_t table[256], uint8_t* dst, int dstPitch);
