@@ -34,7 +34,8 @@ class Presenter {
     virtual void Present(const vorla::emu::ScreenView& view, const vorla::emu::ScreenChanges& changes) = 0;
     virtual const char* Name() const = 0;
     const PresenterStats& Stats() const { return stats_; }
-    // Every few whole frames, also time a memcpy of the frame (a reference for --stats).
+    // For the first few whole frames, also time a memcpy of the frame (a reference for --stats), so
+    // that a measurement after the first second counts the saver's own work alone.
     void MeasureCopies(bool on) { measureCopies_ = on; }
     // The frame-rate overlay's text (-fps), drawn over the picture from the next frame on; empty for
     // none.

@@ -70,7 +70,7 @@ class CpuPresenter final : public Presenter {
                          target->pitch);
             if (first == 0 && last == height_) {
                 stats_.recolourSeconds += SecondsSince(start);
-                if (measureCopies_ && stats_.recolouredFrames % CopyEvery == 0) TimeCopy(target);
+                if (measureCopies_ && stats_.copiedFrames < CopiedFrames) TimeCopy(target);
                 ++stats_.recolouredFrames;
             }
             if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
@@ -96,7 +96,7 @@ class CpuPresenter final : public Presenter {
     }
 
   private:
-    static constexpr long CopyEvery = 8;
+    static constexpr long CopiedFrames = 16;
 
     static double SecondsSince(std::chrono::steady_clock::time_point start) {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
