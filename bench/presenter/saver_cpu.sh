@@ -13,8 +13,9 @@
 # VORLA_PRESENT_LOG every second; frames per second come from their own timestamps.
 #   SCR=path/vorla.scr (default build/win64/src/host/win32/vorla.scr when built; SCR=none skips Wine)
 #   PEERS=none skips the hacks (they run when /usr/libexec/xscreensaver/swirl and cwaves exist)
-#   SUBJECTS="vorla scr swirl cwaves" picks and orders the subjects; "unmapped" is vorla whose window
-#   is unmapped (xdotool) before the measurement: it should present nothing and cost next to nothing.
+#   SUBJECTS="vorla cmap scr swirl cwaves" picks and orders the subjects; "cmap" is vorla --colour-map
+#   (the X server looks the colours up); "unmapped" is vorla whose window is unmapped (xdotool) before
+#   the measurement: it should present nothing and cost next to nothing.
 #   BASELINE=path/vorla and BASELINE_SCR=path/vorla.scr add "vorla0" and "scr0", an older build run
 #   the same way in the same rounds (before and after figures from the same run).
 # The palette's pace is random per run (a change every 20-49 ms), so a share of a core varies between
@@ -36,7 +37,7 @@ BASELINE=${BASELINE:-}
 BASELINE_SCR=${BASELINE_SCR:-}
 [ "$SCR" != none ] || BASELINE_SCR=""
 if [ -z "${SUBJECTS:-}" ]; then
-    SUBJECTS=vorla
+    SUBJECTS="vorla cmap"
     [ -z "$BASELINE" ] || SUBJECTS="$SUBJECTS vorla0"
     [ "$SCR" = none ] || SUBJECTS="$SUBJECTS scr"
     [ -z "$BASELINE_SCR" ] || SUBJECTS="$SUBJECTS scr0"
@@ -100,7 +101,7 @@ wine_pids() { # wine_pids server|saver|other
 # frames_at <snapshot name>: "frames uptime" of the subject now.
 frames_at() {
     case "$1" in
-        vorla | vorla0 | unmapped)
+        vorla | vorla0 | unmapped | cmap)
             local before
             before=$(grep -c "vorla stats" "$WORK/vorla.log" || true)
             kill -USR1 "$SUBJECT_PID"
@@ -122,10 +123,11 @@ measure() {
     local subject=$1 saver_pids server_pids=() other_pids=()
     start_xvfb
     case "$subject" in
-        vorla | vorla0 | unmapped)
-            local binary=$VORLA
+        vorla | vorla0 | unmapped | cmap)
+            local binary=$VORLA extra=()
             [ "$subject" = vorla0 ] && binary=$BASELINE
-            VORLA_CONFIG_DIR="$WORK" "$binary" -s --stats "${VORLA_ARGS[@]}" 2>"$WORK/vorla.log" &
+            [ "$subject" = cmap ] && extra=(--colour-map)
+            VORLA_CONFIG_DIR="$WORK" "$binary" -s --stats "${extra[@]}" "${VORLA_ARGS[@]}" 2>"$WORK/vorla.log" &
             SUBJECT_PID=$! ;;
         scr | scr0)
             local scr=$SCR
@@ -160,7 +162,7 @@ measure() {
     f1=$(frames_at "$subject")
     stop_all
     local timing="0 0"
-    if [ "$subject" = vorla ] || [ "$subject" = vorla0 ] || [ "$subject" = unmapped ]; then
+    if [ "$subject" = vorla ] || [ "$subject" = vorla0 ] || [ "$subject" = unmapped ] || [ "$subject" = cmap ]; then
         timing=$(grep "vorla stats" "$WORK/vorla.log" | tail -1 |
             sed -E 's/.*recolour ms per frame ([0-9.]+), memcpy ms per frame ([0-9.]+).*/\1 \2/')
     elif [ "$subject" = scr ] || [ "$subject" = scr0 ]; then
@@ -231,8 +233,9 @@ END {
     }
     if ("vorla" in med) {
         printf "\nratios:";
-        for (i = 1; i <= subjects; i++) { n = names[i]; if (n != "vorla" && n != "vorla0" && n !~ /^scr/ && med[n] > 0) printf "  vorla/%s %.2f (share of a core)", n, med["vorla"] / med[n] }
+        for (i = 1; i <= subjects; i++) { n = names[i]; if (n != "vorla" && n != "vorla0" && n != "cmap" && n !~ /^scr/ && med[n] > 0) printf "  vorla/%s %.2f (share of a core)", n, med["vorla"] / med[n] }
         if (("scr" in perframe) && perframe["vorla"] > 0) printf "  scr/vorla %.2f (per frame)", perframe["scr"] / perframe["vorla"];
+        if (("cmap" in perframe) && perframe["vorla"] > 0) printf "  cmap/vorla %.2f (per frame)", perframe["cmap"] / perframe["vorla"];
         if (("vorla0" in perframe) && perframe["vorla0"] > 0) printf "  vorla/vorla0 %.2f (per frame)", perframe["vorla"] / perframe["vorla0"];
         if (("scr0" in perframe) && perframe["scr0"] > 0) printf "  scr/scr0 %.2f (per frame)", perframe["scr"] / perframe["scr0"];
         printf "\n"

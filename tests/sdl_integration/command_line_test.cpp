@@ -64,6 +64,9 @@ TEST(SdlCommandLine, PresentingOptions) {
     EXPECT_TRUE(ParseCommandLine({"--fps", "--root"}, nullptr).fps);
     EXPECT_EQ(ParseCommandLine({"-s"}, nullptr).monitor, -1);
     EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "2"}, nullptr).monitor, 2);
+    EXPECT_FALSE(ParseCommandLine({"-s"}, nullptr).colourMap);
+    EXPECT_TRUE(ParseCommandLine({"-s", "--colour-map"}, nullptr).colourMap);
+    EXPECT_TRUE(ParseCommandLine({"-w", "--colour-map", "--no-gl"}, nullptr).colourMap);
 }
 
 TEST(SdlCommandLine, SettingsForThisRun) {
@@ -104,6 +107,10 @@ TEST(SdlCommandLine, RefusesWhatItCannotUse) {
         {"-w", "--gl", "--no-gl"},
         {"-w", "--monitor", "1"},
         {"--monitor", "0"},
+        {"-s", "--colour-map", "--gl"},
+        {"--root", "--colour-map"},
+        {"--window-id", "0x400001", "--colour-map"},
+        {"--colour-map"},
     };
     for (const auto& args : bad) {
         std::string shown;

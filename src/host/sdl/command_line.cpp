@@ -68,6 +68,11 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               [&line](const std::string&) { line.noGl = true; }},
              {"--gl", "", "use OpenGL even where it renders in software (by default the CPU is faster)",
               [&line](const std::string&) { line.forceGl = true; }},
+             {"--colour-map", "",
+              "look the colours up in the X server, through the window's own colour map (DirectColor): "
+              "a fraction of the CPU, right where the server shows colour maps (not on composited "
+              "desktops, VNC, or Xvfb's root screenshots); with -s or -w",
+              [&line](const std::string&) { line.colourMap = true; }},
              {"--stats", "", "print frame and upload counters at exit",
               [&line](const std::string&) { line.stats = true; }},
              {"-fps, --fps", "", "show frames per second and the CPU share in the bottom-left corner",
@@ -125,6 +130,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
     }
     // Options that this run could not honour are refused rather than dropped without a word.
     if (line.noGl && line.forceGl) throw UsageError("--gl and --no-gl ask for opposite presenters; give one");
+    if (line.colourMap && line.forceGl)
+        throw UsageError("--gl and --colour-map ask for different presenters; give one");
+    if (line.colourMap && line.mode != RunMode::FullScreen && line.mode != RunMode::Windowed)
+        throw UsageError("--colour-map needs a window of the saver's own; give it with -s or -w");
     if (line.monitor >= 0 && line.mode != RunMode::FullScreen)
         throw UsageError("--monitor N picks the monitor of full screen; give it with -s");
     return line;

@@ -12,11 +12,11 @@
 namespace vorla::host {
 
 enum class RunMode {
-    FullScreen, // /s: the whole display, cursor hidden, any input ends the saver
-    InWindow,   // /p ID, --window-id, XSCREENSAVER_WINDOW, --root: draw inside an existing X11 window
-    Windowed,   // -w: an ordinary resizable window
-    Configure,  // /c or nothing: the setup dialog
-    Password,   // /a: passwords belong to the system's screen locker
+    FullScreen,        // /s: the whole display, cursor hidden, any input ends the saver
+    InWindow,          // /p ID, --window-id, XSCREENSAVER_WINDOW, --root: draw inside an existing X11 window
+    Windowed,          // -w: an ordinary resizable window
+    Configure,         // /c or nothing: the setup dialog
+    Password,          // /a: passwords belong to the system's screen locker
     AddToXscreensaver, // --add-to-xscreensaver: put Vorla into ~/.xscreensaver's programs
     Help,
     Version,
@@ -24,13 +24,14 @@ enum class RunMode {
 
 struct CommandLine {
     RunMode mode = RunMode::Configure;
-    uint64_t windowId = 0; // InWindow: the X11 window; 0 with root = the root window
-    bool root = false;     // --root without XSCREENSAVER_WINDOW
-    bool noGl = false;     // --no-gl: the CPU presenter
-    bool forceGl = false;  // --gl: OpenGL even when it renders in software
-    bool stats = false;    // --stats: print the presenter's counters at exit
-    bool fps = false;      // -fps, --fps: frames per second and CPU share drawn in a corner
-    int monitor = -1;      // --monitor N: full screen on monitor N (from 0) only; -1: every monitor
+    uint64_t windowId = 0;  // InWindow: the X11 window; 0 with root = the root window
+    bool root = false;      // --root without XSCREENSAVER_WINDOW
+    bool noGl = false;      // --no-gl: the CPU presenter
+    bool forceGl = false;   // --gl: OpenGL even when it renders in software
+    bool colourMap = false; // --colour-map: the X server looks the colours up in the window's colour map
+    bool stats = false;     // --stats: print the presenter's counters at exit
+    bool fps = false;       // -fps, --fps: frames per second and CPU share drawn in a corner
+    int monitor = -1;       // --monitor N: full screen on monitor N (from 0) only; -1: every monitor
     // Settings for this run only: (key, decimal value) in the settings section.
     std::vector<std::pair<std::string, std::string>> overrides;
 };

@@ -1,7 +1,10 @@
-// The CPU lookup for true-colour X11 visuals that SDL's window surface does not know, such as 30-bit
-// (10-10-10) displays: the same re-colouring, through a table in the visual's own pixel layout, into
-// a shared-memory image of the window's visual (a plain image where the server cannot share memory),
-// put into the window as SDL's surface would.
+// Presenting through X11 images of the window's own visual, in a shared-memory image (a plain image
+// where the server cannot share memory), in one of two ways:
+// - the CPU lookup for true-colour visuals that SDL's window surface does not know, such as 30-bit
+//   (10-10-10) displays: the same re-colouring, through a table in the visual's own pixel layout;
+// - the X server's lookup (--colour-map), on a DirectColor visual: index i is sent once, as the pixel
+//   whose three channels are all i, and the window's own colour map gives each such pixel its colour.
+//   A palette change rewrites the 256 cells (3 KB) and re-sends nothing; drawn rows alone are sent.
 #include "host/sdl/presenter_x11_image.h"
 
 #include "host/recolour/recolour.h"
@@ -64,6 +67,11 @@ class X11ImagePresenter final : public Presenter {
           blue_(blue) {}
 
     ~X11ImagePresenter() override {
+        if (colourMap_) {
+            // The window gets back the colour map it had; the server then installs the default again.
+            XSetWindowColormap(display_, window_, previousColourMap_);
+            XFreeColormap(display_, colourMap_);
+        }
         if (image_) {
             if (shared_) {
                 XShmDetach(display_, &segment_);
@@ -90,10 +98,33 @@ class X11ImagePresenter final : public Presenter {
         return true;
     }
 
-    const char* Name() const override { return shared_ ? "cpu (X11 shared image)" : "cpu (X11 image)"; }
+    // The X server's lookup: the window gets a colour map of its own, all of whose cells are ours,
+    // and shows it (install: also installs it, as a full-screen saver may, for the screen is its own).
+    bool UseColourMap(Visual* visual, Window root, Colormap current, bool install, std::string* why) {
+        colourMap_ = XCreateColormap(display_, root, visual, AllocAll);
+        if (!colourMap_) {
+            *why = "the X server gave no colour map";
+            return false;
+        }
+        previousColourMap_ = current;
+        XSetWindowColormap(display_, window_, colourMap_);
+        if (install) XInstallColormap(display_, colourMap_);
+        for (uint32_t i = 0; i < 256; ++i)
+            table_[i] = (i << red_.shift) | (i << green_.shift) | (i << blue_.shift);
+        return true;
+    }
+
+    const char* Name() const override {
+        if (colourMap_) return shared_ ? "colour map (X11 shared image)" : "colour map (X11 image)";
+        return shared_ ? "cpu (X11 shared image)" : "cpu (X11 image)";
+    }
 
     void Present(const emu::ScreenView& view, const emu::ScreenChanges& changes) override {
         if (!view.indices || view.width != width_ || view.height != height_) return;
+        if (colourMap_) {
+            PresentThroughColourMap(view, changes);
+            return;
+        }
         int first = changes.firstRow, last = changes.lastRow;
         if (changes.palette || !primed_) {
             BuildTable(view.systemPalette);
@@ -106,34 +137,79 @@ class X11ImagePresenter final : public Presenter {
         }
         if (first < last) {
             const auto start = std::chrono::steady_clock::now();
-            RecolourRows(view.indices, view.width, width_, first, last, table_,
-                         reinterpret_cast<uint8_t*>(image_->data) +
-                             static_cast<long>(first) * image_->bytes_per_line,
-                         image_->bytes_per_line);
+            WriteRows(view, first, last);
             if (first == 0 && last == height_) {
                 stats_.recolourSeconds +=
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 ++stats_.recolouredFrames;
             }
-            stats_.rowsUploaded += last - first;
-            stats_.bytesUploaded += 4LL * width_ * (last - first);
         } else {
             first = 0; // shown again as it is
             last = height_;
         }
+        PutRows(first, last);
+        shown_ = true;
+        ++stats_.frames;
+    }
+
+  private:
+    void PresentThroughColourMap(const emu::ScreenView& view, const emu::ScreenChanges& changes) {
+        if (changes.palette || !primed_) {
+            StoreColours(view.systemPalette);
+            ++stats_.paletteUploads;
+            stats_.bytesUploaded += 256 * 12; // 12 bytes a cell in the request
+            primed_ = true;
+        }
+        int first = changes.firstRow, last = changes.lastRow;
+        if (!shown_) {
+            first = 0;
+            last = height_;
+        }
+        if (first < last) {
+            WriteRows(view, first, last);
+            PutRows(first, last);
+        } else if (!changes.palette) {
+            PutRows(0, height_); // shown again as it is
+        } else {
+            XFlush(display_); // the new colours alone
+        }
+        shown_ = true;
+        ++stats_.frames;
+    }
+
+    void WriteRows(const emu::ScreenView& view, int first, int last) {
+        RecolourRows(view.indices, view.width, width_, first, last, table_,
+                     reinterpret_cast<uint8_t*>(image_->data) +
+                         static_cast<long>(first) * image_->bytes_per_line,
+                     image_->bytes_per_line);
+        stats_.rowsUploaded += last - first;
+        stats_.bytesUploaded += 4LL * width_ * (last - first);
+    }
+
+    void PutRows(int first, int last) {
         if (shared_)
             XShmPutImage(display_, window_, gc_, image_, 0, first, 0, first, static_cast<unsigned>(width_),
                          static_cast<unsigned>(last - first), False);
         else
             XPutImage(display_, window_, gc_, image_, 0, first, 0, first, static_cast<unsigned>(width_),
                       static_cast<unsigned>(last - first));
-        // The server has read the image before the next frame is written into it.
+        // The server has read the image before the next rows are written into it.
         XSync(display_, False);
-        shown_ = true;
-        ++stats_.frames;
     }
 
-  private:
+    // Cell i (the pixel of index i) gets system-palette entry i, each 8-bit channel widened to X's 16.
+    void StoreColours(const PALETTEENTRY* palette) {
+        XColor cells[256];
+        for (int i = 0; i < 256; ++i) {
+            cells[i].pixel = table_[i];
+            cells[i].red = static_cast<unsigned short>(palette[i].peRed * 257);
+            cells[i].green = static_cast<unsigned short>(palette[i].peGreen * 257);
+            cells[i].blue = static_cast<unsigned short>(palette[i].peBlue * 257);
+            cells[i].flags = DoRed | DoGreen | DoBlue;
+        }
+        XStoreColors(display_, colourMap_, cells, 256);
+    }
+
     void OpenShared(Visual* visual, int depth) {
         image_ = XShmCreateImage(display_, visual, static_cast<unsigned>(depth), ZPixmap, nullptr, &segment_,
                                  static_cast<unsigned>(width_), static_cast<unsigned>(height_));
@@ -186,7 +262,33 @@ class X11ImagePresenter final : public Presenter {
     bool primed_ = false;
     bool shown_ = false;
     uint32_t table_[256] = {};
+    Colormap colourMap_ = 0; // the X server's lookup: the window's own colour map
+    Colormap previousColourMap_ = 0;
 };
+
+// The window's visual and its attributes, or null (and *why set) when it is not an X11 window.
+struct X11Target {
+    Display* display = nullptr;
+    Window window = 0;
+    XWindowAttributes attributes{};
+};
+
+bool ReadTarget(SDL_Window* window, X11Target* target, std::string* why) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
+        *why = "not an X11 window";
+        return false;
+    }
+    target->display = info.info.x11.display;
+    target->window = info.info.x11.window;
+    if (!XGetWindowAttributes(target->display, target->window, &target->attributes) ||
+        !target->attributes.visual) {
+        *why = "cannot read the window's visual";
+        return false;
+    }
+    return true;
+}
 
 } // namespace
 
@@ -211,19 +313,11 @@ bool DisplayHasTooFewColours(SDL_Window* window, std::string* why) {
 
 std::unique_ptr<Presenter> CreateX11ImagePresenter(SDL_Window* window, int width, int height,
                                                    std::string* why) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        *why = "not an X11 window";
-        return nullptr;
-    }
-    Display* display = info.info.x11.display;
-    const Window id = info.info.x11.window;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(display, id, &attributes) || !attributes.visual) {
-        *why = "cannot read the window's visual";
-        return nullptr;
-    }
+    X11Target target;
+    if (!ReadTarget(window, &target, why)) return nullptr;
+    Display* display = target.display;
+    const Window id = target.window;
+    const XWindowAttributes& attributes = target.attributes;
     Visual* visual = attributes.visual;
     if ((visual->c_class != TrueColor && visual->c_class != DirectColor) || attributes.depth < 15) {
         *why = TooFewColoursReason(attributes.depth);
@@ -239,6 +333,61 @@ std::unique_ptr<Presenter> CreateX11ImagePresenter(SDL_Window* window, int width
     }
     auto presenter = std::make_unique<X11ImagePresenter>(display, id, width, height, red, green, blue);
     if (!presenter->Open(visual, attributes.depth, why)) return nullptr;
+    return presenter;
+}
+
+namespace {
+
+bool ColourMapVisualFits(const Visual* visual, int depth) {
+    if (visual->c_class != DirectColor || visual->map_entries < 256 || depth > 32) return false;
+    for (unsigned long mask : {visual->red_mask, visual->green_mask, visual->blue_mask}) {
+        const Channel c = ChannelOf(mask);
+        if (c.bits < 8 || c.shift + c.bits > 32) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+unsigned long ColourMapVisualId(std::string* why) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        *why = "cannot open the X display";
+        return 0;
+    }
+    const int screen = DefaultScreen(display);
+    XVisualInfo wanted{};
+    wanted.screen = screen;
+    wanted.c_class = DirectColor;
+    int count = 0;
+    XVisualInfo* visuals = XGetVisualInfo(display, VisualScreenMask | VisualClassMask, &wanted, &count);
+    unsigned long id = 0;
+    for (int pass = 0; pass < 2 && !id; ++pass)
+        for (int i = 0; i < count && !id; ++i)
+            if ((pass == 1 || visuals[i].depth == DefaultDepth(display, screen)) &&
+                ColourMapVisualFits(visuals[i].visual, visuals[i].depth))
+                id = visuals[i].visualid;
+    if (visuals) XFree(visuals);
+    XCloseDisplay(display);
+    if (!id) *why = "the X screen has no DirectColor visual with 256 cells of 8 bits or more per channel";
+    return id;
+}
+
+std::unique_ptr<Presenter> CreateX11ColourMapPresenter(SDL_Window* window, int width, int height,
+                                                       bool install, std::string* why) {
+    X11Target target;
+    if (!ReadTarget(window, &target, why)) return nullptr;
+    const XWindowAttributes& attributes = target.attributes;
+    if (!ColourMapVisualFits(attributes.visual, attributes.depth)) {
+        *why = "the window's visual is not DirectColor with 256 cells of 8 bits or more per channel";
+        return nullptr;
+    }
+    auto presenter = std::make_unique<X11ImagePresenter>(
+        target.display, target.window, width, height, ChannelOf(attributes.visual->red_mask),
+        ChannelOf(attributes.visual->green_mask), ChannelOf(attributes.visual->blue_mask));
+    if (!presenter->Open(attributes.visual, attributes.depth, why)) return nullptr;
+    if (!presenter->UseColourMap(attributes.visual, attributes.root, attributes.colormap, install, why))
+        return nullptr;
     return presenter;
 }
 

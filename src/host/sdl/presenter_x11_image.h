@@ -1,5 +1,6 @@
-// The CPU presenter's way for X11 true-colour visuals SDL's window surface does not know (30-bit
-// displays and other channel layouts): see presenter_x11_image.cpp.
+// Presenting through X11 images of the window's own visual: the CPU lookup for true-colour visuals
+// SDL's window surface does not know (30-bit displays and other channel layouts), and the X server's
+// lookup through a colour map (--colour-map). See presenter_x11_image.cpp.
 #pragma once
 
 #include "host/sdl/presenter.h"
@@ -10,6 +11,16 @@ namespace vorla::host {
 // channels of 5 to 16 bits in 32-bit pixels.
 std::unique_ptr<Presenter> CreateX11ImagePresenter(SDL_Window* window, int width, int height,
                                                    std::string* why);
+
+// The X server's lookup (--colour-map) for a window of a DirectColor visual that ColourMapVisualFits:
+// see presenter_x11_image.cpp. install also installs the window's colour map (full screen). Null (and
+// *why set) when the window is not such a window or the server refuses the image or the colour map.
+std::unique_ptr<Presenter> CreateX11ColourMapPresenter(SDL_Window* window, int width, int height,
+                                                       bool install, std::string* why);
+// The id of a visual of DISPLAY's default screen that can carry the X server's lookup (DirectColor, at
+// least 256 cells, every channel 8 bits or more; the screen's own depth first), for a window to be
+// created with; 0 (and *why set) when the screen has none.
+unsigned long ColourMapVisualId(std::string* why);
 
 // Why a display of so few bits per pixel (or one through a colour map) cannot show the saver.
 std::string TooFewColoursReason(int bitsPerPixel);

@@ -83,6 +83,9 @@ struct Session {
     int width = 0;
     int height = 0;
     Uint32 glFlag = 0; // SDL_WINDOW_OPENGL when the window can take an OpenGL context
+    // --colour-map: why the window could not be made for the X server's lookup (empty when it was).
+    std::string colourMapWhy;
+    bool colourMapRefusalSaid = false; // once, not again at every resize
     std::unique_ptr<Presenter> presenter;
     HWND saverWindow = nullptr;
     uint64_t coverWindow = 0; // a full-screen window of our own (X11), 0 when SDL made the window
@@ -144,13 +147,23 @@ Session::~Session() {
 }
 
 void Session::OpenPresenter() {
-    const PresenterWish wish = line.noGl      ? PresenterWish::CpuOnly
-                               : line.forceGl ? PresenterWish::OpenGl
-                                              : PresenterWish::Automatic;
+    const PresenterWish wish = line.noGl || line.colourMap ? PresenterWish::CpuOnly
+                               : line.forceGl              ? PresenterWish::OpenGl
+                                                           : PresenterWish::Automatic;
     std::string why;
     // Nothing draws a true-colour picture on a colour-map display: refused alike in every mode.
     if (DisplayHasTooFewColours(window, &why)) throw SessionFailure("cannot draw on this display: " + why);
-    presenter = CreatePresenter(window, width, height, wish, &why);
+    if (line.colourMap) {
+        why = colourMapWhy;
+        if (why.empty())
+            presenter =
+                CreateX11ColourMapPresenter(window, width, height, line.mode == RunMode::FullScreen, &why);
+        // The saver still runs, and says why the colours are not the X server's to look up.
+        if (!presenter && !colourMapRefusalSaid)
+            std::fprintf(stderr, "vorla: --colour-map: %s; looking the colours up on the CPU\n", why.c_str());
+        colourMapRefusalSaid = !presenter;
+    }
+    if (!presenter) presenter = CreatePresenter(window, width, height, wish, &why);
     if (presenter) {
         presenter->MeasureCopies(line.stats);
         if (line.fps) {
@@ -199,8 +212,21 @@ void Session::AdoptForeignWindow() {
 }
 
 void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    unsigned long visual = 0;
+    if (line.colourMap && driver && std::string(driver) == "x11") {
+        // The X server's lookup needs a window of a DirectColor visual, made so from the start.
+        visual = ColourMapVisualId(&colourMapWhy);
+        if (visual) {
+            SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
+            glFlag = 0;
+        }
+    } else if (line.colourMap) {
+        colourMapWhy = std::string("SDL's ") + (driver ? driver : "") + " driver is not X11";
+    }
     flags |= glFlag | SDL_WINDOW_ALLOW_HIGHDPI;
     window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags);
+    if (visual) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, "");
     if (!window && glFlag) {
         glFlag = 0;
         window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags & ~SDL_WINDOW_OPENGL);
@@ -269,6 +295,9 @@ void Session::OpenFullScreenWindow() {
     // SDL makes its OpenGL contexts for the first X screen's visuals: elsewhere they fail (and have
     // been seen to bring Xvfb down), so the window is drawn without OpenGL there.
     if (DisplayScreenNumber() != 0) glFlag = 0;
+    if (line.colourMap)
+        colourMapWhy =
+            "the full-screen area is not one of SDL's displays (several monitors or another X screen)";
     coverWindow = CreateCoverWindow(area);
     if (!coverWindow) throw SessionFailure("cannot create a window covering the screen");
     TakeX11Window(coverWindow);

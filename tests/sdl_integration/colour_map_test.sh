@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# --colour-map: the X server looks the colours up. The window is of a DirectColor visual, every pixel
+# carries its index in all three channels, the window's colour map holds the system palette (the
+# twenty fixed colours exact, the animated ones changing while the pixels stay), and full screen
+# installs that map. A screen without such a visual falls back to the CPU lookup with one line.
+source "$(dirname "$0")/xvfb_common.sh"
+COLOURS=$3
+
+field() { sed -E "s/(^|.* )$1=([^ ]+).*/\2/" <<<"$2"; }
+
+# Waits up to 5 s for the saver's log $1 to name its presenter; prints that line.
+presenter_of() {
+    for _ in $(seq 50); do
+        grep -m1 "started: .*presenter" "$1" && return 0
+        sleep 0.1
+    done
+}
+
+# Reads the frozen saver's window: sets SHOT.
+read_window() {
+    kill -STOP "$SAVER"
+    SHOT=$("$COLOURS" "$WINDOW") || fail "cannot read the window"
+    kill -CONT "$SAVER"
+    echo "$1: $SHOT"
+}
+
+start_xvfb 640x480x24
+VORLA_DEBUG=1 "$VORLA" -s --colour-map >"$WORK/full.log" 2>&1 &
+SAVER=$!
+PIDS+=("$SAVER")
+WINDOW=$(saver_window "$SAVER")
+[ -n "$WINDOW" ] || fail "full screen: no saver window"
+presenter_of "$WORK/full.log" | grep -q "presenter colour map" || fail "full screen: the colour map is not the presenter"
+sleep 2
+read_window "full screen"
+first=$SHOT
+[ "$(field class "$first")" = DirectColor ] || fail "full screen: the window is not DirectColor"
+[ "$(field unequal "$first")" = 0 ] || fail "full screen: pixels that are not an index in every channel"
+[ "$(field statics "$first")" = 0 ] || fail "full screen: fixed colours wrong in the colour map"
+[ "$(field installed "$first")" = 1 ] || fail "full screen: the colour map is not installed"
+at_least "$(field lit "$first")" 0.3 || fail "full screen: too little of the window is lit"
+at_least "$(field coloured "$first")" 0.3 || fail "full screen: the window shows greys, not colours"
+sleep 1
+read_window "a second later"
+[ "$(field cells "$SHOT")" != "$(field cells "$first")" ] || fail "the colours did not move"
+[ "$(field unequal "$SHOT")" = 0 ] || fail "later: pixels that are not an index in every channel"
+kill -TERM "$SAVER"
+wait_exit "$SAVER" 20
+[ "$CODE" = 0 ] || fail "full screen: exit code $CODE after SIGTERM"
+
+# A window of its own shows its map when the window manager installs it; the saver does not.
+VORLA_DEBUG=1 "$VORLA" -w --colour-map >"$WORK/window.log" 2>&1 &
+SAVER=$!
+PIDS+=("$SAVER")
+WINDOW=$(saver_window "$SAVER")
+[ -n "$WINDOW" ] || fail "-w: no saver window"
+sleep 1
+read_window "-w"
+[ "$(field installed "$SHOT")" = 0 ] || fail "-w: the saver installed its colour map over the desktop's"
+[ "$(field unequal "$SHOT")" = 0 ] || fail "-w: pixels that are not an index in every channel"
+at_least "$(field coloured "$SHOT")" 0.3 || fail "-w: the window shows greys, not colours"
+kill -TERM "$SAVER"
+wait_exit "$SAVER" 20
+[ "$CODE" = 0 ] || fail "-w: exit code $CODE after SIGTERM"
+kill "$XVFB"
+
+# 16 bits: DirectColor of 5-6-5 has too few cells for 256 colours.
+start_xvfb 640x480x16
+VORLA_DEBUG=1 "$VORLA" -s --colour-map >"$WORK/s16.log" 2>&1 &
+SAVER=$!
+PIDS+=("$SAVER")
+sleep 3
+kill -0 "$SAVER" 2>/dev/null || fail "16 bits: vorla -s --colour-map ended"
+grep -q "^vorla: --colour-map: the X screen has no DirectColor visual .*; looking the colours up on the CPU$" \
+    "$WORK/s16.log" || fail "16 bits: no word of the fallback"
+presenter_of "$WORK/s16.log" | grep -q "presenter cpu" || fail "16 bits: not drawn by the CPU lookup"
+lit=$(nonblack_fraction root)
+at_least "$lit" 0.3 || fail "16 bits: only $lit of the screen is lit"
+kill -TERM "$SAVER"
+wait_exit "$SAVER" 20
+[ "$CODE" = 0 ] || fail "16 bits: exit code $CODE after SIGTERM"
+echo PASS
