@@ -1,12 +1,14 @@
 #include "tools/render_options.h"
 
+#include "platform/emu/gdi.h"
+
 #include <filesystem>
 #include <limits>
 
 namespace vorla::render {
 namespace {
 
-constexpr int MaxSide = 16384;
+constexpr int MaxSide = emu::MaxScreenSide;
 constexpr uint32_t MaxTick = std::numeric_limits<uint32_t>::max();
 
 void ParseSize(std::string_view text, RenderOptions& options) {
@@ -14,7 +16,7 @@ void ParseSize(std::string_view text, RenderOptions& options) {
     const auto w = x == std::string_view::npos ? std::nullopt : cli::ParseInteger<int>(text.substr(0, x));
     const auto h = x == std::string_view::npos ? std::nullopt : cli::ParseInteger<int>(text.substr(x + 1));
     if (!w || !h || *w < 1 || *h < 1 || *w > MaxSide || *h > MaxSide)
-        throw cli::BadValue("--size", text, "WxH with W and H from 1 to 16384");
+        throw cli::BadValue("--size", text, "WxH with W and H from 1 to " + std::to_string(MaxSide));
     options.width = *w;
     options.height = *h;
 }
@@ -55,7 +57,8 @@ std::vector<cli::OptionGroup> Options(RenderOptions& o, Given& given) {
     return {
         {"What to render",
          {
-             {"--size", "WxH", "the display and the saver window, 1 to 16384 pixels a side",
+             {"--size", "WxH",
+              "the display and the saver window, 1 to " + std::to_string(MaxSide) + " pixels a side",
               [&](Value v) {
                   ParseSize(v, o);
                   given.size = true;

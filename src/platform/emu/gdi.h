@@ -49,6 +49,9 @@ enum class DisplayMode {
     TrueColour, // 32 bits per pixel, no RC_PALETTE: colours are resolved when drawn
 };
 
+// The widest and tallest display there can be; CreateScreen bounds its sides to 1 ... MaxScreenSide.
+constexpr int MaxScreenSide = 16384;
+
 // (Re)creates the one display of the process, all black, with the default system palette.
 void CreateScreen(int width, int height, DisplayMode mode);
 void DestroyScreen();

@@ -11,7 +11,6 @@ namespace vorla::emu {
 using namespace gdi_detail;
 
 namespace {
-constexpr int MaxScreenSide = 16384;
 int BoundedSide(int side) {
     return side < 1 ? 1 : (side > MaxScreenSide ? MaxScreenSide : side);
 }
