@@ -44,9 +44,7 @@ sleep 1
 read_window "a second later"
 [ "$(field cells "$SHOT")" != "$(field cells "$first")" ] || fail "the colours did not move"
 [ "$(field unequal "$SHOT")" = 0 ] || fail "later: pixels that are not an index in every channel"
-kill -TERM "$SAVER"
-wait_exit "$SAVER" 20
-[ "$CODE" = 0 ] || fail "full screen: exit code $CODE after SIGTERM"
+end_saver "full screen"
 
 # A window of its own shows its map when the window manager installs it; the saver does not.
 VORLA_DEBUG=1 "$VORLA" -w --colour-map >"$WORK/window.log" 2>&1 &
@@ -59,9 +57,7 @@ read_window "-w"
 [ "$(field installed "$SHOT")" = 0 ] || fail "-w: the saver installed its colour map over the desktop's"
 [ "$(field unequal "$SHOT")" = 0 ] || fail "-w: pixels that are not an index in every channel"
 at_least "$(field coloured "$SHOT")" 0.3 || fail "-w: the window shows greys, not colours"
-kill -TERM "$SAVER"
-wait_exit "$SAVER" 20
-[ "$CODE" = 0 ] || fail "-w: exit code $CODE after SIGTERM"
+end_saver "-w"
 kill "$XVFB"
 
 # 16 bits: DirectColor of 5-6-5 has too few cells for 256 colours.
@@ -76,7 +72,5 @@ grep -q "^vorla: --colour-map: the X screen has no DirectColor visual .*; lookin
 presenter_of "$WORK/s16.log" | grep -q "presenter cpu" || fail "16 bits: not drawn by the CPU lookup"
 lit=$(nonblack_fraction root)
 at_least "$lit" 0.3 || fail "16 bits: only $lit of the screen is lit"
-kill -TERM "$SAVER"
-wait_exit "$SAVER" 20
-[ "$CODE" = 0 ] || fail "16 bits: exit code $CODE after SIGTERM"
+end_saver "16 bits"
 echo PASS

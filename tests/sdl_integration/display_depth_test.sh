@@ -13,9 +13,7 @@ grep -q "presenter cpu" "$WORK/s30.log" || fail "30 bits: not drawn by the CPU l
 lit=$(nonblack_fraction root)
 at_least "$lit" 0.3 || fail "30 bits: only $lit of the screen is lit"
 echo "30 bits: $lit of the screen lit by the CPU lookup"
-kill -TERM "$SAVER"
-wait_exit "$SAVER" 20
-[ "$CODE" = 0 ] || fail "30 bits: exit code $CODE after SIGTERM"
+end_saver "30 bits"
 kill "${PIDS[0]}"
 
 start_xvfb 640x480x8

@@ -91,6 +91,13 @@ wait_exit() {
 
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 
+# Ends the saver $SAVER with SIGTERM and fails (naming $1) unless it exits 0 within 20 s.
+end_saver() {
+    kill -TERM "$SAVER"
+    wait_exit "$SAVER" 20
+    [ "$CODE" = 0 ] || fail "$1: exit code $CODE after SIGTERM"
+}
+
 # Opens a test window of $1 x $2 pixels; sets WINDOW (its id) and HELPER (its process).
 start_window() {
     local idfile="$WORK/window-$RANDOM.id"
