@@ -2,9 +2,11 @@
 # --colour-map: the X server looks the colours up. The window is of a DirectColor visual, every pixel
 # carries its index in all three channels, the window's colour map holds the system palette (the
 # twenty fixed colours exact, the animated ones changing while the pixels stay), and full screen
-# installs that map. A screen without such a visual falls back to the CPU lookup with one line.
+# installs that map, over one monitor or several. A screen without such a visual falls back to the
+# CPU lookup with one line.
 source "$(dirname "$0")/xvfb_common.sh"
 COLOURS=$3
+require_tools xrandr
 
 field() { sed -E "s/(^|.* )$1=([^ ]+).*/\2/" <<<"$2"; }
 
@@ -58,6 +60,26 @@ read_window "-w"
 [ "$(field unequal "$SHOT")" = 0 ] || fail "-w: pixels that are not an index in every channel"
 at_least "$(field coloured "$SHOT")" 0.3 || fail "-w: the window shows greys, not colours"
 end_saver "-w"
+
+# One of two monitors: full screen is a window of the saver's own over that part of the screen,
+# made with the same visual.
+xrandr --setmonitor M0 320/80x480/80+0+0 screen >/dev/null
+xrandr --setmonitor M1 320/80x480/80+320+0 none >/dev/null
+VORLA_DEBUG=1 "$VORLA" -s --colour-map --monitor 1 >"$WORK/cover.log" 2>&1 &
+SAVER=$!
+PIDS+=("$SAVER")
+WINDOW=$(saver_window "$SAVER")
+[ -n "$WINDOW" ] || fail "monitor 1: no saver window"
+presenter_of "$WORK/cover.log" | grep -q "presenter colour map" || fail "monitor 1: not the colour map"
+grep -q "full screen: 2 monitor(s), covering 320x480+320+0" "$WORK/cover.log" ||
+    fail "monitor 1: not the second one covered"
+sleep 1
+read_window "monitor 1"
+[ "$(field class "$SHOT")" = DirectColor ] || fail "monitor 1: the window is not DirectColor"
+[ "$(field installed "$SHOT")" = 1 ] || fail "monitor 1: the colour map is not installed"
+[ "$(field unequal "$SHOT")" = 0 ] || fail "monitor 1: pixels that are not an index in every channel"
+at_least "$(field coloured "$SHOT")" 0.3 || fail "monitor 1: the window shows greys, not colours"
+end_saver "monitor 1"
 kill "$XVFB"
 
 # 16 bits: DirectColor of 5-6-5 has too few cells for 256 colours.

@@ -295,10 +295,9 @@ void Session::OpenFullScreenWindow() {
     // SDL makes its OpenGL contexts for the first X screen's visuals: elsewhere they fail (and have
     // been seen to bring Xvfb down), so the window is drawn without OpenGL there.
     if (DisplayScreenNumber() != 0) glFlag = 0;
-    if (line.colourMap)
-        colourMapWhy =
-            "the full-screen area is not one of SDL's displays (several monitors or another X screen)";
-    coverWindow = CreateCoverWindow(area);
+    unsigned long visual = 0;
+    if (line.colourMap && (visual = ColourMapVisualId(&colourMapWhy)) != 0) glFlag = 0;
+    coverWindow = CreateCoverWindow(area, visual);
     if (!coverWindow) throw SessionFailure("cannot create a window covering the screen");
     TakeX11Window(coverWindow);
     if (!window) throw SessionFailure(std::string("cannot use the full-screen window: ") + SDL_GetError());

@@ -17,7 +17,8 @@ struct X11State {
     int lastError = 0;
     bool windowErrorSeen = false;
     Window watched = 0;
-    int dpms = -1; // unknown, 0 no, 1 yes
+    int dpms = -1;               // unknown, 0 no, 1 yes
+    Colormap coverColourMap = 0; // the cover window's own map, when it has a visual of its own
 };
 X11State x11;
 
@@ -122,16 +123,35 @@ MonitorArea CoverOf(const std::vector<MonitorArea>& monitors) {
     return MonitorArea{left, top, right - left, bottom - top};
 }
 
-uint64_t CreateCoverWindow(const MonitorArea& area) {
+uint64_t CreateCoverWindow(const MonitorArea& area, unsigned long visualId) {
     if (!OpenDisplay() || area.width <= 0 || area.height <= 0) return 0;
     const int screen = DefaultScreen(x11.display);
+    const Window root = RootWindow(x11.display, screen);
     XSetWindowAttributes attributes{};
     attributes.override_redirect = True;
     attributes.background_pixel = BlackPixel(x11.display, screen);
-    const Window window = XCreateWindow(x11.display, RootWindow(x11.display, screen), area.x, area.y,
-                                        static_cast<unsigned>(area.width), static_cast<unsigned>(area.height),
-                                        0, CopyFromParent, InputOutput, CopyFromParent,
-                                        CWOverrideRedirect | CWBackPixel, &attributes);
+    unsigned long mask = CWOverrideRedirect | CWBackPixel;
+    Visual* visual = CopyFromParent;
+    int depth = CopyFromParent;
+    if (visualId) {
+        // A visual other than the root's needs a colour map and a border pixel of its own.
+        XVisualInfo wanted{};
+        wanted.visualid = visualId;
+        int count = 0;
+        XVisualInfo* info = XGetVisualInfo(x11.display, VisualIDMask, &wanted, &count);
+        if (!info || count == 0) return 0;
+        visual = info->visual;
+        depth = info->depth;
+        XFree(info);
+        x11.coverColourMap = XCreateColormap(x11.display, root, visual, AllocNone);
+        attributes.colormap = x11.coverColourMap;
+        attributes.background_pixel = 0;
+        attributes.border_pixel = 0;
+        mask |= CWColormap | CWBorderPixel;
+    }
+    const Window window =
+        XCreateWindow(x11.display, root, area.x, area.y, static_cast<unsigned>(area.width),
+                      static_cast<unsigned>(area.height), 0, depth, InputOutput, visual, mask, &attributes);
     if (!window) return 0;
     XStoreName(x11.display, window, "Kel Vorla");
     XClassHint hint{const_cast<char*>("vorla"), const_cast<char*>("vorla")};
@@ -144,6 +164,8 @@ uint64_t CreateCoverWindow(const MonitorArea& area) {
 void DestroyCoverWindow(uint64_t window) {
     if (!x11.display || !window) return;
     XDestroyWindow(x11.display, static_cast<Window>(window));
+    if (x11.coverColourMap) XFreeColormap(x11.display, x11.coverColourMap);
+    x11.coverColourMap = 0;
     XSync(x11.display, False);
 }
 

@@ -55,7 +55,8 @@ MonitorArea CoverOf(const std::vector<MonitorArea>& monitors);
 // window (override-redirect, as screen savers' windows are), mapped and raised; 0 when it cannot be
 // made. For places that SDL cannot put a full-screen window: another X screen, part of a screen, or
 // several monitors at once.
-uint64_t CreateCoverWindow(const MonitorArea& area);
+// visualId, when not 0, is the visual the window is made with (--colour-map's DirectColor visual).
+uint64_t CreateCoverWindow(const MonitorArea& area, unsigned long visualId = 0);
 void DestroyCoverWindow(uint64_t window);
 // Makes the X connection sdlDisplay (SDL's own) hear the cover window's input, and takes the keyboard
 // and pointer so that they reach it under a window manager as well.
