@@ -151,6 +151,7 @@ const char* DpiAwarenessName() {
 // rewritten about once a second while the saver runs (a benchmark reads two versions of it to count
 // the frames between them) and once more at the end.
 constexpr LONGLONG PresentLogEveryMs = 1000;
+constexpr UINT WatchIntervalMs = 250;
 
 double ProcessCpuSeconds() {
     FILETIME created, exited, kernel, user;
@@ -245,8 +246,12 @@ int RunSaver(HWND previewParent) {
             SetPresentFormat(PresentFormat::Lookup32);
     }
 
+    // Presents ride on the messages of the saver's own timer, which come every 10-16 ms: a timer of
+    // the host's at the display's pace would only add messages, and under Wine every message costs
+    // wineserver requests. The host's timer is a slow watch, for a preview whose parent has gone and
+    // taken the saver's window (and its timer) with it.
     const DWORD interval = FrameInterval();
-    const UINT_PTR frameTimer = ::SetTimer(nullptr, 0, interval, nullptr);
+    const UINT_PTR watchTimer = ::SetTimer(nullptr, 0, WatchIntervalMs, nullptr);
     LARGE_INTEGER frequency, lastPresent{}, started;
     ::QueryPerformanceFrequency(&frequency);
     ::QueryPerformanceCounter(&started);
@@ -265,11 +270,11 @@ int RunSaver(HWND previewParent) {
             exitCode = got == 0 ? static_cast<int>(message.wParam) : 1;
             break;
         }
-        const bool frameTick =
-            message.hwnd == nullptr && message.message == WM_TIMER && message.wParam == frameTimer;
-        if (!frameTick) ::DispatchMessageA(&message);
+        const bool watchTick =
+            message.hwnd == nullptr && message.message == WM_TIMER && message.wParam == watchTimer;
+        if (!watchTick) ::DispatchMessageA(&message);
 
-        if (!Host.fullScreen && frameTick && !::IsWindow(Host.previewParent)) {
+        if (!Host.fullScreen && watchTick && !::IsWindow(Host.previewParent)) {
             // The preview's parent went away; our window may have gone with it.
             if (::IsWindow(window))
                 ::DestroyWindow(window);
@@ -298,7 +303,7 @@ int RunSaver(HWND previewParent) {
             }
         }
     }
-    if (frameTimer != 0) ::KillTimer(nullptr, frameTimer);
+    if (watchTimer != 0) ::KillTimer(nullptr, watchTimer);
     LARGE_INTEGER ended;
     ::QueryPerformanceCounter(&ended);
     WritePresentLog(uptime(ended.QuadPart));
