@@ -66,7 +66,8 @@ for pair in "$WIDTH $width1" "$HEIGHT $height1"; do
     [ "${diff#-}" -le 2 ] || { echo "not twice the size: ${WIDTH}x$HEIGHT against ${width1}x$height1"; exit 1; }
 done
 xprop -id "$WINDOW" WM_CLASS | grep -q '= "vorla"' || { echo "class: $(xprop -id "$WINDOW" WM_CLASS)"; exit 1; }
-xprop -id "$WINDOW" _NET_WM_ICON | head -1 | grep -q 'Icon (32 x 32)' || { echo "no 32 x 32 icon"; exit 1; }
+# sed reads the whole listing: head would close the pipe early, which pipefail counts as a failure.
+xprop -id "$WINDOW" _NET_WM_ICON | sed -n 1p | grep -q 'Icon (32 x 32)' || { echo "no 32 x 32 icon"; exit 1; }
 
 click_at_units 214 23  # Ramp (194, 15, 40 x 16)
 click_at_units 213 116 # Shifted (194, 110, 38 x 13)

@@ -71,8 +71,8 @@ out=$(in_root vorla --version 2>&1)
 [ "$out" = "vorla $version" ] && pass "vorla --version: $out" || fail "vorla --version: $out"
 out=$(in_root man -w vorla 2>&1)
 [ "$out" = /usr/share/man/man1/vorla.1.gz ] && pass "man -w vorla: $out" || fail "man -w vorla: $out"
-in_root env MANWIDTH=80 man vorla-render 2>&1 | grep -q '^NAME' && pass "man vorla-render renders" ||
-    fail "man vorla-render does not render"
+page=$(in_root env MANWIDTH=80 man vorla-render 2>&1)
+grep -q '^NAME' <<<"$page" && pass "man vorla-render renders" || fail "man vorla-render does not render"
 if in_root vorla-render --size 64x48 --start-tick 1 --ms-per-timer 10 --timers 100 --defaults --out /tmp/v.png &&
     [ "$(od -An -tx1 -N8 "$root/tmp/v.png" | tr -d ' \n')" = 89504e470d0a1a0a ]; then
     pass "vorla-render renders a PNG"
@@ -83,9 +83,11 @@ fi
 # xscreensaver runs hacks from /usr/libexec/xscreensaver and reads /usr/share/xscreensaver/config;
 # where this machine has xscreensaver, its own files say so too.
 hackdir=/usr/libexec/xscreensaver configdir=/usr/share/xscreensaver/config
-if dpkg-query -L xscreensaver-data >/dev/null 2>&1; then
-    dpkg-query -L xscreensaver-data | grep -q "^$hackdir/[a-z]" || fail "xscreensaver-data has no hacks in $hackdir"
-    dpkg-query -L xscreensaver-data | grep -q "^$configdir/[a-z]*\.xml" || fail "xscreensaver-data has no descriptions in $configdir"
+# (The list is read whole first: grep -q ending early would break dpkg-query's pipe, which pipefail
+# counts as a failure.)
+if listed=$(dpkg-query -L xscreensaver-data 2>/dev/null); then
+    grep -q "^$hackdir/[a-z]" <<<"$listed" || fail "xscreensaver-data has no hacks in $hackdir"
+    grep -q "^$configdir/[a-z]*\.xml" <<<"$listed" || fail "xscreensaver-data has no descriptions in $configdir"
 fi
 [ -x "$root$hackdir/vorla" ] && [ "$(in_root readlink -f $hackdir/vorla)" = /usr/bin/vorla ] &&
     pass "the hack $hackdir/vorla runs /usr/bin/vorla" || fail "no hack $hackdir/vorla leading to /usr/bin/vorla"
