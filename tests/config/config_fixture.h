@@ -94,6 +94,12 @@ class ConfigTest : public ::testing::Test {
                                               ScreenSaverConfigureDialog, 0);
     }
 
+    // Types name into the preset box and clicks Save Selection (button IDC_SAVE_PRESET) or Delete.
+    static void TypeAndClick(HWND dialog, const char* name, int button) {
+        vorla::emu::TypeComboText(dialog, IDC_PRESET_LIST, name);
+        vorla::emu::ClickButton(dialog, button);
+    }
+
     static std::string Text(HWND dialog, int id) {
         char text[300] = {};
         vorla::emu::GetDlgItemTextA(dialog, id, text, sizeof text);

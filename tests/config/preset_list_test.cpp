@@ -61,8 +61,7 @@ TEST_F(PresetListTest, DeleteRemovesTheFirstItemBeginningWithTheTextIgnoringCase
         ResetUser();
         fs::remove(SettingsFile());
         HWND d = OpenSetupDialog();
-        TypeComboText(d, IDC_PRESET_LIST, c.text);
-        ClickButton(d, IDC_DELETE_PRESET);
+        TypeAndClick(d, c.text, IDC_DELETE_PRESET);
         std::vector<std::string> expected;
         for (const std::string& item : SortedBuiltIns)
             if (std::find(c.removed.begin(), c.removed.end(), item) == c.removed.end())
@@ -79,18 +78,8 @@ TEST_F(PresetListTest, DeleteRemovesTheFirstItemBeginningWithTheTextIgnoringCase
 
 TEST_F(PresetListTest, DeletingEveryItemBringsTheBuiltInsBack) {
     HWND d = OpenSetupDialog();
-    for (int i = 0; i < 8; ++i) {
-        TypeComboText(d, IDC_PRESET_LIST, "o");
-        ClickButton(d, IDC_DELETE_PRESET);
-        TypeComboText(d, IDC_PRESET_LIST, "S");
-        ClickButton(d, IDC_DELETE_PRESET);
-        TypeComboText(d, IDC_PRESET_LIST, "C");
-        ClickButton(d, IDC_DELETE_PRESET);
-        TypeComboText(d, IDC_PRESET_LIST, "D");
-        ClickButton(d, IDC_DELETE_PRESET);
-        TypeComboText(d, IDC_PRESET_LIST, "I");
-        ClickButton(d, IDC_DELETE_PRESET);
-    }
+    for (int i = 0; i < 8; ++i)
+        for (const char* prefix : {"o", "S", "C", "D", "I"}) TypeAndClick(d, prefix, IDC_DELETE_PRESET);
     EXPECT_TRUE(Items(d).empty());
     EXPECT_EQ(ReadKey("SAVED_0"), "<none>");
     ResetUser();

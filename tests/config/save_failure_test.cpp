@@ -113,8 +113,7 @@ TEST_F(SaveFailureTest, SaveOrDeleteThatCannotWriteShowsTheStoredList) {
     fs::create_symlink("/nonexistent/vorla.ini", SettingsFile());
     ResetUser();
     d = OpenSetupDialog();
-    TypeComboText(d, IDC_PRESET_LIST, "Mine");
-    ClickButton(d, IDC_SAVE_PRESET);
+    TypeAndClick(d, "Mine", IDC_SAVE_PRESET);
     EXPECT_EQ(Items(d), SortedBuiltIns);
     EXPECT_EQ(Text(d, IDC_PRESET_LIST), "Mine") << "the edit field keeps what the user typed";
 }
@@ -123,14 +122,10 @@ TEST_F(SaveFailureTest, SaveOrDeleteThatCannotWriteShowsTheStoredList) {
 TEST_F(SaveFailureTest, TwoDialogsKeepEachOthersPresets) {
     HWND a = OpenSetupDialog();
     HWND b = OpenSetupDialog();
-    TypeComboText(b, IDC_PRESET_LIST, "FromB");
-    ClickButton(b, IDC_SAVE_PRESET);
-    TypeComboText(a, IDC_PRESET_LIST, "FromA");
-    ClickButton(a, IDC_SAVE_PRESET);
-    TypeComboText(b, IDC_PRESET_LIST, "Cats");
-    ClickButton(b, IDC_DELETE_PRESET);
-    TypeComboText(a, IDC_PRESET_LIST, "Zebra");
-    ClickButton(a, IDC_SAVE_PRESET);
+    TypeAndClick(b, "FromB", IDC_SAVE_PRESET);
+    TypeAndClick(a, "FromA", IDC_SAVE_PRESET);
+    TypeAndClick(b, "Cats", IDC_DELETE_PRESET);
+    TypeAndClick(a, "Zebra", IDC_SAVE_PRESET);
 
     std::vector<std::string> expected = SortedBuiltIns;
     expected.erase(expected.begin()); // Cats Eye

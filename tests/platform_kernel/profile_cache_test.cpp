@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 using namespace vorla::emu;
+using vorla::testing::Entries;
 using vorla::testing::FileBytes;
 using vorla::testing::PlantFile;
 using vorla::testing::ScratchDir;
@@ -44,14 +45,6 @@ void SetModified(const std::string& path, timespec when) {
 void RewriteInPlace(const std::string& path, const std::string& bytes, timespec modified) {
     PlantFile(path, bytes);
     SetModified(path, modified);
-}
-
-std::vector<std::string> Entries(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 using namespace vorla::emu;
 using vorla::testing::CannotRunUnprivileged;
+using vorla::testing::Entries;
 using vorla::testing::FileBytes;
 using vorla::testing::GiveToUnprivilegedUser;
 using vorla::testing::ModeOf;
@@ -20,14 +21,6 @@ using vorla::testing::RunUnprivileged;
 using vorla::testing::ScratchDir;
 
 namespace {
-
-std::vector<std::string> Entries(const std::string& dir) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(dir))
-        names.push_back(entry.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 int ReadInt(const char* key, const char* file = "control.ini") {
     return static_cast<int>(GetPrivateProfileIntA("Screen Saver.Vorla", key, -1, file));
