@@ -111,6 +111,7 @@ struct Session {
     ~Session();
 
     void OpenWindow();
+    unsigned long ColourMapVisual();
     void CreateOwnWindow(int x, int y, int w, int h, Uint32 flags);
     void OpenFullScreenWindow();
     void AdoptForeignWindow();
@@ -211,19 +212,24 @@ void Session::AdoptForeignWindow() {
     height = info.height;
 }
 
-void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
+// --colour-map: the DirectColor visual a window of the saver's own is made with (and then without
+// OpenGL), for the X server's lookup needs it from the start; 0 without the flag, or with colourMapWhy
+// saying why there is none.
+unsigned long Session::ColourMapVisual() {
+    if (!line.colourMap) return 0;
     const char* driver = SDL_GetCurrentVideoDriver();
-    unsigned long visual = 0;
-    if (line.colourMap && driver && std::string(driver) == "x11") {
-        // The X server's lookup needs a window of a DirectColor visual, made so from the start.
-        visual = ColourMapVisualId(&colourMapWhy);
-        if (visual) {
-            SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
-            glFlag = 0;
-        }
-    } else if (line.colourMap) {
+    if (!driver || std::string(driver) != "x11") {
         colourMapWhy = std::string("SDL's ") + (driver ? driver : "") + " driver is not X11";
+        return 0;
     }
+    const unsigned long visual = ColourMapVisualId(&colourMapWhy);
+    if (visual) glFlag = 0;
+    return visual;
+}
+
+void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
+    const unsigned long visual = ColourMapVisual();
+    if (visual) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
     flags |= glFlag | SDL_WINDOW_ALLOW_HIGHDPI;
     window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags);
     if (visual) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, "");
@@ -295,9 +301,7 @@ void Session::OpenFullScreenWindow() {
     // SDL makes its OpenGL contexts for the first X screen's visuals: elsewhere they fail (and have
     // been seen to bring Xvfb down), so the window is drawn without OpenGL there.
     if (DisplayScreenNumber() != 0) glFlag = 0;
-    unsigned long visual = 0;
-    if (line.colourMap && (visual = ColourMapVisualId(&colourMapWhy)) != 0) glFlag = 0;
-    coverWindow = CreateCoverWindow(area, visual);
+    coverWindow = CreateCoverWindow(area, ColourMapVisual());
     if (!coverWindow) throw SessionFailure("cannot create a window covering the screen");
     TakeX11Window(coverWindow);
     if (!window) throw SessionFailure(std::string("cannot use the full-screen window: ") + SDL_GetError());
