@@ -134,13 +134,8 @@ std::string TooFewColoursReason(int bitsPerPixel) {
 }
 
 std::unique_ptr<Presenter> CreateCpuPresenter(SDL_Window* window, int width, int height, std::string* why) {
+    // Displays of too few colours were refused before any presenter is tried (DisplayHasTooFewColours).
     const Uint32 format = SDL_GetWindowPixelFormat(window);
-    if (format != SDL_PIXELFORMAT_UNKNOWN &&
-        (SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BITSPERPIXEL(format) < 15)) {
-        // Drawing the frame through a colour map it does not set would show it black.
-        *why = TooFewColoursReason(SDL_BITSPERPIXEL(format));
-        return nullptr;
-    }
     if (format != SDL_PIXELFORMAT_UNKNOWN) {
         // The window surface must be the X server's shared image itself, not SDL's default of an
         // OpenGL renderer behind it.
