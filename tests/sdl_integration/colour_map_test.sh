@@ -27,9 +27,7 @@ read_window() {
 }
 
 start_xvfb 640x480x24
-VORLA_DEBUG=1 "$VORLA" -s --colour-map >"$WORK/full.log" 2>&1 &
-SAVER=$!
-PIDS+=("$SAVER")
+start_saver full -s --colour-map
 WINDOW=$(saver_window "$SAVER")
 [ -n "$WINDOW" ] || fail "full screen: no saver window"
 presenter_of "$WORK/full.log" | grep -q "presenter colour map" || fail "full screen: the colour map is not the presenter"
@@ -49,9 +47,7 @@ read_window "a second later"
 end_saver "full screen"
 
 # A window of its own shows its map when the window manager installs it; the saver does not.
-VORLA_DEBUG=1 "$VORLA" -w --colour-map >"$WORK/window.log" 2>&1 &
-SAVER=$!
-PIDS+=("$SAVER")
+start_saver window -w --colour-map
 WINDOW=$(saver_window "$SAVER")
 [ -n "$WINDOW" ] || fail "-w: no saver window"
 sleep 1
@@ -65,9 +61,7 @@ end_saver "-w"
 # made with the same visual.
 xrandr --setmonitor M0 320/80x480/80+0+0 screen >/dev/null
 xrandr --setmonitor M1 320/80x480/80+320+0 none >/dev/null
-VORLA_DEBUG=1 "$VORLA" -s --colour-map --monitor 1 >"$WORK/cover.log" 2>&1 &
-SAVER=$!
-PIDS+=("$SAVER")
+start_saver cover -s --colour-map --monitor 1
 WINDOW=$(saver_window "$SAVER")
 [ -n "$WINDOW" ] || fail "monitor 1: no saver window"
 presenter_of "$WORK/cover.log" | grep -q "presenter colour map" || fail "monitor 1: not the colour map"
@@ -84,9 +78,7 @@ kill "$XVFB"
 
 # 16 bits: DirectColor of 5-6-5 has too few cells for 256 colours.
 start_xvfb 640x480x16
-VORLA_DEBUG=1 "$VORLA" -s --colour-map >"$WORK/s16.log" 2>&1 &
-SAVER=$!
-PIDS+=("$SAVER")
+start_saver s16 -s --colour-map
 sleep 3
 kill -0 "$SAVER" 2>/dev/null || fail "16 bits: vorla -s --colour-map ended"
 grep -q "^vorla: --colour-map: the X screen has no DirectColor visual .*; looking the colours up on the CPU$" \

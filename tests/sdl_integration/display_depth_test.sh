@@ -4,9 +4,7 @@
 source "$(dirname "$0")/xvfb_common.sh"
 
 start_xvfb 1280x720x30
-VORLA_DEBUG=1 "$VORLA" -s --no-gl >"$WORK/s30.log" 2>&1 &
-SAVER=$!
-PIDS+=("$SAVER")
+start_saver s30 -s --no-gl
 sleep 3
 kill -0 "$SAVER" 2>/dev/null || fail "30 bits: vorla -s ended early"
 grep -q "presenter cpu" "$WORK/s30.log" || fail "30 bits: not drawn by the CPU lookup"

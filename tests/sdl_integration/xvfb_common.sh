@@ -91,6 +91,16 @@ wait_exit() {
 
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 
+# Starts the saver with VORLA_DEBUG=1, its output in $WORK/$1.log, with the arguments after $1; sets
+# SAVER to its process.
+start_saver() {
+    local log=$1
+    shift
+    VORLA_DEBUG=1 "$VORLA" "$@" >"$WORK/$log.log" 2>&1 &
+    SAVER=$!
+    PIDS+=("$SAVER")
+}
+
 # Ends the saver $SAVER with SIGTERM and fails (naming $1) unless it exits 0 within 20 s.
 end_saver() {
     kill -TERM "$SAVER"
