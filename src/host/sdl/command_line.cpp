@@ -11,11 +11,19 @@ namespace {
 
 using cli::UsageError;
 
+constexpr const char* TwoModes = "more than one mode given; choose one of -s, -p ID, --root, -w, -c, -a";
+
 void SetMode(CommandLine& line, bool& modeSeen, RunMode mode) {
-    if (modeSeen && line.mode != mode)
-        throw UsageError("more than one mode given; choose one of -s, -p ID, -w, -c, -a");
+    if (modeSeen && line.mode != mode) throw UsageError(TwoModes);
     line.mode = mode;
     modeSeen = true;
+}
+
+// -p ID and --root both draw into an existing window, but each names a different one: only one of
+// them, once.
+void SetWindowMode(CommandLine& line, bool& modeSeen) {
+    if (modeSeen && line.mode == RunMode::InWindow) throw UsageError(TwoModes);
+    SetMode(line, modeSeen, RunMode::InWindow);
 }
 
 uint64_t RequireWindowId(const std::string& text, const char* source) {
@@ -29,7 +37,7 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
         return [&line, &modeSeen, m](const std::string&) { SetMode(line, modeSeen, m); };
     };
     auto inWindow = [&line, &modeSeen](const std::string& id) {
-        SetMode(line, modeSeen, RunMode::InWindow);
+        SetWindowMode(line, modeSeen);
         line.windowId = RequireWindowId(id, "window id");
     };
     return {
@@ -41,7 +49,7 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               "draw inside the existing X11 window ID (decimal or 0x hex)", inWindow},
              {"--root, -root", "", "draw into $XSCREENSAVER_WINDOW, else the root window",
               [&line, &modeSeen](const std::string&) {
-                  SetMode(line, modeSeen, RunMode::InWindow);
+                  SetWindowMode(line, modeSeen);
                   line.root = true;
               }},
              {"-w, --window, -window", "", "run in an ordinary window (Escape, a click or closing ends it)",

@@ -72,7 +72,8 @@ enum class PresenterWish {
 // any OpenGL with --gl), the window's own surface where the video driver has one (X11), a streaming
 // texture of an SDL renderer, and OpenGL / OpenGL ES in software. Null when none works; *why then
 // names every attempt and its reason (with a presenter: the attempts that failed before it).
+// noGlWhy says why the window was made without OpenGL, when it was.
 std::unique_ptr<Presenter> CreatePresenter(SDL_Window* window, int width, int height, PresenterWish wish,
-                                           std::string* why);
+                                           const std::string& noGlWhy, std::string* why);
 
 } // namespace vorla::host

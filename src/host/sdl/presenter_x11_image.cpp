@@ -8,6 +8,7 @@
 #include "host/sdl/presenter_x11_image.h"
 
 #include "host/recolour/recolour.h"
+#include "host/x11/x_errors.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -51,12 +52,6 @@ uint32_t Widen(uint8_t value, int bits) {
     for (int filled = 0; filled < bits; filled += 8) wide = (wide << 8) | value;
     const int extra = (bits + 7) / 8 * 8 - bits;
     return wide >> extra;
-}
-
-bool errorSeen = false;
-int NoteError(Display*, XErrorEvent*) {
-    errorSeen = true;
-    return 0;
 }
 
 class X11ImagePresenter final : public Presenter {
@@ -226,14 +221,11 @@ class X11ImagePresenter final : public Presenter {
         segment_.shmaddr = image_->data = static_cast<char*>(address);
         segment_.readOnly = False;
         // A server on another machine refuses the segment: then the plain image it is.
-        XSync(display_, False);
-        errorSeen = false;
-        XErrorHandler previous = XSetErrorHandler(NoteError);
+        XErrorTrap trap(display_);
         const Bool attached = XShmAttach(display_, &segment_);
-        XSync(display_, False);
-        XSetErrorHandler(previous);
+        const bool refused = trap.Failed();
         shmctl(segment_.shmid, IPC_RMID, nullptr); // gone once both sides detach
-        if (!attached || errorSeen) {
+        if (!attached || refused) {
             image_->data = nullptr;
             XDestroyImage(image_);
             image_ = nullptr;

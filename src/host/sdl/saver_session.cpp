@@ -10,13 +10,16 @@
 #include "host/sdl/timer_catch_up.h"
 #include "host/sdl/wayland_seat.h"
 #include "host/sdl/x11_window.h"
+#include "host/x11/gl_probe.h"
 #include "host/x11/lost_connection.h"
+#include "host/x11/x_errors.h"
 #include "platform/win32.h"
 #include "resources/saver_icon.h"
 #include "saver/saver_shell.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -34,6 +37,8 @@ namespace vorla::host {
 namespace {
 
 constexpr Uint32 ForeignWindowCheckMs = 250;
+// How long the OpenGL probe's child process may take to make its context (a driver may hang).
+constexpr int GlProbeTimeoutMs = 3000;
 
 // With --stats, SIGUSR1 asks for the counters as they are now (a benchmark reads two of these lines
 // to count the frames presented between them).
@@ -83,6 +88,7 @@ struct Session {
     int width = 0;
     int height = 0;
     Uint32 glFlag = 0; // SDL_WINDOW_OPENGL when the window can take an OpenGL context
+    std::string glWhy; // why the window is made without OpenGL, when it is
     // --colour-map: why the window could not be made for the X server's lookup (empty when it was).
     std::string colourMapWhy;
     bool colourMapRefusalSaid = false; // once, not again at every resize
@@ -111,6 +117,10 @@ struct Session {
     ~Session();
 
     void OpenWindow();
+    Uint32 GlWindowWanted();
+    uint64_t OwnX11Window() const;
+    void CheckX11Errors();
+    void CheckDisplaySize(int w, int h) const;
     unsigned long ColourMapVisual();
     void CreateOwnWindow(int x, int y, int w, int h, Uint32 flags);
     void OpenFullScreenWindow();
@@ -164,7 +174,7 @@ void Session::OpenPresenter() {
             std::fprintf(stderr, "vorla: --colour-map: %s; looking the colours up on the CPU\n", why.c_str());
         colourMapRefusalSaid = !presenter;
     }
-    if (!presenter) presenter = CreatePresenter(window, width, height, wish, &why);
+    if (!presenter) presenter = CreatePresenter(window, width, height, wish, glWhy, &why);
     if (presenter) {
         presenter->MeasureCopies(line.stats);
         if (line.fps) {
@@ -199,6 +209,9 @@ void Session::TakeX11Window(uint64_t id) {
         window = SDL_CreateWindowFrom(handle);
     }
     if (window && !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) glFlag = 0;
+    // SDL reads the window's attributes without asking whether that worked: were the window gone
+    // meanwhile, what SDL keeps of its visual is garbage, and nothing may use it.
+    if (window) CheckX11Errors();
 }
 
 // Takes the X11 window named on the command line as SDL's window, with OpenGL where its visual
@@ -207,9 +220,68 @@ void Session::AdoptForeignWindow() {
     ForeignWindowInfo info = InspectForeignWindow(&windowId);
     if (!info.exists || !info.error.empty()) throw SessionFailure(info.error);
     TakeX11Window(windowId);
+    if (windowGone) return;
     if (!window) throw SessionFailure(std::string("cannot use X11 window: ") + SDL_GetError());
     width = info.width;
     height = info.height;
+    CheckDisplaySize(width, height);
+}
+
+// The emulated display has sides of at most emu::MaxScreenSide pixels (as do SDL's windows).
+void Session::CheckDisplaySize(int w, int h) const {
+    if (w <= emu::MaxScreenSide && h <= emu::MaxScreenSide) return;
+    throw SessionFailure("the area to draw in is " + std::to_string(w) + "x" + std::to_string(h) +
+                             " pixels, beyond the saver's limit of " + std::to_string(emu::MaxScreenSide) +
+                             " pixels a side",
+                         line.mode == RunMode::FullScreen ? "try --monitor N, or -w"
+                                                          : "give it a smaller window, or try -w");
+}
+
+// SDL loads the OpenGL driver as soon as it makes a window for OpenGL, so whether the window is made
+// for it is settled first, without a driver in the saver (see host/x11/gl_probe.h): glWhy says why
+// not. Without X11 (Wayland) the GL presenter itself finds out, as before.
+Uint32 Session::GlWindowWanted() {
+    if (line.noGl || line.colourMap) return 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") return GlWindowFlags();
+    Display* display = OwnX11Display(&glWhy);
+    if (!display) return 0;
+    if (!line.forceGl && !DirectRenderingPossible(display, &glWhy)) return 0;
+    // The largest the saver draws on this screen (full screen; a window is smaller).
+    const GlProbeResult probe = ProbeGlInChild(DisplayWidth(display, DefaultScreen(display)),
+                                               DisplayHeight(display, DefaultScreen(display)), GlProbeTimeoutMs);
+    if (!probe.works) {
+        glWhy = probe.why;
+        return 0;
+    }
+    if (!line.forceGl && RendererIsSoftware(probe.renderer)) {
+        glWhy = "OpenGL renders in software (" + probe.renderer + "); --gl uses it all the same";
+        return 0;
+    }
+    Debug("OpenGL renders with " + probe.renderer);
+    return GlWindowFlags();
+}
+
+// The X11 window the saver draws in (0 without X11).
+uint64_t Session::OwnX11Window() const {
+    if (foreign) return windowId;
+    if (coverWindow) return coverWindow;
+    return window ? X11WindowOf(window) : 0;
+}
+
+// An X error the process's handler recorded: the saver's window gone (its owner, or another client,
+// destroyed it) ends the saver as a closed window does; anything else ends it with one line.
+void Session::CheckX11Errors() {
+    XErrorNote note;
+    if (!TakeXError(&note)) return;
+    const uint64_t id = OwnX11Window();
+    if (id != 0 && QueryForeignWindow(id) == ForeignWindowState::Gone) {
+        Debug("the window is gone (" + note.Describe() + ")");
+        windowGone = true;
+        return;
+    }
+    throw SessionFailure("the X server refused a request (" + note.Describe() + ")",
+                         "try --no-gl; VORLA_DEBUG=1 tells more");
 }
 
 // --colour-map: the DirectColor visual a window of the saver's own is made with (and then without
@@ -259,15 +331,19 @@ void Session::OpenFullScreenWindow() {
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool x11 = driver && std::string(driver) == "x11";
     std::vector<MonitorArea> monitors;
+    std::string monitorsWhy;
     if (x11) {
-        monitors = ScreenMonitors();
+        monitors = ScreenMonitors(&monitorsWhy);
     } else {
         for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
             SDL_Rect b{};
             if (SDL_GetDisplayBounds(i, &b) == 0) monitors.push_back(MonitorArea{b.x, b.y, b.w, b.h});
         }
+        monitorsWhy = SDL_GetError();
     }
-    if (monitors.empty()) throw SessionFailure(std::string("cannot read the monitors: ") + SDL_GetError());
+    if (monitors.empty())
+        throw SessionFailure("cannot read the monitors: " +
+                             (monitorsWhy.empty() ? std::string("the display lists none") : monitorsWhy));
     if (line.monitor >= static_cast<int>(monitors.size()))
         throw SessionFailure("--monitor " + std::to_string(line.monitor) + ": there " +
                                  (monitors.size() == 1
@@ -280,6 +356,7 @@ void Session::OpenFullScreenWindow() {
     Debug("full screen: " + std::to_string(monitors.size()) + " monitor(s), covering " +
           std::to_string(area.width) + "x" + std::to_string(area.height) + "+" + std::to_string(area.x) +
           "+" + std::to_string(area.y));
+    CheckDisplaySize(area.width, area.height);
     fullScreenWidth = area.width;
     fullScreenHeight = area.height;
     int sdlDisplay = -1;
@@ -304,6 +381,7 @@ void Session::OpenFullScreenWindow() {
     coverWindow = CreateCoverWindow(area, ColourMapVisual());
     if (!coverWindow) throw SessionFailure("cannot create a window covering the screen");
     TakeX11Window(coverWindow);
+    if (windowGone) return;
     if (!window) throw SessionFailure(std::string("cannot use the full-screen window: ") + SDL_GetError());
     SDL_SysWMinfo info;
     SDL_VERSION(&info.version);
@@ -334,12 +412,12 @@ void Session::MeasureOwnWindow() {
 }
 
 void Session::OpenWindow() {
-    glFlag = line.noGl ? 0 : GlWindowFlags();
+    glFlag = GlWindowWanted();
+    if (!glFlag && !glWhy.empty()) Debug("a window without OpenGL: " + glWhy);
     if (line.mode == RunMode::InWindow) {
         windowId = line.root ? 0 : line.windowId;
         foreign = true;
         AdoptForeignWindow();
-        InstallX11ErrorRecorder();
     } else if (line.mode == RunMode::FullScreen) {
         OpenFullScreenWindow();
     } else {
@@ -350,8 +428,11 @@ void Session::OpenWindow() {
                         SDL_WINDOW_RESIZABLE);
         MeasureOwnWindow();
     }
+    if (windowGone) return;
     if (width <= 0 || height <= 0) throw SessionFailure("the window has no area to draw in");
+    CheckDisplaySize(width, height);
     OpenPresenter();
+    CheckX11Errors();
     SDL_DisplayMode current;
     const int display = SDL_GetWindowDisplayIndex(window);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &current) == 0 && current.refresh_rate > 0)
@@ -399,8 +480,8 @@ void Session::CheckForeignWindowSize(int newWidth, int newHeight) {
     } catch (const SessionFailure&) {
         if (QueryForeignWindow(windowId) != ForeignWindowState::Gone) throw;
         windowGone = true; // its owner destroyed it meanwhile: the saver ends as when it goes
-        return;
     }
+    if (windowGone) return;
     RestartAtNewSize();
 }
 
@@ -413,7 +494,10 @@ void Session::RestartAtNewSize() {
           std::to_string(counters.livePalettes) + " palettes left");
     presenter.reset();
     if (width <= 0 || height <= 0) throw SessionFailure("the window has no area to draw in");
+    CheckDisplaySize(width, height);
     OpenPresenter();
+    CheckX11Errors();
+    if (windowGone) return;
     pending = emu::ScreenChanges{};
     // A resize is no new request to start by the user, so the hot corner does not refuse it; a window
     // too small to have anything outside that corner stays black until it grows.
@@ -427,21 +511,17 @@ void Session::RestartAtNewSize() {
 }
 
 // Where the cursor rests on the emulated screen, for the saver's hot-corner test. The saver's own
-// windows cover the display, so the pointer maps one to one; a foreign window (a preview, which may
-// be small) is its own emulated screen, and the pointer's place on the real screen maps onto it in
-// proportion, so the real screen's bottom-right corner is the emulated screen's corner as well.
+// windows cover the display, so the pointer maps one to one. The hot corner is the user's way of
+// keeping the full screen from starting; a window of another program (a preview) is no such start,
+// so its cursor is put at the top-left, where only a window too small to have anything outside the
+// corner refuses (and waits for a size to start in).
 POINT Session::StartCursorPosition() const {
+    if (foreign) return POINT{0, 0};
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
-    if (!foreign) {
-        int wx = 0, wy = 0;
-        SDL_GetWindowPosition(window, &wx, &wy);
-        return POINT{x - wx, y - wy};
-    }
-    SDL_Rect bounds{0, 0, 0, 0};
-    if (SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return POINT{0, 0};
-    return POINT{static_cast<LONG>(static_cast<long long>(x - bounds.x) * width / bounds.w),
-                 static_cast<LONG>(static_cast<long long>(y - bounds.y) * height / bounds.h)};
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(window, &wx, &wy);
+    return POINT{x - wx, y - wy};
 }
 
 void Session::EraseBackgroundOnce() {
@@ -581,9 +661,18 @@ void Session::Run() {
     Debug("cursor at " + std::to_string(cursor.x) + "," + std::to_string(cursor.y));
     if (line.mode == RunMode::FullScreen) SDL_ShowCursor(SDL_DISABLE);
 
-    if (!OpenSaver(cursor)) {
-        Debug("the cursor rests in the bottom-right corner: not starting");
+    if (windowGone) {
+        End();
         return;
+    }
+    if (!OpenSaver(cursor)) {
+        // The hot corner refuses the start of full screen and of -w; a window of another program (a
+        // preview) is no request by the user to start, and waits for a size to start in.
+        if (!foreign) {
+            Debug("the cursor rests in the bottom-right corner: not starting");
+            return;
+        }
+        Debug("the window is too small to start in: waiting for it to grow");
     }
     WatchVisibility();
     // A foreign window that is already on the screen will not announce itself again.
@@ -609,10 +698,6 @@ void Session::Run() {
         if (!foreign) CheckOwnWindowSize();
         if (foreign) {
             const Uint32 now = SDL_GetTicks();
-            if (X11WindowErrorSeen()) {
-                windowGone = true;
-                break;
-            }
             if (static_cast<int32_t>(now - nextWindowCheck) >= 0) {
                 int foreignWidth = width, foreignHeight = height;
                 const ForeignWindowState state = QueryForeignWindow(windowId, &foreignWidth, &foreignHeight);
@@ -631,7 +716,10 @@ void Session::Run() {
         }
         DeliverTimers();
         UpdateVisibility();
+        if (windowGone) break;
         PresentIfDue(false);
+        CheckX11Errors();
+        if (windowGone) break;
         if (StatsRequested) {
             StatsRequested = 0;
             PrintStats();
@@ -665,6 +753,11 @@ void Session::UpdateVisibility() {
     }
     if (!watching) return;
     const X11WindowNews news = TakeX11WindowNews();
+    if (news.destroyed) {
+        Debug("the window was destroyed by another client");
+        windowGone = true;
+        return;
+    }
     if (news.mapChanged) gate.SetMapped(news.mapped);
     if (news.visibilityChanged) gate.SetFullyObscured(news.fullyObscured);
     const Uint32 now = SDL_GetTicks();
@@ -755,6 +848,10 @@ int RunSaverSession(const CommandLine& line) {
     const bool x11Meant =
         chosen && *chosen ? std::strcmp(chosen, "x11") == 0 : IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
     if (x11Meant && !(chosen && *chosen)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // No X error may reach Xlib's default handler, which exits with status 1, from the first X call
+    // on; a broken X connection (SDL's, or the saver's own) ends the process with status 2.
+    InstallXErrorHandler();
+    EndProcessOnLostXConnection();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (x11Meant)
             std::fprintf(stderr,
@@ -786,9 +883,12 @@ int RunSaverSession(const CommandLine& line) {
         SDL_Quit();
         return 2;
     }
-    // From here a broken X connection (SDL's, or the one that watches a foreign window) ends the
-    // process with exit status 2, whatever the mode.
-    if (driverName == "x11") EndProcessOnLostXConnection();
+    // SDL's video init put in handlers of its own (its error handler ends up in Xlib's default):
+    // ours again, for SDL's connection and the saver's own.
+    if (driverName == "x11") {
+        InstallXErrorHandler();
+        EndProcessOnLostXConnection();
+    }
     UseRealClock();
     if (line.stats) std::signal(SIGUSR1, RequestStats);
     std::signal(SIGCONT, NoteContinued);

@@ -7,44 +7,51 @@
 #include <X11/extensions/dpms.h>
 #include <poll.h>
 
+#include "host/x11/x_errors.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace vorla::host {
 namespace {
 
 struct X11State {
     Display* display = nullptr;
-    int lastError = 0;
-    bool windowErrorSeen = false;
     Window watched = 0;
     int dpms = -1;               // unknown, 0 no, 1 yes
     Colormap coverColourMap = 0; // the cover window's own map, when it has a visual of its own
+    std::string openError;       // why the connection could not be opened
 };
 X11State x11;
 
-int RecordError(Display*, XErrorEvent* event) {
-    x11.lastError = event->error_code;
-    if (event->error_code == BadWindow || event->error_code == BadDrawable) x11.windowErrorSeen = true;
-    return 0;
+bool OpenDisplay() {
+    if (x11.display) return true;
+    errno = 0;
+    x11.display = XOpenDisplay(nullptr);
+    if (!x11.display) {
+        const char* name = std::getenv("DISPLAY");
+        // Xlib says nothing of why; a connection refused for want of descriptors leaves errno set.
+        x11.openError = std::string("cannot open a connection of the saver's own to the X display \"") +
+                        (name ? name : "") + "\" (" +
+                        (errno ? std::strerror(errno) : "the X server refused it") + ")";
+    }
+    return x11.display != nullptr;
 }
 
 bool QueryAttributes(Window window, XWindowAttributes* attributes) {
-    XSync(x11.display, False);
-    x11.lastError = 0;
-    XErrorHandler previous = XSetErrorHandler(RecordError);
+    XErrorTrap trap(x11.display);
     const Status ok = XGetWindowAttributes(x11.display, window, attributes);
-    XSync(x11.display, False);
-    XSetErrorHandler(previous);
-    return ok != 0 && x11.lastError == 0;
+    return ok != 0 && !trap.Failed();
 }
 
 } // namespace
 
 ForeignWindowInfo InspectForeignWindow(uint64_t* id) {
     ForeignWindowInfo info;
-    if (!x11.display) x11.display = XOpenDisplay(nullptr);
-    if (!x11.display) {
-        info.error = "cannot open the X display (is DISPLAY set?)";
+    if (!OpenDisplay()) {
+        info.error = x11.openError;
         return info;
     }
     if (*id == 0) *id = DefaultRootWindow(x11.display);
@@ -64,35 +71,29 @@ ForeignWindowInfo InspectForeignWindow(uint64_t* id) {
 
 ForeignWindowState QueryForeignWindow(uint64_t id, int* width, int* height) {
     XWindowAttributes attributes;
-    if (!x11.display || !QueryAttributes(static_cast<Window>(id), &attributes))
+    if (!OpenDisplay() || !QueryAttributes(static_cast<Window>(id), &attributes))
         return ForeignWindowState::Gone;
     if (width) *width = attributes.width;
     if (height) *height = attributes.height;
     return attributes.map_state == IsViewable ? ForeignWindowState::Viewable : ForeignWindowState::Hidden;
 }
 
-void InstallX11ErrorRecorder() {
-    XSetErrorHandler(RecordError);
+Display* OwnX11Display(std::string* why) {
+    if (OpenDisplay()) return x11.display;
+    *why = x11.openError;
+    return nullptr;
 }
-
-bool X11WindowErrorSeen() {
-    return x11.windowErrorSeen;
-}
-
-namespace {
-bool OpenDisplay() {
-    if (!x11.display) x11.display = XOpenDisplay(nullptr);
-    return x11.display != nullptr;
-}
-} // namespace
 
 int DisplayScreenNumber() {
     return OpenDisplay() ? DefaultScreen(x11.display) : -1;
 }
 
-std::vector<MonitorArea> ScreenMonitors() {
+std::vector<MonitorArea> ScreenMonitors(std::string* why) {
     std::vector<MonitorArea> monitors;
-    if (!OpenDisplay()) return monitors;
+    if (!OpenDisplay()) {
+        *why = x11.openError;
+        return monitors;
+    }
     const int screen = DefaultScreen(x11.display);
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (XRRQueryExtension(x11.display, &eventBase, &errorBase) &&
@@ -196,8 +197,7 @@ uint64_t X11WindowOf(SDL_Window* window) {
 }
 
 bool WatchX11Window(uint64_t id) {
-    if (!x11.display) x11.display = XOpenDisplay(nullptr);
-    if (!x11.display || id == 0) return false;
+    if (!OpenDisplay() || id == 0) return false;
     x11.watched = static_cast<Window>(id);
     XSelectInput(x11.display, x11.watched, VisibilityChangeMask | StructureNotifyMask);
     XFlush(x11.display);
@@ -216,6 +216,9 @@ X11WindowNews TakeX11WindowNews() {
         case UnmapNotify:
             news.mapChanged = true;
             news.mapped = event.type == MapNotify;
+            break;
+        case DestroyNotify:
+            news.destroyed = true;
             break;
         case VisibilityNotify:
             news.visibilityChanged = true;

@@ -8,6 +8,7 @@
 #include <vector>
 
 struct SDL_Window;
+typedef struct _XDisplay Display;
 
 namespace vorla::host {
 
@@ -28,11 +29,9 @@ ForeignWindowInfo InspectForeignWindow(uint64_t* id);
 enum class ForeignWindowState { Gone, Hidden, Viewable };
 ForeignWindowState QueryForeignWindow(uint64_t id, int* width = nullptr, int* height = nullptr);
 
-// Installs an X error handler that records errors instead of ending the process, so that a
-// window destroyed by its owner makes the saver end cleanly. Call after SDL's video init.
-void InstallX11ErrorRecorder();
-// True once an X error about a window or drawable arrived since InstallX11ErrorRecorder.
-bool X11WindowErrorSeen();
+// This module's own connection to DISPLAY (opened when needed); null, and *why set, when it cannot
+// be opened.
+Display* OwnX11Display(std::string* why);
 
 // A monitor's area on its X screen, in pixels.
 struct MonitorArea {
@@ -46,8 +45,9 @@ struct MonitorArea {
 // The X screen that DISPLAY names (":0.1" is screen 1), or -1 without an X display.
 int DisplayScreenNumber();
 // The active RandR 1.5 monitors of that screen in RandR's order (the primary one first where the
-// server says so); the whole screen as one monitor where RandR lists none.
-std::vector<MonitorArea> ScreenMonitors();
+// server says so); the whole screen as one monitor where RandR lists none. Empty (and *why set) when
+// the display cannot be asked.
+std::vector<MonitorArea> ScreenMonitors(std::string* why);
 // The smallest area that covers every monitor.
 MonitorArea CoverOf(const std::vector<MonitorArea>& monitors);
 
@@ -73,6 +73,7 @@ uint64_t X11WindowOf(SDL_Window* window);
 bool WatchX11Window(uint64_t id);
 // What the X server said about the watched window since the last call (without waiting).
 struct X11WindowNews {
+    bool destroyed = false; // by another client
     bool mapChanged = false;
     bool mapped = false;
     bool visibilityChanged = false;
