@@ -28,7 +28,7 @@ for gl in --no-gl --gl; do
 done
 
 # The owner resizes its preview window and destroys it straight after (xscreensaver's settings
-# dialog closing while it relayouts): the saver is then making its presenter for the new size.
+# dialog closing while it relayouts), while the saver makes its presenter for the new size.
 runs=${X_ERRORS_RUNS:-8}
 for gl in --no-gl --gl; do
     for run in $(seq "$runs"); do
@@ -38,7 +38,10 @@ for gl in --no-gl --gl; do
         for _ in $(seq 30); do grep -q "started:" "$WORK/$label.log" && break; sleep 0.1; done
         grep -q "started:" "$WORK/$label.log" || fail "$label: did not start"
         xdotool windowsize "$WINDOW" $((400 + run * 10)) $((300 + run * 10))
-        sleep "0.0$((run % 4 * 2))"
+        # Destroyed while the saver starts afresh at the new size, at a few moments of it.
+        for _ in $(seq 100); do grep -q "resized to" "$WORK/$label.log" && break; sleep 0.01; done
+        delays=(0 0.005 0.01 0.02 0.05)
+        sleep "${delays[run % 5]}"
         if [ $((run % 2)) = 0 ]; then xdotool windowclose "$WINDOW"; else kill "$HELPER"; fi
         expect_quiet_end "$label" "$WORK/$label.log"
     done

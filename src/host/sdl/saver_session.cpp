@@ -323,9 +323,11 @@ void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
 // ---- Full screen ----
 // -s covers every monitor of the X screen that DISPLAY names (as the saver covers the whole virtual
 // screen on Windows), or with --monitor N that monitor alone. Where that area is one of SDL's own
-// displays on the first screen, SDL's full-screen window serves, so that window managers know it; any
-// other area (another X screen, several monitors, part of a screen) gets a cover window of our own.
-// Without X11 (Wayland) the monitors are SDL's displays, and each is covered on its own.
+// displays on the first screen and a window manager runs, SDL's full-screen window serves, so that
+// the window manager knows it; any other area (another X screen, several monitors, part of a screen),
+// or any area without a window manager (where SDL waits 100 ms for one to answer its full-screen
+// request), gets a cover window of our own. Without X11 (Wayland) the monitors are SDL's displays,
+// and the first one is covered unless --monitor names another.
 
 void Session::OpenFullScreenWindow() {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -362,7 +364,7 @@ void Session::OpenFullScreenWindow() {
     int sdlDisplay = -1;
     if (!x11) {
         sdlDisplay = line.monitor >= 0 ? line.monitor : 0;
-    } else if (DisplayScreenNumber() == 0) {
+    } else if (DisplayScreenNumber() == 0 && WindowManagerRuns()) {
         for (int i = 0; i < SDL_GetNumVideoDisplays() && sdlDisplay < 0; ++i) {
             SDL_Rect b{};
             if (SDL_GetDisplayBounds(i, &b) == 0 && MonitorArea{b.x, b.y, b.w, b.h} == area) sdlDisplay = i;
@@ -619,6 +621,7 @@ void Session::PresentIfDue(bool force) {
     const Uint32 now = SDL_GetTicks();
     if (!force && static_cast<int32_t>(now - nextPresent) < 0) return;
     presenter->Present(emu::ViewScreen(), pending);
+    if (presenter->Stats().frames == 1) Debug("first frame presented"); // bench/presenter/startup.sh
     pending = emu::ScreenChanges{};
     redraw = false;
     nextPresent = now + frameMs;
@@ -659,6 +662,12 @@ void Session::Run() {
                                                   : ClosePolicy::Never);
     const POINT cursor = StartCursorPosition();
     Debug("cursor at " + std::to_string(cursor.x) + "," + std::to_string(cursor.y));
+    // Movements count from where the pointer rests at the start: a window of our own that the
+    // pointer did not enter (a cover window) hears of no motion before the user moves.
+    if (line.mode == RunMode::FullScreen) {
+        Closing.origin = cursor;
+        Closing.haveOrigin = true;
+    }
     if (line.mode == RunMode::FullScreen) SDL_ShowCursor(SDL_DISABLE);
 
     if (windowGone) {

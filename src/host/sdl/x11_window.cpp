@@ -111,6 +111,13 @@ std::vector<MonitorArea> ScreenMonitors(std::string* why) {
     return monitors;
 }
 
+bool WindowManagerRuns() {
+    if (!OpenDisplay()) return false;
+    XWindowAttributes root;
+    if (!XGetWindowAttributes(x11.display, DefaultRootWindow(x11.display), &root)) return false;
+    return (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
 MonitorArea CoverOf(const std::vector<MonitorArea>& monitors) {
     if (monitors.empty()) return MonitorArea{};
     int left = monitors[0].x, top = monitors[0].y;

@@ -48,6 +48,8 @@ int DisplayScreenNumber();
 // server says so); the whole screen as one monitor where RandR lists none. Empty (and *why set) when
 // the display cannot be asked.
 std::vector<MonitorArea> ScreenMonitors(std::string* why);
+// Whether a window manager runs on DISPLAY's screen (a client redirects the root's children).
+bool WindowManagerRuns();
 // The smallest area that covers every monitor.
 MonitorArea CoverOf(const std::vector<MonitorArea>& monitors);
 
