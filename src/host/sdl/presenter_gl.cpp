@@ -4,11 +4,11 @@
 // against libGL.
 #include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
+#include "host/sdl/sdl_x11.h"
 #include "host/x11/gl_probe.h"
 #include "host/x11/x_errors.h"
 
 #include <SDL_opengl.h>
-#include <SDL_syswm.h>
 
 namespace vorla::host {
 namespace {
@@ -270,11 +270,7 @@ std::unique_ptr<Presenter> CreateGlPresenter(SDL_Window* window, int width, int 
         return nullptr;
     }
     // A server may refuse the context with an X error (indirect rendering): the attempt fails then.
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    Display* display =
-        SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11 ? info.info.x11.display : nullptr;
-    XErrorTrap trap(display);
+    XErrorTrap trap(X11OfSdlWindow(window).display);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context && trap.Failed()) {
         SDL_GL_DeleteContext(context);

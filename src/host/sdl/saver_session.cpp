@@ -4,21 +4,21 @@
 #include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
 #include "host/sdl/saver_window_cycle.h"
-#include "host/sdl/presenter_x11_image.h"
 #include "host/sdl/settings_overrides.h"
 #include "host/sdl/show_gate.h"
 #include "host/sdl/timer_catch_up.h"
 #include "host/sdl/wayland_seat.h"
-#include "host/sdl/x11_window.h"
+#include "host/sdl/sdl_x11.h"
 #include "host/x11/gl_probe.h"
 #include "host/x11/lost_connection.h"
+#include "host/x11/presenter_x11_image.h"
+#include "host/x11/x11_window.h"
 #include "host/x11/x_errors.h"
 #include "platform/win32.h"
 #include "resources/saver_icon.h"
 #include "saver/saver_shell.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
@@ -166,9 +166,11 @@ void Session::OpenPresenter() {
     if (DisplayHasTooFewColours(window, &why)) throw SessionFailure("cannot draw on this display: " + why);
     if (line.colourMap) {
         why = colourMapWhy;
+        const SdlX11 x11 = X11OfSdlWindow(window);
+        if (why.empty() && !x11.display) why = "not an X11 window";
         if (why.empty())
-            presenter =
-                CreateX11ColourMapPresenter(window, width, height, line.mode == RunMode::FullScreen, &why);
+            presenter = CreateX11ColourMapPresenter(x11.display, x11.window, width, height,
+                                                    line.mode == RunMode::FullScreen, &why);
         // The saver still runs, and says why the colours are not the X server's to look up.
         if (!presenter && !colourMapRefusalSaid)
             std::fprintf(stderr, "vorla: --colour-map: %s; looking the colours up on the CPU\n", why.c_str());
@@ -294,7 +296,8 @@ unsigned long Session::ColourMapVisual() {
         colourMapWhy = std::string("SDL's ") + (driver ? driver : "") + " driver is not X11";
         return 0;
     }
-    const unsigned long visual = ColourMapVisualId(&colourMapWhy);
+    Display* display = OwnX11Display(&colourMapWhy);
+    const unsigned long visual = display ? ColourMapVisualId(display, &colourMapWhy) : 0;
     if (visual) glFlag = 0;
     return visual;
 }
@@ -385,10 +388,7 @@ void Session::OpenFullScreenWindow() {
     TakeX11Window(coverWindow);
     if (windowGone) return;
     if (!window) throw SessionFailure(std::string("cannot use the full-screen window: ") + SDL_GetError());
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-        TakeCoverWindowInput(info.info.x11.display, coverWindow);
+    if (Display* sdlDisplay = X11OfSdlWindow(window).display) TakeCoverWindowInput(sdlDisplay, coverWindow);
     width = area.width;
     height = area.height;
 }
@@ -693,7 +693,7 @@ void Session::Run() {
         if (watching) {
             // Wake for the saver's timers, a due present and the X server only, cheaply, and ask
             // SDL for its events when the X server sent some (or a signal came), and now and then.
-            const bool input = WaitForX11(window, static_cast<int>(WaitTime()));
+            const bool input = WaitForX11(X11OfSdlWindow(window).display, static_cast<int>(WaitTime()));
             const Uint32 now = SDL_GetTicks();
             if (input || static_cast<int32_t>(now - nextPump) >= 0) {
                 while (!Closing.closeRequested && SDL_PollEvent(&event)) HandleEvent(event);

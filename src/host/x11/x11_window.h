@@ -1,14 +1,15 @@
-// The few direct X11 questions the saver asks about windows it did not create (a preview window,
-// xscreensaver's window, the root window): SDL cannot tell whether such a window exists without
-// failing in ways that end the process.
+// The saver's own X11 connection and what it does with it: the direct questions about windows it did
+// not create (a preview window, xscreensaver's window, the root window), which SDL cannot ask
+// without failing in ways that end the process; the monitors; the cover window of full screen; and
+// whether the saver's window can be seen. No SDL here: the SDL host hands over its own connection
+// and window ids where they are needed.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct SDL_Window;
-typedef struct _XDisplay Display;
+#include <X11/Xlib.h>
 
 namespace vorla::host {
 
@@ -56,20 +57,18 @@ MonitorArea CoverOf(const std::vector<MonitorArea>& monitors);
 // A window of the saver's own covering area of DISPLAY's screen: borderless and above every other
 // window (override-redirect, as screen savers' windows are), mapped and raised; 0 when it cannot be
 // made. For places that SDL cannot put a full-screen window: another X screen, part of a screen, or
-// several monitors at once.
+// several monitors at once; and for a screen without a window manager to answer SDL's request.
 // visualId, when not 0, is the visual the window is made with (--colour-map's DirectColor visual).
 uint64_t CreateCoverWindow(const MonitorArea& area, unsigned long visualId = 0);
 void DestroyCoverWindow(uint64_t window);
 // Makes the X connection sdlDisplay (SDL's own) hear the cover window's input, and takes the keyboard
 // and pointer so that they reach it under a window manager as well.
-void TakeCoverWindowInput(void* sdlDisplay, uint64_t window);
+void TakeCoverWindowInput(Display* sdlDisplay, uint64_t window);
 
 void CloseX11();
 
 // ---- Whether the saver's window can be seen, as the X server tells this module's own connection.
 
-// The X11 id of an SDL window, or 0 when it is not an X11 window (Wayland).
-uint64_t X11WindowOf(SDL_Window* window);
 // Asks the X server to tell this connection when window id is mapped or unmapped and when it becomes
 // fully covered or visible again; opens the connection when needed. False when that fails.
 bool WatchX11Window(uint64_t id);
@@ -82,10 +81,10 @@ struct X11WindowNews {
     bool fullyObscured = false;
 };
 X11WindowNews TakeX11WindowNews();
-// Sleeps up to timeoutMs until the X server has something for SDL's connection of window or for
-// this module's own; true when SDL's connection has, or a signal came (so SDL's events are worth
+// Sleeps up to timeoutMs until the X server has something for the connection sdlDisplay (SDL's) or
+// for this module's own; true when SDL's connection has, or a signal came (so SDL's events are worth
 // pumping). A cheaper wait than SDL's own while nothing is shown: one poll, no event pumping.
-bool WaitForX11(SDL_Window* window, int timeoutMs);
+bool WaitForX11(Display* sdlDisplay, int timeoutMs);
 // Whether the monitor is blanked by its power saving (DPMS standby, suspend or off): one round trip;
 // false when the X server has no DPMS or none is watched yet.
 bool MonitorBlankedByDpms();

@@ -1,7 +1,5 @@
-#include "host/sdl/x11_window.h"
+#include "host/x11/x11_window.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/dpms.h>
@@ -177,8 +175,7 @@ void DestroyCoverWindow(uint64_t window) {
     XSync(x11.display, False);
 }
 
-void TakeCoverWindowInput(void* sdlDisplay, uint64_t window) {
-    auto* display = static_cast<Display*>(sdlDisplay);
+void TakeCoverWindowInput(Display* display, uint64_t window) {
     const Window w = static_cast<Window>(window);
     XSelectInput(display, w,
                  KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
@@ -194,13 +191,6 @@ void CloseX11() {
     x11.display = nullptr;
     x11.watched = 0;
     x11.dpms = -1;
-}
-
-uint64_t X11WindowOf(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-    return static_cast<uint64_t>(info.info.x11.window);
 }
 
 bool WatchX11Window(uint64_t id) {
@@ -238,11 +228,8 @@ X11WindowNews TakeX11WindowNews() {
     return news;
 }
 
-bool WaitForX11(SDL_Window* window, int timeoutMs) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-    Display* sdlDisplay = info.info.x11.display;
+bool WaitForX11(Display* sdlDisplay, int timeoutMs) {
+    if (!sdlDisplay) return true;
     XFlush(sdlDisplay);
     if (XEventsQueued(sdlDisplay, QueuedAlready) > 0) return true;
     pollfd fds[2] = {{ConnectionNumber(sdlDisplay), POLLIN, 0}, {-1, POLLIN, 0}};

@@ -5,12 +5,11 @@
 // - the X server's lookup (--colour-map), on a DirectColor visual: index i is sent once, as the pixel
 //   whose three channels are all i, and the window's own colour map gives each such pixel its colour.
 //   A palette change rewrites the 256 cells (3 KB) and re-sends nothing; drawn rows alone are sent.
-#include "host/sdl/presenter_x11_image.h"
+#include "host/x11/presenter_x11_image.h"
 
 #include "host/recolour/recolour.h"
 #include "host/x11/x_errors.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -258,23 +257,18 @@ class X11ImagePresenter final : public Presenter {
     Colormap previousColourMap_ = 0;
 };
 
-// The window's visual and its attributes, or null (and *why set) when it is not an X11 window.
+// The window's visual and its attributes; false (and *why set) when they cannot be read.
 struct X11Target {
     Display* display = nullptr;
     Window window = 0;
     XWindowAttributes attributes{};
 };
 
-bool ReadTarget(SDL_Window* window, X11Target* target, std::string* why) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        *why = "not an X11 window";
-        return false;
-    }
-    target->display = info.info.x11.display;
-    target->window = info.info.x11.window;
-    if (!XGetWindowAttributes(target->display, target->window, &target->attributes) ||
+bool ReadTarget(Display* display, Window window, X11Target* target, std::string* why) {
+    target->display = display;
+    target->window = window;
+    XErrorTrap trap(display);
+    if (!XGetWindowAttributes(display, window, &target->attributes) || trap.Failed() ||
         !target->attributes.visual) {
         *why = "cannot read the window's visual";
         return false;
@@ -284,31 +278,25 @@ bool ReadTarget(SDL_Window* window, X11Target* target, std::string* why) {
 
 } // namespace
 
-bool DisplayHasTooFewColours(SDL_Window* window, std::string* why) {
-    const Uint32 format = SDL_GetWindowPixelFormat(window);
-    if (format != SDL_PIXELFORMAT_UNKNOWN &&
-        (SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BITSPERPIXEL(format) < 15)) {
-        *why = TooFewColoursReason(SDL_BITSPERPIXEL(format));
-        return true;
-    }
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) || !attributes.visual)
-        return false;
-    const int visualClass = attributes.visual->c_class;
-    if ((visualClass == TrueColor || visualClass == DirectColor) && attributes.depth >= 15) return false;
-    *why = TooFewColoursReason(attributes.depth);
+std::string TooFewColoursReason(int bitsPerPixel) {
+    return "the display has " + std::to_string(bitsPerPixel) +
+           " bits per pixel, and the saver needs a true-colour display of 15 bits or more";
+}
+
+bool VisualHasTooFewColours(Display* display, Window window, std::string* why) {
+    X11Target target;
+    std::string unread;
+    if (!ReadTarget(display, window, &target, &unread)) return false;
+    const int visualClass = target.attributes.visual->c_class;
+    if ((visualClass == TrueColor || visualClass == DirectColor) && target.attributes.depth >= 15) return false;
+    *why = TooFewColoursReason(target.attributes.depth);
     return true;
 }
 
-std::unique_ptr<Presenter> CreateX11ImagePresenter(SDL_Window* window, int width, int height,
+std::unique_ptr<Presenter> CreateX11ImagePresenter(Display* display, Window id, int width, int height,
                                                    std::string* why) {
     X11Target target;
-    if (!ReadTarget(window, &target, why)) return nullptr;
-    Display* display = target.display;
-    const Window id = target.window;
+    if (!ReadTarget(display, id, &target, why)) return nullptr;
     const XWindowAttributes& attributes = target.attributes;
     Visual* visual = attributes.visual;
     if ((visual->c_class != TrueColor && visual->c_class != DirectColor) || attributes.depth < 15) {
@@ -341,12 +329,7 @@ bool ColourMapVisualFits(const Visual* visual, int depth) {
 
 } // namespace
 
-unsigned long ColourMapVisualId(std::string* why) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        *why = "cannot open the X display";
-        return 0;
-    }
+unsigned long ColourMapVisualId(Display* display, std::string* why) {
     const int screen = DefaultScreen(display);
     XVisualInfo wanted{};
     wanted.screen = screen;
@@ -360,15 +343,14 @@ unsigned long ColourMapVisualId(std::string* why) {
                 ColourMapVisualFits(visuals[i].visual, visuals[i].depth))
                 id = visuals[i].visualid;
     if (visuals) XFree(visuals);
-    XCloseDisplay(display);
     if (!id) *why = "the X screen has no DirectColor visual with 256 cells of 8 bits or more per channel";
     return id;
 }
 
-std::unique_ptr<Presenter> CreateX11ColourMapPresenter(SDL_Window* window, int width, int height,
-                                                       bool install, std::string* why) {
+std::unique_ptr<Presenter> CreateX11ColourMapPresenter(Display* display, Window window, int width,
+                                                       int height, bool install, std::string* why) {
     X11Target target;
-    if (!ReadTarget(window, &target, why)) return nullptr;
+    if (!ReadTarget(display, window, &target, why)) return nullptr;
     const XWindowAttributes& attributes = target.attributes;
     if (!ColourMapVisualFits(attributes.visual, attributes.depth)) {
         *why = "the window's visual is not DirectColor with 256 cells of 8 bits or more per channel";
