@@ -29,8 +29,9 @@ wait "$XVFB" 2>/dev/null
 
 start_xvfb 640x480x24
 # How many descriptors the saver inherits depends on who started the test: the limit that lets SDL
-# open its connection but not the saver's own is found by trying a few.
-if command -v prlimit >/dev/null; then
+# open its connection but not the saver's own is found by trying a few. (A sanitizer's checks need
+# descriptors of their own, and fail falsely without them.)
+if command -v prlimit >/dev/null && ! ldd "$VORLA" | grep -q libasan; then
     PATTERN="cannot read the monitors: .*Too many open files"
     seen=""
     for n in 4 5 6 7 8 9 10 11 12; do
