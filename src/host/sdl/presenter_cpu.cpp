@@ -7,7 +7,7 @@
 #include "host/sdl/presenter.h"
 #include "host/sdl/sdl_x11.h"
 #include "host/x11/presenter_x11_image.h"
-#include "host/recolour/recolour.h"
+#include "present/recolour.h"
 
 #include <algorithm>
 #include <chrono>

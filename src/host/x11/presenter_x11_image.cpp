@@ -7,8 +7,8 @@
 //   A palette change rewrites the 256 cells (3 KB) and re-sends nothing; drawn rows alone are sent.
 #include "host/x11/presenter_x11_image.h"
 
-#include "host/recolour/recolour.h"
 #include "host/x11/x_errors.h"
+#include "present/recolour.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
