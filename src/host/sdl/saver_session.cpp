@@ -94,7 +94,10 @@ struct Session {
     bool colourMapRefusalSaid = false; // once, not again at every resize
     std::unique_ptr<Presenter> presenter;
     HWND saverWindow = nullptr;
-    uint64_t coverWindow = 0; // a full-screen window of our own (X11), 0 when SDL made the window
+    // A window of our own (X11: full screen's cover window, or -w's window of the colour-map visual)
+    // that SDL took over; 0 when SDL made the window.
+    uint64_t ownWindow = 0;
+    unsigned long colourMapVisual = 0; // --colour-map: the visual of our own window (ColourMapVisual)
     int fullScreenWidth = 0;  // the area the full-screen window covers
     int fullScreenHeight = 0;
     bool sizeChanged = false; // the window said it changed size; checked once its events are read
@@ -154,7 +157,7 @@ Session::~Session() {
     presenter.reset();
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
-    DestroyCoverWindow(coverWindow);
+    DestroyOwnWindow(ownWindow);
 }
 
 void Session::OpenPresenter() {
@@ -169,7 +172,7 @@ void Session::OpenPresenter() {
         const SdlX11 x11 = X11OfSdlWindow(window);
         if (why.empty() && !x11.display) why = "not an X11 window";
         if (why.empty())
-            presenter = CreateX11ColourMapPresenter(x11.display, x11.window, width, height,
+            presenter = CreateX11ColourMapPresenter(x11.display, x11.window, width, height, OwnWindowColourMap(),
                                                     line.mode == RunMode::FullScreen, &why);
         // The saver still runs, and says why the colours are not the X server's to look up.
         if (!presenter && !colourMapRefusalSaid)
@@ -267,7 +270,7 @@ Uint32 Session::GlWindowWanted() {
 // The X11 window the saver draws in (0 without X11).
 uint64_t Session::OwnX11Window() const {
     if (foreign) return windowId;
-    if (coverWindow) return coverWindow;
+    if (ownWindow) return ownWindow;
     return window ? X11WindowOf(window) : 0;
 }
 
@@ -287,8 +290,8 @@ void Session::CheckX11Errors() {
 }
 
 // --colour-map: the DirectColor visual a window of the saver's own is made with (and then without
-// OpenGL), for the X server's lookup needs it from the start; 0 without the flag, or with colourMapWhy
-// saying why there is none.
+// OpenGL), for the X server's lookup needs it from the start, and with it the colour map
+// (x11_window.h); 0 without the flag, or with colourMapWhy saying why there is none.
 unsigned long Session::ColourMapVisual() {
     if (!line.colourMap) return 0;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -303,11 +306,18 @@ unsigned long Session::ColourMapVisual() {
 }
 
 void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
-    const unsigned long visual = ColourMapVisual();
-    if (visual) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
+    if (colourMapVisual) {
+        // A window of the colour-map visual is ours, made with its colour map in one place.
+        ownWindow = CreateManagedWindow(w, h, colourMapVisual);
+        if (!ownWindow) throw SessionFailure("cannot create a window of the DirectColor visual");
+        TakeX11Window(ownWindow);
+        if (windowGone) return;
+        if (!window) throw SessionFailure(std::string("cannot use the window: ") + SDL_GetError());
+        if (Display* sdlDisplay = X11OfSdlWindow(window).display) TakeOwnWindowInput(sdlDisplay, ownWindow, false);
+        return;
+    }
     flags |= glFlag | SDL_WINDOW_ALLOW_HIGHDPI;
     window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags);
-    if (visual) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, "");
     if (!window && glFlag) {
         glFlag = 0;
         window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags & ~SDL_WINDOW_OPENGL);
@@ -328,8 +338,8 @@ void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
 // screen on Windows), or with --monitor N that monitor alone. Where that area is one of SDL's own
 // displays on the first screen and a window manager runs, SDL's full-screen window serves, so that
 // the window manager knows it; any other area (another X screen, several monitors, part of a screen),
-// or any area without a window manager (where SDL waits 100 ms for one to answer its full-screen
-// request), gets a cover window of our own. Without X11 (Wayland) the monitors are SDL's displays,
+// any area without a window manager (where SDL waits 100 ms for one to answer its full-screen
+// request), and --colour-map (whose window and colour map are ours) get a cover window of our own. Without X11 (Wayland) the monitors are SDL's displays,
 // and the first one is covered unless --monitor names another.
 
 void Session::OpenFullScreenWindow() {
@@ -367,7 +377,7 @@ void Session::OpenFullScreenWindow() {
     int sdlDisplay = -1;
     if (!x11) {
         sdlDisplay = line.monitor >= 0 ? line.monitor : 0;
-    } else if (DisplayScreenNumber() == 0 && WindowManagerRuns()) {
+    } else if (DisplayScreenNumber() == 0 && WindowManagerRuns() && !colourMapVisual) {
         for (int i = 0; i < SDL_GetNumVideoDisplays() && sdlDisplay < 0; ++i) {
             SDL_Rect b{};
             if (SDL_GetDisplayBounds(i, &b) == 0 && MonitorArea{b.x, b.y, b.w, b.h} == area) sdlDisplay = i;
@@ -383,12 +393,12 @@ void Session::OpenFullScreenWindow() {
     // SDL makes its OpenGL contexts for the first X screen's visuals: elsewhere they fail (and have
     // been seen to bring Xvfb down), so the window is drawn without OpenGL there.
     if (DisplayScreenNumber() != 0) glFlag = 0;
-    coverWindow = CreateCoverWindow(area, ColourMapVisual());
-    if (!coverWindow) throw SessionFailure("cannot create a window covering the screen");
-    TakeX11Window(coverWindow);
+    ownWindow = CreateCoverWindow(area, colourMapVisual);
+    if (!ownWindow) throw SessionFailure("cannot create a window covering the screen");
+    TakeX11Window(ownWindow);
     if (windowGone) return;
     if (!window) throw SessionFailure(std::string("cannot use the full-screen window: ") + SDL_GetError());
-    if (Display* sdlDisplay = X11OfSdlWindow(window).display) TakeCoverWindowInput(sdlDisplay, coverWindow);
+    if (Display* sdlDisplay = X11OfSdlWindow(window).display) TakeOwnWindowInput(sdlDisplay, ownWindow, true);
     width = area.width;
     height = area.height;
 }
@@ -415,6 +425,7 @@ void Session::MeasureOwnWindow() {
 
 void Session::OpenWindow() {
     glFlag = GlWindowWanted();
+    colourMapVisual = ColourMapVisual();
     if (!glFlag && !glWhy.empty()) Debug("a window without OpenGL: " + glWhy);
     if (line.mode == RunMode::InWindow) {
         windowId = line.root ? 0 : line.windowId;
@@ -685,7 +696,7 @@ void Session::Run() {
     }
     WatchVisibility();
     // A foreign window that is already on the screen will not announce itself again.
-    if ((foreign && QueryForeignWindow(windowId) == ForeignWindowState::Viewable) || coverWindow)
+    if ((foreign && QueryForeignWindow(windowId) == ForeignWindowState::Viewable) || ownWindow)
         EraseBackgroundOnce();
 
     while (!Closing.closeRequested && !windowGone) {
@@ -762,6 +773,7 @@ void Session::UpdateVisibility() {
     }
     if (!watching) return;
     const X11WindowNews news = TakeX11WindowNews();
+    if (news.closeAsked) Closing.closeRequested = true;
     if (news.destroyed) {
         Debug("the window was destroyed by another client");
         windowGone = true;

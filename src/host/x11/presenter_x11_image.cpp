@@ -61,11 +61,9 @@ class X11ImagePresenter final : public Presenter {
           blue_(blue) {}
 
     ~X11ImagePresenter() override {
-        if (colourMap_) {
-            // The window gets back the colour map it had; the server then installs the default again.
-            XSetWindowColormap(display_, window_, previousColourMap_);
-            XFreeColormap(display_, colourMap_);
-        }
+        // The map is the window's own and lives as long as the window; the server installs the
+        // default map again once it is no longer installed.
+        if (installed_) XUninstallColormap(display_, colourMap_);
         if (image_) {
             if (shared_) {
                 XShmDetach(display_, &segment_);
@@ -92,20 +90,14 @@ class X11ImagePresenter final : public Presenter {
         return true;
     }
 
-    // The X server's lookup: the window gets a colour map of its own, all of whose cells are ours,
-    // and shows it (install: also installs it, as a full-screen saver may, for the screen is its own).
-    bool UseColourMap(Visual* visual, Window root, Colormap current, bool install, std::string* why) {
-        colourMap_ = XCreateColormap(display_, root, visual, AllocAll);
-        if (!colourMap_) {
-            *why = "the X server gave no colour map";
-            return false;
-        }
-        previousColourMap_ = current;
-        XSetWindowColormap(display_, window_, colourMap_);
+    // The X server's lookup: the window's colour map, all of whose cells are ours, gets the colours
+    // (install: the map is also installed, as a full-screen saver may, for the screen is its own).
+    void UseColourMap(Colormap cells, bool install) {
+        colourMap_ = cells;
         if (install) XInstallColormap(display_, colourMap_);
+        installed_ = install;
         for (uint32_t i = 0; i < 256; ++i)
             table_[i] = (i << red_.shift) | (i << green_.shift) | (i << blue_.shift);
-        return true;
     }
 
     const char* Name() const override {
@@ -254,7 +246,7 @@ class X11ImagePresenter final : public Presenter {
     bool shown_ = false;
     uint32_t table_[256] = {};
     Colormap colourMap_ = 0; // the X server's lookup: the window's own colour map
-    Colormap previousColourMap_ = 0;
+    bool installed_ = false;
 };
 
 // The window's visual and its attributes; false (and *why set) when they cannot be read.
@@ -348,7 +340,8 @@ unsigned long ColourMapVisualId(Display* display, std::string* why) {
 }
 
 std::unique_ptr<Presenter> CreateX11ColourMapPresenter(Display* display, Window window, int width,
-                                                       int height, bool install, std::string* why) {
+                                                       int height, Colormap cells, bool install,
+                                                       std::string* why) {
     X11Target target;
     if (!ReadTarget(display, window, &target, why)) return nullptr;
     const XWindowAttributes& attributes = target.attributes;
@@ -356,12 +349,15 @@ std::unique_ptr<Presenter> CreateX11ColourMapPresenter(Display* display, Window 
         *why = "the window's visual is not DirectColor with 256 cells of 8 bits or more per channel";
         return nullptr;
     }
+    if (!cells || attributes.colormap != cells) {
+        *why = "the window has no colour map of its own whose cells the saver may write";
+        return nullptr;
+    }
     auto presenter = std::make_unique<X11ImagePresenter>(
         target.display, target.window, width, height, ChannelOf(attributes.visual->red_mask),
         ChannelOf(attributes.visual->green_mask), ChannelOf(attributes.visual->blue_mask));
     if (!presenter->Open(attributes.visual, attributes.depth, why)) return nullptr;
-    if (!presenter->UseColourMap(attributes.visual, attributes.root, attributes.colormap, install, why))
-        return nullptr;
+    presenter->UseColourMap(cells, install);
     return presenter;
 }
 

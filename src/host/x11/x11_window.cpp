@@ -19,7 +19,9 @@ struct X11State {
     Display* display = nullptr;
     Window watched = 0;
     int dpms = -1;               // unknown, 0 no, 1 yes
-    Colormap coverColourMap = 0; // the cover window's own map, when it has a visual of its own
+    Colormap ownColourMap = 0;         // the own window's map, when it has a visual of its own
+    bool ownColourMapWritable = false; // all of its cells are the saver's (DirectColor)
+    Atom deleteWindow = 0;             // WM_DELETE_WINDOW, once a managed window asks for it
     std::string openError;       // why the connection could not be opened
 };
 X11State x11;
@@ -129,18 +131,22 @@ MonitorArea CoverOf(const std::vector<MonitorArea>& monitors) {
     return MonitorArea{left, top, right - left, bottom - top};
 }
 
-uint64_t CreateCoverWindow(const MonitorArea& area, unsigned long visualId) {
+namespace {
+
+// Every window of the saver's own is made here, and with it the one colour map the saver makes: a
+// visual other than the root's needs a colour map of its own, and a DirectColor one (--colour-map)
+// gets all of its cells, for the X server's lookup to write them (OwnWindowColourMap).
+Window MakeOwnWindow(const MonitorArea& area, unsigned long visualId, bool overrideRedirect) {
     if (!OpenDisplay() || area.width <= 0 || area.height <= 0) return 0;
     const int screen = DefaultScreen(x11.display);
     const Window root = RootWindow(x11.display, screen);
     XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
+    attributes.override_redirect = overrideRedirect ? True : False;
     attributes.background_pixel = BlackPixel(x11.display, screen);
     unsigned long mask = CWOverrideRedirect | CWBackPixel;
     Visual* visual = CopyFromParent;
     int depth = CopyFromParent;
     if (visualId) {
-        // A visual other than the root's needs a colour map and a border pixel of its own.
         XVisualInfo wanted{};
         wanted.visualid = visualId;
         int count = 0;
@@ -148,9 +154,11 @@ uint64_t CreateCoverWindow(const MonitorArea& area, unsigned long visualId) {
         if (!info || count == 0) return 0;
         visual = info->visual;
         depth = info->depth;
+        const bool allCells = info->c_class == DirectColor;
         XFree(info);
-        x11.coverColourMap = XCreateColormap(x11.display, root, visual, AllocNone);
-        attributes.colormap = x11.coverColourMap;
+        x11.ownColourMap = XCreateColormap(x11.display, root, visual, allCells ? AllocAll : AllocNone);
+        x11.ownColourMapWritable = allCells;
+        attributes.colormap = x11.ownColourMap;
         attributes.background_pixel = 0;
         attributes.border_pixel = 0;
         mask |= CWColormap | CWBorderPixel;
@@ -162,24 +170,56 @@ uint64_t CreateCoverWindow(const MonitorArea& area, unsigned long visualId) {
     XStoreName(x11.display, window, "Kel Vorla");
     XClassHint hint{const_cast<char*>("vorla"), const_cast<char*>("vorla")};
     XSetClassHint(x11.display, window, &hint);
+    return window;
+}
+
+} // namespace
+
+uint64_t CreateCoverWindow(const MonitorArea& area, unsigned long visualId) {
+    const Window window = MakeOwnWindow(area, visualId, true);
+    if (!window) return 0;
     XMapRaised(x11.display, window);
     XSync(x11.display, False);
     return window;
 }
 
-void DestroyCoverWindow(uint64_t window) {
+uint64_t CreateManagedWindow(int width, int height, unsigned long visualId) {
+    if (!OpenDisplay()) return 0;
+    const int screen = DefaultScreen(x11.display);
+    const MonitorArea area{(DisplayWidth(x11.display, screen) - width) / 2,
+                           (DisplayHeight(x11.display, screen) - height) / 2, width, height};
+    const Window window = MakeOwnWindow(area, visualId, false);
+    if (!window) return 0;
+    // The window manager's close button asks this connection (the window's creator).
+    x11.deleteWindow = XInternAtom(x11.display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(x11.display, window, &x11.deleteWindow, 1);
+    XMapRaised(x11.display, window);
+    XSync(x11.display, False);
+    return window;
+}
+
+unsigned long OwnWindowColourMap() {
+    return x11.ownColourMapWritable ? x11.ownColourMap : 0;
+}
+
+void DestroyOwnWindow(uint64_t window) {
     if (!x11.display || !window) return;
     XDestroyWindow(x11.display, static_cast<Window>(window));
-    if (x11.coverColourMap) XFreeColormap(x11.display, x11.coverColourMap);
-    x11.coverColourMap = 0;
+    if (x11.ownColourMap) XFreeColormap(x11.display, x11.ownColourMap);
+    x11.ownColourMap = 0;
+    x11.ownColourMapWritable = false;
     XSync(x11.display, False);
 }
 
-void TakeCoverWindowInput(Display* display, uint64_t window) {
+void TakeOwnWindowInput(Display* display, uint64_t window, bool grab) {
     const Window w = static_cast<Window>(window);
     XSelectInput(display, w,
                  KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                      ExposureMask | StructureNotifyMask | FocusChangeMask);
+    if (!grab) {
+        XSync(display, False);
+        return;
+    }
     XGrabKeyboard(display, w, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     XGrabPointer(display, w, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                  GrabModeAsync, None, None, CurrentTime);
@@ -216,6 +256,10 @@ X11WindowNews TakeX11WindowNews() {
             break;
         case DestroyNotify:
             news.destroyed = true;
+            break;
+        case ClientMessage:
+            if (x11.deleteWindow && static_cast<Atom>(event.xclient.data.l[0]) == x11.deleteWindow)
+                news.closeAsked = true;
             break;
         case VisibilityNotify:
             news.visibilityChanged = true;

@@ -57,13 +57,22 @@ MonitorArea CoverOf(const std::vector<MonitorArea>& monitors);
 // A window of the saver's own covering area of DISPLAY's screen: borderless and above every other
 // window (override-redirect, as screen savers' windows are), mapped and raised; 0 when it cannot be
 // made. For places that SDL cannot put a full-screen window: another X screen, part of a screen, or
-// several monitors at once; and for a screen without a window manager to answer SDL's request.
+// several monitors at once; for a screen without a window manager to answer SDL's request; and for
+// --colour-map.
 // visualId, when not 0, is the visual the window is made with (--colour-map's DirectColor visual).
 uint64_t CreateCoverWindow(const MonitorArea& area, unsigned long visualId = 0);
-void DestroyCoverWindow(uint64_t window);
-// Makes the X connection sdlDisplay (SDL's own) hear the cover window's input, and takes the keyboard
-// and pointer so that they reach it under a window manager as well.
-void TakeCoverWindowInput(Display* sdlDisplay, uint64_t window);
+// An ordinary window of the saver's own, width x height in the middle of the screen, that the window
+// manager frames and whose close button TakeX11WindowNews reports; for -w with a visual of its own.
+uint64_t CreateManagedWindow(int width, int height, unsigned long visualId);
+// The colour map made with the saver's own window of a DirectColor visual, all of whose cells the
+// saver may write (the X server's lookup); 0 when the window has no such map. The only colour map the
+// saver makes: it lives as long as the window.
+unsigned long OwnWindowColourMap();
+// Destroys a window of CreateCoverWindow or CreateManagedWindow, and its colour map.
+void DestroyOwnWindow(uint64_t window);
+// Makes the X connection sdlDisplay (SDL's own) hear the window's input; with grab also takes the
+// keyboard and pointer, so that they reach a full-screen window under a window manager as well.
+void TakeOwnWindowInput(Display* sdlDisplay, uint64_t window, bool grab);
 
 void CloseX11();
 
@@ -74,7 +83,8 @@ void CloseX11();
 bool WatchX11Window(uint64_t id);
 // What the X server said about the watched window since the last call (without waiting).
 struct X11WindowNews {
-    bool destroyed = false; // by another client
+    bool destroyed = false;  // by another client
+    bool closeAsked = false; // the window manager's close button (a managed window)
     bool mapChanged = false;
     bool mapped = false;
     bool visibilityChanged = false;
