@@ -98,7 +98,7 @@ struct Session {
     // that SDL took over; 0 when SDL made the window.
     uint64_t ownWindow = 0;
     unsigned long colourMapVisual = 0; // --colour-map: the visual of our own window (ColourMapVisual)
-    int fullScreenWidth = 0;  // the area the full-screen window covers
+    int fullScreenWidth = 0;           // the area the full-screen window covers
     int fullScreenHeight = 0;
     bool sizeChanged = false; // the window said it changed size; checked once its events are read
     bool erased = false;
@@ -172,8 +172,9 @@ void Session::OpenPresenter() {
         const SdlX11 x11 = X11OfSdlWindow(window);
         if (why.empty() && !x11.display) why = "not an X11 window";
         if (why.empty())
-            presenter = CreateX11ColourMapPresenter(x11.display, x11.window, width, height, OwnWindowColourMap(),
-                                                    line.mode == RunMode::FullScreen, &why);
+            presenter =
+                CreateX11ColourMapPresenter(x11.display, x11.window, width, height, OwnWindowColourMap(),
+                                            line.mode == RunMode::FullScreen, &why);
         // The saver still runs, and says why the colours are not the X server's to look up.
         if (!presenter && !colourMapRefusalSaid)
             std::fprintf(stderr, "vorla: --colour-map: %s; looking the colours up on the CPU\n", why.c_str());
@@ -235,11 +236,10 @@ void Session::AdoptForeignWindow() {
 // The emulated display has sides of at most emu::MaxScreenSide pixels (as do SDL's windows).
 void Session::CheckDisplaySize(int w, int h) const {
     if (w <= emu::MaxScreenSide && h <= emu::MaxScreenSide) return;
-    throw SessionFailure("the area to draw in is " + std::to_string(w) + "x" + std::to_string(h) +
-                             " pixels, beyond the saver's limit of " + std::to_string(emu::MaxScreenSide) +
-                             " pixels a side",
-                         line.mode == RunMode::FullScreen ? "try --monitor N, or -w"
-                                                          : "give it a smaller window, or try -w");
+    throw SessionFailure(
+        "the area to draw in is " + std::to_string(w) + "x" + std::to_string(h) +
+            " pixels, beyond the saver's limit of " + std::to_string(emu::MaxScreenSide) + " pixels a side",
+        line.mode == RunMode::FullScreen ? "try --monitor N, or -w" : "give it a smaller window, or try -w");
 }
 
 // SDL loads the OpenGL driver as soon as it makes a window for OpenGL, so whether the window is made
@@ -253,8 +253,9 @@ Uint32 Session::GlWindowWanted() {
     if (!display) return 0;
     if (!line.forceGl && !DirectRenderingPossible(display, &glWhy)) return 0;
     // The largest the saver draws on this screen (full screen; a window is smaller).
-    const GlProbeResult probe = ProbeGlInChild(DisplayWidth(display, DefaultScreen(display)),
-                                               DisplayHeight(display, DefaultScreen(display)), GlProbeTimeoutMs);
+    const GlProbeResult probe =
+        ProbeGlInChild(DisplayWidth(display, DefaultScreen(display)),
+                       DisplayHeight(display, DefaultScreen(display)), GlProbeTimeoutMs);
     if (!probe.works) {
         glWhy = probe.why;
         return 0;
@@ -313,7 +314,8 @@ void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
         TakeX11Window(ownWindow);
         if (windowGone) return;
         if (!window) throw SessionFailure(std::string("cannot use the window: ") + SDL_GetError());
-        if (Display* sdlDisplay = X11OfSdlWindow(window).display) TakeOwnWindowInput(sdlDisplay, ownWindow, false);
+        if (Display* sdlDisplay = X11OfSdlWindow(window).display)
+            TakeOwnWindowInput(sdlDisplay, ownWindow, false);
         return;
     }
     flags |= glFlag | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -339,8 +341,9 @@ void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
 // displays on the first screen and a window manager runs, SDL's full-screen window serves, so that
 // the window manager knows it; any other area (another X screen, several monitors, part of a screen),
 // any area without a window manager (where SDL waits 100 ms for one to answer its full-screen
-// request), and --colour-map (whose window and colour map are ours) get a cover window of our own. Without X11 (Wayland) the monitors are SDL's displays,
-// and the first one is covered unless --monitor names another.
+// request), and --colour-map (whose window and colour map are ours) get a cover window of our own.
+// Without X11 (Wayland) the monitors are SDL's displays, and the first one is covered unless
+// --monitor names another.
 
 void Session::OpenFullScreenWindow() {
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -673,9 +676,10 @@ void Session::Run() {
                                                   : ClosePolicy::Never);
     const POINT cursor = StartCursorPosition();
     Debug("cursor at " + std::to_string(cursor.x) + "," + std::to_string(cursor.y));
-    // Movements count from where the pointer rests at the start: a window of our own that the
-    // pointer did not enter (a cover window) hears of no motion before the user moves.
-    if (line.mode == RunMode::FullScreen) {
+    // Movements count from where the pointer rests at the start: a cover window of our own, which
+    // the pointer did not enter, hears of no motion before the user moves (SDL's own window gets one
+    // as the pointer enters it, and that one is the origin).
+    if (line.mode == RunMode::FullScreen && ownWindow) {
         Closing.origin = cursor;
         Closing.haveOrigin = true;
     }

@@ -60,7 +60,8 @@ template <typename F> F Symbol(void* library, const char* name) {
     void* gl = dlopen("libGL.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!gl) Report("no there is no OpenGL library (libGL.so.1)");
     auto chooseVisual = Symbol<XVisualInfo* (*)(Display*, int, int*)>(gl, "glXChooseVisual");
-    auto createContext = Symbol<GLXContext (*)(Display*, XVisualInfo*, GLXContext, Bool)>(gl, "glXCreateContext");
+    auto createContext =
+        Symbol<GLXContext (*)(Display*, XVisualInfo*, GLXContext, Bool)>(gl, "glXCreateContext");
     auto makeCurrent = Symbol<Bool (*)(Display*, GLXDrawable, GLXContext)>(gl, "glXMakeCurrent");
     auto getString = Symbol<const GLubyte* (*)(GLenum)>(gl, "glGetString");
     auto clear = Symbol<void (*)(GLbitfield)>(gl, "glClear");
@@ -68,7 +69,8 @@ template <typename F> F Symbol(void* library, const char* name) {
     auto swapBuffers = Symbol<void (*)(Display*, GLXDrawable)>(gl, "glXSwapBuffers");
     if (!chooseVisual || !createContext || !makeCurrent || !getString || !clear || !finish || !swapBuffers)
         Report("no the OpenGL library lacks GLX 1.2");
-    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8, None};
+    int attributes[] = {GLX_RGBA, GLX_DOUBLEBUFFER, GLX_RED_SIZE, 8, GLX_GREEN_SIZE, 8, GLX_BLUE_SIZE, 8,
+                        None};
     const int screen = DefaultScreen(display);
     XVisualInfo* visual = chooseVisual(display, screen, attributes);
     if (!visual) Report("no the X screen has no OpenGL visual");
@@ -111,8 +113,11 @@ bool DirectRenderingPossible(Display* display, std::string* why) {
         direct = direct || name == "DRI3" || name == "DRI2" || name == "NV-GLX";
     }
     if (names) XFreeExtensionList(names);
-    if (!glx) *why = "the X server has no GLX";
-    else if (!direct) *why = "the X server offers no direct rendering (no DRI2, DRI3 or NV-GLX), so OpenGL would render in software";
+    if (!glx)
+        *why = "the X server has no GLX";
+    else if (!direct)
+        *why = "the X server offers no direct rendering (no DRI2, DRI3 or NV-GLX), so OpenGL would render in "
+               "software";
     return glx && direct;
 }
 
@@ -141,7 +146,9 @@ GlProbeResult ProbeGlInChild(int width, int height, int timeoutMs) {
     std::string report;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     for (;;) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
         if (left <= 0) break;
         pollfd fd{fds[0], POLLIN, 0};
         const int ready = poll(&fd, 1, static_cast<int>(left));
@@ -165,11 +172,13 @@ GlProbeResult ProbeGlInChild(int width, int height, int timeoutMs) {
         result.works = report.rfind("ok ", 0) == 0;
         (result.works ? result.renderer : result.why) = report.substr(3);
     } else if (WIFSIGNALED(status) && WTERMSIG(status) != SIGKILL) {
-        result.why = std::string("the OpenGL driver crashed while making a context (") + strsignal(WTERMSIG(status)) + ")";
+        result.why = std::string("the OpenGL driver crashed while making a context (") +
+                     strsignal(WTERMSIG(status)) + ")";
     } else if (WIFSIGNALED(status)) {
         result.why = "the OpenGL driver gave no answer within " + std::to_string(timeoutMs) + " ms";
     } else {
-        result.why = "the OpenGL probe ended without an answer (exit status " + std::to_string(WEXITSTATUS(status)) + ")";
+        result.why = "the OpenGL probe ended without an answer (exit status " +
+                     std::to_string(WEXITSTATUS(status)) + ")";
     }
     return result;
 }

@@ -280,7 +280,8 @@ bool VisualHasTooFewColours(Display* display, Window window, std::string* why) {
     std::string unread;
     if (!ReadTarget(display, window, &target, &unread)) return false;
     const int visualClass = target.attributes.visual->c_class;
-    if ((visualClass == TrueColor || visualClass == DirectColor) && target.attributes.depth >= 15) return false;
+    if ((visualClass == TrueColor || visualClass == DirectColor) && target.attributes.depth >= 15)
+        return false;
     *why = TooFewColoursReason(target.attributes.depth);
     return true;
 }
@@ -339,9 +340,8 @@ unsigned long ColourMapVisualId(Display* display, std::string* why) {
     return id;
 }
 
-std::unique_ptr<Presenter> CreateX11ColourMapPresenter(Display* display, Window window, int width,
-                                                       int height, Colormap cells, bool install,
-                                                       std::string* why) {
+std::unique_ptr<Presenter> CreateX11ColourMapPresenter(Display* display, Window window, int width, int height,
+                                                       Colormap cells, bool install, std::string* why) {
     X11Target target;
     if (!ReadTarget(display, window, &target, why)) return nullptr;
     const XWindowAttributes& attributes = target.attributes;

@@ -21,9 +21,8 @@ std::unique_ptr<Presenter> CreateX11ImagePresenter(Display* display, Window wind
 // whose colour map is cells, all of whose cells the saver may write (x11_window.h's
 // OwnWindowColourMap): see presenter_x11_image.cpp. install also installs that map (full screen).
 // Null (and *why set) when the window is not such a window or the server refuses the image.
-std::unique_ptr<Presenter> CreateX11ColourMapPresenter(Display* display, Window window, int width,
-                                                       int height, Colormap cells, bool install,
-                                                       std::string* why);
+std::unique_ptr<Presenter> CreateX11ColourMapPresenter(Display* display, Window window, int width, int height,
+                                                       Colormap cells, bool install, std::string* why);
 // The id of a visual of display's default screen that can carry the X server's lookup (DirectColor,
 // at least 256 cells, every channel 8 bits or more; the screen's own depth first), for a window to be
 // created with; 0 (and *why set) when the screen has none.

@@ -18,11 +18,11 @@ namespace {
 struct X11State {
     Display* display = nullptr;
     Window watched = 0;
-    int dpms = -1;               // unknown, 0 no, 1 yes
+    int dpms = -1;                     // unknown, 0 no, 1 yes
     Colormap ownColourMap = 0;         // the own window's map, when it has a visual of its own
     bool ownColourMapWritable = false; // all of its cells are the saver's (DirectColor)
     Atom deleteWindow = 0;             // WM_DELETE_WINDOW, once a managed window asks for it
-    std::string openError;       // why the connection could not be opened
+    std::string openError;             // why the connection could not be opened
 };
 X11State x11;
 
