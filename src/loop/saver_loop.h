@@ -76,6 +76,7 @@ class SaverLoop {
     DWORD Now() const;
 
     // ---- what the host tells ----
+    // Without a presenter (the renderer, the page) the loop leaves the display's changes to the host.
     void SetPresenter(PresentFrame present);
     // The display's frame interval (1 ms at least).
     void SetFrameInterval(DWORD ms);
@@ -83,7 +84,7 @@ class SaverLoop {
     void SetVisible(bool visible);
     bool Visible() const { return visible_; }
     // Timers run only once the host started the saver (its first erase-background request); before
-    // that a step delivers nothing. Starting counts the timers' time from now.
+    // that a step delivers nothing. Each timer is then delivered from its own due tick on.
     void StartTimers();
     bool TimersStarted() const { return started_; }
     // Presents wait for FrameReady (a frame callback) once this is on.
@@ -103,8 +104,8 @@ class SaverLoop {
     // due and seen. now is the clock's now (live: as the clock source read it).
     StepResult Step(DWORD now);
     StepResult Step() { return Step(Now()); }
-    // Presents what changed now, if the picture can be seen, whatever the frame interval says
-    // (after a resize, the teardown's black window).
+    // Presents the picture now, if it can be seen, whatever the frame interval says (after a resize,
+    // the teardown's black window); with frame callbacks, still only when the surface is ready.
     bool PresentNow();
     // Milliseconds from now until result.wakeAt (0 when due), at most cap.
     static DWORD WaitMs(const StepResult& result, DWORD now, DWORD cap);
