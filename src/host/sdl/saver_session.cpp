@@ -7,7 +7,7 @@
 #include "host/sdl/presenter_x11_image.h"
 #include "host/sdl/settings_overrides.h"
 #include "host/sdl/show_gate.h"
-#include "host/sdl/wayland_seat.h"
+#include "host/wayland/wayland_seat.h"
 #include "host/sdl/x11_window.h"
 #include "host/x11/lost_connection.h"
 #include "loop/saver_loop.h"
