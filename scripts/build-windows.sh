@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 which=${1:-all}; shift || true
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VORLA_JOBS:-$(nproc 2>/dev/null || echo 2)} # VORLA_JOBS: how many compilers at once
 root=${VORLA_BUILD_ROOT:-build}
 
 build() { # build <dir> <toolchain> [cmake args...]
