@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds every release artifact into dist/: the Debian package, the Windows installer, a zip of
-# both Windows savers with README.txt and LICENSE.txt, the browser page (dist/web, where Emscripten
+# both Windows savers, vorla-render.exe, README.txt and LICENSE.txt, the browser page (dist/web, where Emscripten
 # is installed), and SHA256SUMS of them all.
 # Usage: scripts/package.sh [all|deb|windows]   (deb and windows remake only their part)
 # The same commit gives the same files, wherever it is checked out and whenever it is built: every
@@ -35,6 +35,8 @@ if [ "$what" != deb ]; then
     mkdir -p "$(dirname "$scr64")" "$(dirname "$scr32")"
     x86_64-w64-mingw32-strip -o "$scr64" build/win64/src/host/win32/vorla.scr
     i686-w64-mingw32-strip -o "$scr32" build/win32/src/host/win32/vorla.scr
+    render32=$PWD/$files/windows/vorla-render.exe
+    i686-w64-mingw32-strip -o "$render32" build/render32/src/tools/vorla-render.exe
     nsis=(makensis -V2 -WX -DSCR64="$scr64" -DSCR32="$scr32")
     "${nsis[@]}" -DOUTFILE="$PWD/$files/windows/vorla-$version-setup.exe" "$files/windows/vorla.nsi"
     rm -f dist/vorla-*-setup.exe dist/vorla-*-windows.zip
@@ -48,6 +50,7 @@ if [ "$what" != deb ]; then
     mkdir -p "$stage/$top/win64" "$stage/$top/win32"
     cp "$scr64" "$stage/$top/win64/vorla.scr"
     cp "$scr32" "$stage/$top/win32/vorla.scr"
+    cp "$render32" "$stage/$top/vorla-render.exe"
     cp "$files/windows/README.txt" "$files/windows/LICENSE.txt" "$stage/$top/"
     find "$stage/$top" -type d -exec chmod 755 {} + -o -type f -exec chmod 644 {} +
     find "$stage/$top" -exec touch -d "$date 12:00 UTC" {} +
