@@ -116,6 +116,17 @@ bool EnsureSection(HDC dc, int width, int height) {
     return true;
 }
 
+// The section is copied into the window's surface right after it is filled, so it is filled with
+// ordinary stores: it then stays in the cache for that copy (streaming stores would send it to memory
+// first, and the copy would read it back from there).
+vorla::host::RecolourKernel SectionKernel() {
+    using vorla::host::RecolourKernel;
+    static const RecolourKernel kernel = vorla::host::RecolourKernelAvailable(RecolourKernel::BytePermute)
+                                             ? RecolourKernel::BytePermute
+                                             : RecolourKernel::Scalar;
+    return kernel;
+}
+
 void DrawSection(HDC dc, const vorla::emu::ScreenView& view, int width, int height, int first, int rows) {
     if (!EnsureSection(dc, width, height)) {
         DrawLookup(dc, view, width, first, rows);
@@ -123,8 +134,8 @@ void DrawSection(HDC dc, const vorla::emu::ScreenView& view, int width, int heig
     }
     uint32_t lookup[256];
     BuildLookup(view, lookup);
-    vorla::host::RecolourRowsSingle(
-        view.indices, view.width, width, first, first + rows, lookup,
+    vorla::host::RecolourRowsWith(
+        SectionKernel(), view.indices, view.width, width, first, first + rows, lookup,
         reinterpret_cast<uint8_t*>(Presenter.sectionBits + static_cast<size_t>(first) * width), width * 4);
     ::BitBlt(dc, 0, first, width, rows, Presenter.sectionDC, 0, first, SRCCOPY);
 }
