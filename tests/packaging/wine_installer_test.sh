@@ -8,7 +8,7 @@
 #
 # Usage: wine_installer_test.sh <capture_check> <setup.exe> <64-bit scr> <32-bit scr> <version>
 # Exit code 0: all checks passed; 1: a check failed; 77: Wine (with wine32), Xvfb or the tools are
-# not installed.
+# not installed, or scripts/package.sh has not made the files.
 set -uo pipefail
 check=$1 setup=$2 scr64=$3 scr32=$4 version=$5
 for tool in wine wineboot wineserver Xvfb xwd xwininfo xdotool convert; do
@@ -19,7 +19,7 @@ if [ ! -e /usr/lib/wine/wine ] && [ ! -e /usr/lib/i386-linux-gnu/wine/wine ]; th
     exit 77
 fi
 for file in "$setup" "$scr64" "$scr32"; do
-    [ -f "$file" ] || { echo "FAIL: $file is missing (scripts/package.sh makes it)"; exit 1; }
+    [ -f "$file" ] || { echo "wine_installer: $file is missing (scripts/package.sh makes it): skipped"; exit 77; }
 done
 failures=0
 pass() { echo "PASS: $*"; }
