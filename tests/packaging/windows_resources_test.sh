@@ -6,9 +6,17 @@
 # Controls 6 and Windows 7 to 11 as supported systems. The resources are found with objdump's
 # resource directory and read straight from the file.
 #
-# Usage: windows_resources_test.sh <version> <vorla.scr>...
+# With --installer <setup.exe> first, also the installer's VERSIONINFO: the same product name and
+# copyright line as the savers'.
+#
+# Usage: windows_resources_test.sh [--installer <setup.exe>] <version> <vorla.scr>...
 # Exit code 0: all checks passed; 1: a check failed; 77: mingw-w64's objdump is not installed.
 set -uo pipefail
+installer=""
+if [ "${1:-}" = --installer ]; then
+    installer=$2
+    shift 2
+fi
 version=$1
 shift
 objdump=x86_64-w64-mingw32-objdump
@@ -75,6 +83,18 @@ for scr in "$@"; do
     grep -qE '<dpiAwareness[^>]*>PerMonitorV2' <<<"$manifest" &&
         pass "$name: the manifest asks for PerMonitorV2 DPI awareness, Common Controls 6, Windows 7-11"
 done
+
+if [ -n "$installer" ]; then
+    if [ -f "$installer" ]; then
+        info=$(resource "$installer" 16 | tr -d '\0')
+        echo "$(basename "$installer"): VERSIONINFO:$(tr -c '[:print:]' ' ' <<<"$info" | tr -s ' ')"
+        grep -qaE "ProductName[^A-Za-z]*Kel Vorla" <<<"$info" && grep -qaF "$copyright" <<<"$info" &&
+            pass "$(basename "$installer"): ProductName Kel Vorla and the savers' copyright line" ||
+            fail "$(basename "$installer"): its VERSIONINFO lacks ProductName Kel Vorla or '$copyright'"
+    else
+        echo "NOTE: $installer is missing (scripts/package.sh makes it): the installer is not checked"
+    fi
+fi
 
 if [ "$failures" -gt 0 ]; then
     echo "windows_resources: $failures check(s) failed"
