@@ -1,9 +1,9 @@
 #include "host/sdl/saver_session.h"
 
-#include "host/sdl/closing_rules.h"
+#include "loop/closing_rules.h"
 #include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
-#include "host/sdl/saver_window_cycle.h"
+#include "loop/saver_window_cycle.h"
 #include "host/sdl/presenter_x11_image.h"
 #include "host/sdl/settings_overrides.h"
 #include "host/sdl/show_gate.h"
