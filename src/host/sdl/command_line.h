@@ -17,6 +17,7 @@ enum class RunMode {
     Windowed,          // -w: an ordinary resizable window
     Configure,         // /c or nothing: the setup dialog
     Password,          // /a: passwords belong to the system's screen locker
+    Wallpaper,         // --wallpaper: the animation as the desktop's background, never ended by input
     AddToXscreensaver, // --add-to-xscreensaver: put Vorla into ~/.xscreensaver's programs
     Help,
     Version,
@@ -32,6 +33,7 @@ struct CommandLine {
     bool stats = false;     // --stats: print the presenter's counters at exit
     bool fps = false;       // -fps, --fps: frames per second and CPU share drawn in a corner
     int monitor = -1;       // --monitor N: full screen on monitor N (from 0) only; -1: every monitor
+    std::string monitorName; // --monitor NAME: the Wayland output of that name only
     // Settings for this run only: (key, decimal value) in the settings section.
     std::vector<std::pair<std::string, std::string>> overrides;
 };

@@ -268,6 +268,9 @@ void Session::OpenFullScreenWindow() {
         }
     }
     if (monitors.empty()) throw SessionFailure(std::string("cannot read the monitors: ") + SDL_GetError());
+    if (!line.monitorName.empty())
+        throw SessionFailure("--monitor " + line.monitorName + ": monitors are named on Wayland only",
+                             "give the monitor's number, as xrandr --listmonitors counts from 0");
     if (line.monitor >= static_cast<int>(monitors.size()))
         throw SessionFailure("--monitor " + std::to_string(line.monitor) + ": there " +
                                  (monitors.size() == 1

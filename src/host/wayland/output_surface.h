@@ -1,0 +1,118 @@
+// One output's surface of the saver's picture: its role (a layer surface in the overlay or the
+// background layer, or a full-screen toplevel where the compositor has no layer shell), its two
+// wl_shm buffers and its share of presenting: on the surface's frame callback, the rows of its slice
+// that changed are re-coloured into the free buffer and marked damaged.
+#pragma once
+
+#include "host/wayland/output_layout.h"
+#include "platform/emu/gdi.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+struct wl_array;
+struct wl_buffer;
+struct wl_callback;
+struct wl_compositor;
+struct wl_output;
+struct wl_shm;
+struct wl_shm_pool;
+struct wl_surface;
+struct wp_viewport;
+struct wp_viewporter;
+struct xdg_surface;
+struct xdg_toplevel;
+struct xdg_wm_base;
+struct zwlr_layer_shell_v1;
+struct zwlr_layer_surface_v1;
+
+namespace vorla::host {
+
+// The compositor's globals a surface is made with (null where the compositor lacks one).
+struct WaylandGlobals {
+    wl_compositor* compositor = nullptr;
+    wl_shm* shm = nullptr;
+    zwlr_layer_shell_v1* layerShell = nullptr;
+    xdg_wm_base* wmBase = nullptr;
+    wp_viewporter* viewporter = nullptr;
+};
+
+enum class SurfaceRole {
+    Overlay,    // -s: above every window and panel, the keyboard exclusively ours
+    Background, // --wallpaper: below every window, no input
+    Toplevel,   // -s without a layer shell: a full-screen window on the output
+};
+
+struct SurfaceCounts {
+    long frames = 0;
+    long long rowsUploaded = 0;
+    long long bytesUploaded = 0;
+    long recolouredFrames = 0;
+    double recolourSeconds = 0;
+};
+
+class OutputSurface {
+  public:
+    OutputSurface(const WaylandGlobals& globals, wl_output* output, const OutputSlice& slice, SurfaceRole role);
+    ~OutputSurface();
+    OutputSurface(const OutputSurface&) = delete;
+    OutputSurface& operator=(const OutputSurface&) = delete;
+
+    // Empty when the surface and its buffers were made, else why not.
+    const std::string& Error() const { return error_; }
+    wl_surface* Surface() const { return surface_; }
+    const OutputSlice& Slice() const { return slice_; }
+    // The compositor configured it (it may be shown), or took it away (closed it).
+    bool Configured() const { return configured_; }
+    bool Closed() const { return closed_; }
+
+    // What changed on the emulated display (in its rows) since the last call.
+    void NoteChanges(const emu::ScreenChanges& changes);
+    // When the compositor asked for a frame (the last one's frame callback came, or the surface was
+    // just configured) and something of the slice changed: re-colours the free buffer's stale rows,
+    // attaches it with the changed rows damaged and asks for the next frame callback. False when
+    // nothing was committed.
+    bool Present(const emu::ScreenView& view, const uint32_t table[256]);
+    const SurfaceCounts& Counts() const { return counts_; }
+
+  private:
+    struct Buffer {
+        wl_buffer* buffer = nullptr;
+        uint8_t* pixels = nullptr;
+        bool busy = false;          // the compositor holds it until its release event
+        emu::ScreenChanges stale{}; // what the display changed since this buffer was last written
+    };
+
+    bool MakeBuffers(wl_shm* shm);
+    static void OnRelease(void* data, wl_buffer* buffer);
+    static void OnFrameDone(void* data, wl_callback* callback, uint32_t time);
+    static void OnLayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width,
+                                 uint32_t height);
+    static void OnLayerClosed(void* data, zwlr_layer_surface_v1* layer);
+    static void OnXdgConfigure(void* data, xdg_surface* surface, uint32_t serial);
+    static void OnToplevelConfigure(void* data, xdg_toplevel* toplevel, int32_t width, int32_t height,
+                                    wl_array* states);
+    static void OnToplevelClose(void* data, xdg_toplevel* toplevel);
+
+    OutputSlice slice_;
+    std::string error_;
+    wl_surface* surface_ = nullptr;
+    zwlr_layer_surface_v1* layer_ = nullptr;
+    xdg_surface* xdgSurface_ = nullptr;
+    xdg_toplevel* toplevel_ = nullptr;
+    wp_viewport* viewport_ = nullptr;
+    wl_shm_pool* pool_ = nullptr;
+    wl_callback* frame_ = nullptr;
+    void* memory_ = nullptr;
+    size_t memoryBytes_ = 0;
+    int stride_ = 0;
+    Buffer buffers_[2];
+    emu::ScreenChanges damage_{}; // what changed since the last commit
+    bool configured_ = false;
+    bool closed_ = false;
+    bool frameWanted_ = false;
+    SurfaceCounts counts_;
+};
+
+} // namespace vorla::host
