@@ -44,6 +44,8 @@ TEST(SdlCommandLine, ModesInEverySpelling) {
         {{"--window"}, nullptr, RunMode::Windowed, 0, false},
         {{"/a"}, nullptr, RunMode::Password, 0, false},
         {{"-a"}, nullptr, RunMode::Password, 0, false},
+        {{"--wallpaper"}, nullptr, RunMode::Wallpaper, 0, false},
+        {{"--wallpaper"}, "0x400001", RunMode::Wallpaper, 0, false},
         {{"--help"}, nullptr, RunMode::Help, 0, false},
         {{"-help"}, nullptr, RunMode::Help, 0, false},
         {{"--version"}, nullptr, RunMode::Version, 0, false},
@@ -64,6 +66,11 @@ TEST(SdlCommandLine, PresentingOptions) {
     EXPECT_TRUE(ParseCommandLine({"--fps", "--root"}, nullptr).fps);
     EXPECT_EQ(ParseCommandLine({"-s"}, nullptr).monitor, -1);
     EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "2"}, nullptr).monitor, 2);
+    EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "2"}, nullptr).monitorName, "");
+    EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "HEADLESS-2"}, nullptr).monitorName, "HEADLESS-2");
+    EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "HEADLESS-2"}, nullptr).monitor, -1);
+    EXPECT_EQ(ParseCommandLine({"--wallpaper", "--monitor", "1"}, nullptr).monitor, 1);
+    EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "DP-1", "--monitor", "0"}, nullptr).monitorName, "");
     EXPECT_FALSE(ParseCommandLine({"-s"}, nullptr).colourMap);
     EXPECT_TRUE(ParseCommandLine({"-s", "--colour-map"}, nullptr).colourMap);
     EXPECT_TRUE(ParseCommandLine({"-w", "--colour-map", "--no-gl"}, nullptr).colourMap);
@@ -107,6 +114,12 @@ TEST(SdlCommandLine, RefusesWhatItCannotUse) {
         {"-w", "--gl", "--no-gl"},
         {"-w", "--monitor", "1"},
         {"--monitor", "0"},
+        {"-s", "--monitor", "64"},
+        {"-s", "--monitor", ""},
+        {"-w", "--monitor", "DP-1"},
+        {"--root", "--monitor", "HEADLESS-2"},
+        {"-s", "--wallpaper"},
+        {"--wallpaper", "--colour-map"},
         {"-s", "--colour-map", "--gl"},
         {"--root", "--colour-map"},
         {"--window-id", "0x400001", "--colour-map"},
