@@ -130,7 +130,7 @@ void OutputSurface::NoteChanges(const emu::ScreenChanges& changes) {
     for (Buffer& b : buffers_) MergeChanges(b.stale, changes);
 }
 
-bool OutputSurface::Present(const emu::ScreenView& view, const uint32_t table[256]) {
+bool OutputSurface::Present(const emu::ScreenView& view, const uint32_t table[256], uint32_t now) {
     if (!frameWanted_ || closed_ || !view.indices) return false;
     const RowSpan damaged = SliceRows(damage_, slice_.y, slice_.height);
     if (damaged.first >= damaged.last) return false;
@@ -161,6 +161,7 @@ bool OutputSurface::Present(const emu::ScreenView& view, const uint32_t table[25
     wl_surface_damage_buffer(surface_, 0, damaged.first, slice_.width, damaged.last - damaged.first);
     static const wl_callback_listener frameListener{OnFrameDone};
     frame_ = wl_surface_frame(surface_);
+    frameAskedAt_ = now;
     wl_callback_add_listener(frame_, &frameListener, this);
     wl_surface_commit(surface_);
     damage_ = emu::ScreenChanges{};

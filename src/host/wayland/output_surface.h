@@ -66,6 +66,11 @@ class OutputSurface {
     // The compositor configured it (it may be shown), or took it away (closed it).
     bool Configured() const { return configured_; }
     bool Closed() const { return closed_; }
+    // The compositor asked for a frame: the last one's frame callback came, or it was just configured.
+    bool FrameWanted() const { return frameWanted_ && !closed_; }
+    // A frame callback was asked for at least unseenMs before now and has not come (now and the
+    // time are the tick count's).
+    bool Unseen(uint32_t now, uint32_t unseenMs) const { return frame_ && now - frameAskedAt_ >= unseenMs; }
 
     // What changed on the emulated display (in its rows) since the last call.
     void NoteChanges(const emu::ScreenChanges& changes);
@@ -73,7 +78,8 @@ class OutputSurface {
     // just configured) and something of the slice changed: re-colours the free buffer's stale rows,
     // attaches it with the changed rows damaged and asks for the next frame callback. False when
     // nothing was committed.
-    bool Present(const emu::ScreenView& view, const uint32_t table[256]);
+    // now is the tick count, for Unseen.
+    bool Present(const emu::ScreenView& view, const uint32_t table[256], uint32_t now);
     const SurfaceCounts& Counts() const { return counts_; }
 
   private:
@@ -112,6 +118,7 @@ class OutputSurface {
     bool configured_ = false;
     bool closed_ = false;
     bool frameWanted_ = false;
+    uint32_t frameAskedAt_ = 0;
     SurfaceCounts counts_;
 };
 

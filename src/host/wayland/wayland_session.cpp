@@ -3,6 +3,7 @@
 #include "host/wayland/output_layout.h"
 #include "host/wayland/output_surface.h"
 #include "loop/closing_rules.h"
+#include "loop/saver_loop.h"
 #include "loop/saver_window_cycle.h"
 #include "platform/win32.h"
 #include "present/recolour.h"
@@ -43,7 +44,10 @@ constexpr uint32_t ButtonRight = 0x111;
 constexpr uint32_t ButtonMiddle = 0x112;
 constexpr WPARAM VirtualKeyEscape = 0x1B;
 // The longest sleep without a timer due, so that a signal that came just before the wait is seen.
-constexpr int LongestWaitMs = 250;
+constexpr DWORD LongestWaitMs = 250;
+// A surface whose frame callback has not come for this long is taken as unseen (covered, on an
+// output that is off): the loop then delivers the saver's timers in its hidden batches.
+constexpr DWORD UnseenAfterMs = 250;
 
 volatile std::sig_atomic_t EndSignal = 0;
 volatile std::sig_atomic_t StatsRequested = 0;
@@ -91,7 +95,10 @@ struct Session {
     const OutputSurface* pointerOn = nullptr;
     HWND saverWindow = nullptr;
     bool erased = false;
+    loop::SaverLoop loop;
+    loop::StepResult step;
     uint32_t table[256] = {};
+    bool tableBuilt = false;
     std::string endReason;
     int code = 0;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
@@ -106,8 +113,9 @@ struct Session {
     void Stop();
     void Run();
     void CheckOutputs();
-    void PresentFrames();
-    int WaitTime() const;
+    void EraseBackgroundOnce();
+    void ShowFrame(const emu::ScreenChanges& changes);
+    void TellLoop();
     void SendInput(UINT message, WPARAM wParam, LPARAM lParam);
     void PrintStats() const;
     SurfaceRole Role() const {
@@ -420,6 +428,8 @@ bool Session::Start() {
     // Where the pointer rests is the compositor's secret: no hot corner refuses the start.
     saverWindow = OpenSaverWindow(layout.width, layout.height, POINT{0, 0});
     erased = false;
+    tableBuilt = false;
+    loop.DiscardChanges(); // the new surfaces show the whole display at their first frame
     Debug("covering " + std::to_string(layout.slices.size()) + " of " + std::to_string(outputs.size()) +
           " outputs with " + std::to_string(layout.width) + "x" + std::to_string(layout.height) + " at scale " +
           std::to_string(layout.scale) + (Role() == SurfaceRole::Toplevel ? " in full-screen toplevels" : "") +
@@ -465,38 +475,50 @@ void Session::SendInput(UINT message, WPARAM wParam, LPARAM lParam) {
         LibraryDefaultProc(nullptr, message, wParam, lParam);
 }
 
-void Session::PresentFrames() {
-    if (!erased && saverWindow) {
-        for (const auto& s : surfaces)
-            if (s->Configured()) {
-                // Shown: the saver starts, as at its window's first erase-background request.
-                erased = true;
-                SendMessageA(saverWindow, WM_ERASEBKGND, 0, 0);
-                Debug("started: " + std::to_string(layout.width) + "x" + std::to_string(layout.height) +
-                      ", presenter wayland-shm");
-                break;
-            }
-    }
-    const emu::ScreenChanges changes = emu::TakeScreenChanges();
-    if (surfaces.empty()) return;
+// Shown: the saver starts, as at its window's first erase-background request.
+void Session::EraseBackgroundOnce() {
+    if (erased || !saverWindow) return;
+    if (std::none_of(surfaces.begin(), surfaces.end(), [](const auto& s) { return s->Configured(); })) return;
+    erased = true;
+    SendMessageA(saverWindow, WM_ERASEBKGND, 0, 0);
+    loop.StartTimers();
+    Debug("started: " + std::to_string(layout.width) + "x" + std::to_string(layout.height) +
+          ", presenter wayland-shm");
+}
+
+// The loop's present: every surface hears what changed, and those whose frame callback came show it.
+void Session::ShowFrame(const emu::ScreenChanges& changes) {
     const emu::ScreenView view = emu::ViewScreen();
-    if (changes.palette || !erased) BuildArgbTable(view.systemPalette, table);
+    if (changes.palette || !tableBuilt) BuildArgbTable(view.systemPalette, table);
+    tableBuilt = true;
+    const DWORD now = loop.Now();
     for (const auto& s : surfaces) {
         s->NoteChanges(changes);
-        s->Present(view, table);
+        s->Present(view, table, now);
     }
 }
 
-int Session::WaitTime() const {
-    DWORD due = 0;
-    if (!erased || !NextTimerDue(&due)) return LongestWaitMs;
-    const int32_t until = static_cast<int32_t>(due - GetTickCount());
-    return until <= 0 ? 0 : std::min(until, LongestWaitMs);
+// What the surfaces say, for the loop: a frame may go up when one of them asked for it, and the
+// picture counts as seen while one of them gets its frame callbacks.
+void Session::TellLoop() {
+    // One present serves every seen surface whose frame callback came: it waits for all of them
+    // (outputs refresh together), but not for those unseen.
+    const DWORD now = loop.Now();
+    bool seen = false, ready = true;
+    for (const auto& s : surfaces) {
+        if (s->Unseen(now, UnseenAfterMs)) continue;
+        seen = true;
+        ready = ready && s->FrameWanted();
+    }
+    if (seen && ready) loop.FrameReady();
+    loop.SetVisible(seen);
 }
 
 void Session::Run() {
     ResetClosing(request.wallpaper ? ClosePolicy::Never : ClosePolicy::AnyInput);
     SetScreenSaverDefaultHook(LibraryDefaultProc);
+    loop.SetFrameCallbacks(true);
+    loop.SetPresenter([this](const emu::ScreenChanges& changes) { ShowFrame(changes); });
     outputsChanged = true;
     const int fd = wl_display_get_fd(display);
     while (!Closing.closeRequested && !EndSignal) {
@@ -509,8 +531,9 @@ void Session::Run() {
             Debug("the compositor closed a surface");
             break;
         }
-        if (erased) emu::DeliverDueTimers();
-        PresentFrames();
+        EraseBackgroundOnce();
+        TellLoop();
+        step = loop.Step();
         if (StatsRequested) {
             StatsRequested = 0;
             PrintStats();
@@ -523,7 +546,8 @@ void Session::Run() {
             break;
         }
         pollfd wait{fd, POLLIN, 0};
-        const int ready = poll(&wait, 1, WaitTime());
+        const int ready =
+            poll(&wait, 1, static_cast<int>(loop::SaverLoop::WaitMs(step, loop.Now(), LongestWaitMs)));
         if (ready > 0 && (wait.revents & POLLIN)) {
             if (wl_display_read_events(display) < 0) {
                 endReason = "the Wayland compositor went away";
@@ -591,7 +615,6 @@ int RunWaylandSession(const WaylandRequest& request) {
         stats.sa_handler = NoteStatsRequest;
         sigaction(SIGUSR1, &stats, nullptr);
     }
-    UseRealClock();
     Session session(request);
     TheSession = &session;
     if (!session.Connect()) {
