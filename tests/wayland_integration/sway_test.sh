@@ -21,6 +21,32 @@ frames_in_a_second() {
     echo $((after - before))
 }
 
+# Pixels of the 480 in column $2 and column $3 of screenshot $1 that differ: neighbouring columns of
+# one picture differ in a few, columns of different places in most.
+column_difference() {
+    convert "$WORK/$1.png" -crop "1x480+$2+0" +repage "$WORK/column-a.png"
+    convert "$WORK/$1.png" -crop "1x480+$3+0" +repage "$WORK/column-b.png"
+    compare -metric AE -fuzz 10% "$WORK/column-a.png" "$WORK/column-b.png" null: 2>&1
+}
+# Fails unless a screenshot of the whole layout shows one picture across the seam of the outputs:
+# the columns on either side of it differ no more than neighbours within one output may, while the
+# columns at a quarter and at three quarters differ more. The outputs present at their own frame
+# callbacks, so one shot may catch them a palette step apart: up to eight shots are taken.
+one_picture() {
+    local seam inside
+    for _ in $(seq 8); do
+        shot "$1" ""
+        inside=$(column_difference "$1" 320 960)
+        seam=$(column_difference "$1" 639 640)
+        if [ "$inside" -gt 96 ] && [ "$seam" -le 96 ]; then
+            echo "$2: one picture across the outputs ($seam of 480 differ at the seam, $inside across it)"
+            return 0
+        fi
+        sleep 0.3
+    done
+    fail "$2: the outputs show no one picture ($seam of 480 differ at the seam, $inside across it)"
+}
+
 # --- -s over both outputs, ended by a key
 shot black-1 HEADLESS-1
 shot black-2 HEADLESS-2
@@ -35,6 +61,7 @@ for i in 1 2; do
     at_least "$(changed black-$i a-$i)" 0.5 || fail "-s: HEADLESS-$i is not covered ($(changed black-$i a-$i))"
     at_least "$(changed a-$i b-$i)" 0.05 || fail "-s: HEADLESS-$i did not change ($(changed a-$i b-$i))"
 done
+one_picture whole "-s"
 echo "-s: both outputs covered ($(changed black-1 a-1), $(changed black-2 a-2) of their pixels differ from the" \
     "desktop) and changing ($(changed a-1 b-1), $(changed a-2 b-2))"
 # wtype's virtual keyboard arrives with it: the saver binds it then, and wtype waits before typing.
@@ -43,6 +70,21 @@ wait_exit "$SAVER" 5
 [ "$CODE" = 0 ] || fail "-s: exit code $CODE after a key (expected 0)"
 grep -q "the seat has a keyboard" "$WORK/both.log" || fail "-s: the late keyboard was not bound"
 echo "-s: a key ended it with exit 0"
+
+# --- the GPU lookup (OpenGL ES; here Mesa's software renderer, which --gl allows)
+if MAY_FAIL=1 start_saver gles -s --gl; then
+    grep -q "presenter wayland-gles" "$WORK/gles.log" || fail "-s --gl: not the OpenGL ES presenter"
+    one_picture gles-whole "-s --gl"
+    shot gles-a-2 HEADLESS-2
+    sleep 0.5
+    shot gles-b-2 HEADLESS-2
+    at_least "$(changed gles-a-2 gles-b-2)" 0.05 || fail "-s --gl: HEADLESS-2 did not change"
+    end_saver "-s --gl"
+else
+    wait_exit "$SAVER" 5
+    [ "$CODE" = 2 ] || fail "-s --gl: exit code $CODE without OpenGL ES (expected 2)"
+    echo "SKIP (part): no OpenGL ES here: $(cat "$WORK/gles.log")"
+fi
 
 # --- one output, by number and by name
 for monitor in 1 HEADLESS-2; do

@@ -90,9 +90,13 @@ start_sway() {
     fail "sway did not start"
 }
 
-# shot NAME OUTPUT: a screenshot of one output into $WORK/NAME.png.
+# shot NAME OUTPUT: a screenshot of one output into $WORK/NAME.png ("": of all outputs in one).
 shot() {
-    as_user grim -o "$2" "$WORK/$1.png" || fail "grim could not take $2"
+    if [ -n "$2" ]; then
+        as_user grim -o "$2" "$WORK/$1.png" || fail "grim could not take $2"
+    else
+        as_user grim "$WORK/$1.png" || fail "grim could not take the outputs"
+    fi
 }
 # Fraction of the pixels that differ between screenshots $1 and $2.
 changed() {
@@ -103,7 +107,8 @@ at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 at_most() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
 
 # Starts the saver as the user with VORLA_DEBUG=1, its output in $WORK/$1.log, with the arguments
-# after $1; sets SAVER. Waits (up to 5 s) until it says it started.
+# after $1; sets SAVER. Waits (up to 5 s) until it says it started; fails when it does not, or with
+# MAY_FAIL=1 returns 1.
 start_saver() {
     local log=$1
     shift
@@ -118,6 +123,7 @@ start_saver() {
         kill -0 "$SAVER" 2>/dev/null || break
         sleep 0.1
     done
+    [ "${MAY_FAIL:-0}" = 1 ] && return 1
     fail "$log: the saver did not start"
 }
 

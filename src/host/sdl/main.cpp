@@ -75,7 +75,7 @@ bool IsSet(const char* name) {
 
 // The saver's own Wayland host serves -s and --wallpaper wherever WAYLAND_DISPLAY names a
 // compositor, unless SDL is told to take X11 (SDL_VIDEODRIVER=x11) or the run asks for what only the
-// SDL host does (--colour-map and --gl: X11 and OpenGL; -fps: its overlay). -w, -p, --root and
+// SDL host does (--colour-map: X11's colour maps; -fps: its overlay). -w, -p, --root and
 // xscreensaver's window stay with SDL and X11.
 bool UseWaylandHost(const vorla::host::CommandLine& line) {
 #ifdef VORLA_HAVE_WAYLAND_HOST
@@ -84,12 +84,24 @@ bool UseWaylandHost(const vorla::host::CommandLine& line) {
     if (!IsSet("WAYLAND_DISPLAY")) return false;
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && std::string(driver).rfind("x11", 0) == 0) return false;
-    return !line.colourMap && !line.forceGl && !line.fps;
+    return !line.colourMap && !line.fps;
 #else
     (void)line;
     return false;
 #endif
 }
+
+#ifdef VORLA_HAVE_WAYLAND_HOST
+vorla::host::WaylandRequest WaylandRequestOf(const vorla::host::CommandLine& line) {
+    using vorla::host::WaylandLookup;
+    vorla::host::WaylandRequest request;
+    request.wallpaper = line.mode == vorla::host::RunMode::Wallpaper;
+    request.monitor = line.monitorName.empty() && line.monitor >= 0 ? std::to_string(line.monitor) : line.monitorName;
+    request.stats = line.stats;
+    request.lookup = line.noGl ? WaylandLookup::Cpu : line.forceGl ? WaylandLookup::Gpu : WaylandLookup::Automatic;
+    return request;
+}
+#endif
 
 // --wallpaper: one per desktop session, on Wayland behind the windows, on X11 in the root window
 // unless the desktop draws its own background there.
@@ -113,10 +125,7 @@ int RunWallpaper(vorla::host::CommandLine line) {
 #ifdef VORLA_HAVE_WAYLAND_HOST
     if (wayland) {
         ApplySettingOverrides(line.overrides);
-        return RunWaylandSession(WaylandRequest{true, line.monitorName.empty() && line.monitor >= 0
-                                                          ? std::to_string(line.monitor)
-                                                          : line.monitorName,
-                                                line.stats});
+        return RunWaylandSession(WaylandRequestOf(line));
     }
 #endif
     if (line.monitor >= 0 || !line.monitorName.empty()) {
@@ -141,6 +150,7 @@ int RunWallpaper(vorla::host::CommandLine line) {
     line.windowId = 0;
     return RunSaverSession(line);
 }
+
 
 } // namespace
 
@@ -176,9 +186,7 @@ int main(int argc, char** argv) {
         if (UseWaylandHost(line)) {
             if (!CheckSettingsFile()) return 2;
             ApplySettingOverrides(line.overrides);
-            return RunWaylandSession(WaylandRequest{
-                false, line.monitorName.empty() && line.monitor >= 0 ? std::to_string(line.monitor) : line.monitorName,
-                line.stats});
+            return RunWaylandSession(WaylandRequestOf(line));
         }
 #endif
         [[fallthrough]];

@@ -28,8 +28,8 @@ const emu::ScreenChanges Everything{true, 0, 0};
 } // namespace
 
 OutputSurface::OutputSurface(const WaylandGlobals& globals, wl_output* output, const OutputSlice& slice,
-                             SurfaceRole role)
-    : slice_(slice) {
+                             SurfaceRole role, GlesPainter* gpu, int pictureWidth, int pictureHeight)
+    : slice_(slice), gpu_(gpu), pictureWidth_(pictureWidth), pictureHeight_(pictureHeight) {
     surface_ = wl_compositor_create_surface(globals.compositor);
     if (!surface_) {
         error_ = "the compositor made no surface";
@@ -72,13 +72,20 @@ OutputSurface::OutputSurface(const WaylandGlobals& globals, wl_output* output, c
             wl_region_destroy(none);
         }
     }
-    if (!MakeBuffers(globals.shm)) return;
+    if (gpu_) {
+        gpuWindow_ = gpu_->MakeWindow(surface_, slice_, &error_);
+        if (!gpuWindow_) return;
+        damage_ = Everything;
+    } else if (!MakeBuffers(globals.shm)) {
+        return;
+    }
     // The first commit carries no buffer: it asks the compositor for the surface's configure.
     wl_surface_commit(surface_);
 }
 
 OutputSurface::~OutputSurface() {
     if (frame_) wl_callback_destroy(frame_);
+    gpuWindow_.reset();
     for (Buffer& b : buffers_)
         if (b.buffer) wl_buffer_destroy(b.buffer);
     if (pool_) wl_shm_pool_destroy(pool_);
@@ -134,6 +141,18 @@ bool OutputSurface::Present(const emu::ScreenView& view, const uint32_t table[25
     if (!frameWanted_ || closed_ || !view.indices) return false;
     const RowSpan damaged = SliceRows(damage_, slice_.y, slice_.height);
     if (damaged.first >= damaged.last) return false;
+    static const wl_callback_listener frameListener{OnFrameDone};
+    if (gpuWindow_) {
+        frame_ = wl_surface_frame(surface_);
+        wl_callback_add_listener(frame_, &frameListener, this);
+        frameAskedAt_ = now;
+        gpu_->Draw(*gpuWindow_, pictureWidth_, pictureHeight_); // its swap commits the surface
+        counts_.rowsUploaded += damaged.last - damaged.first;
+        damage_ = emu::ScreenChanges{};
+        frameWanted_ = false;
+        ++counts_.frames;
+        return true;
+    }
     Buffer* target = nullptr;
     for (Buffer& b : buffers_)
         if (!b.busy) {
@@ -159,7 +178,6 @@ bool OutputSurface::Present(const emu::ScreenView& view, const uint32_t table[25
     target->busy = true;
     wl_surface_attach(surface_, target->buffer, 0, 0);
     wl_surface_damage_buffer(surface_, 0, damaged.first, slice_.width, damaged.last - damaged.first);
-    static const wl_callback_listener frameListener{OnFrameDone};
     frame_ = wl_surface_frame(surface_);
     frameAskedAt_ = now;
     wl_callback_add_listener(frame_, &frameListener, this);

@@ -4,11 +4,13 @@
 // that changed are re-coloured into the free buffer and marked damaged.
 #pragma once
 
+#include "host/wayland/gles_painter.h"
 #include "host/wayland/output_layout.h"
 #include "platform/emu/gdi.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 struct wl_array;
@@ -54,7 +56,10 @@ struct SurfaceCounts {
 
 class OutputSurface {
   public:
-    OutputSurface(const WaylandGlobals& globals, wl_output* output, const OutputSlice& slice, SurfaceRole role);
+    // With gpu, the slice is drawn by it into an EGL window; else re-coloured into wl_shm buffers.
+    // pictureWidth x pictureHeight is the whole picture's size.
+    OutputSurface(const WaylandGlobals& globals, wl_output* output, const OutputSlice& slice, SurfaceRole role,
+                  GlesPainter* gpu, int pictureWidth, int pictureHeight);
     ~OutputSurface();
     OutputSurface(const OutputSurface&) = delete;
     OutputSurface& operator=(const OutputSurface&) = delete;
@@ -76,8 +81,8 @@ class OutputSurface {
     void NoteChanges(const emu::ScreenChanges& changes);
     // When the compositor asked for a frame (the last one's frame callback came, or the surface was
     // just configured) and something of the slice changed: re-colours the free buffer's stale rows,
-    // attaches it with the changed rows damaged and asks for the next frame callback. False when
-    // nothing was committed.
+    // attaches it with the changed rows damaged and asks for the next frame callback (with the GPU:
+    // draws the slice, whose textures are up to date). False when nothing was committed.
     // now is the tick count, for Unseen.
     bool Present(const emu::ScreenView& view, const uint32_t table[256], uint32_t now);
     const SurfaceCounts& Counts() const { return counts_; }
@@ -102,6 +107,10 @@ class OutputSurface {
     static void OnToplevelClose(void* data, xdg_toplevel* toplevel);
 
     OutputSlice slice_;
+    GlesPainter* gpu_ = nullptr;
+    std::unique_ptr<GlesPainter::Window> gpuWindow_;
+    int pictureWidth_ = 0;
+    int pictureHeight_ = 0;
     std::string error_;
     wl_surface* surface_ = nullptr;
     zwlr_layer_surface_v1* layer_ = nullptr;

@@ -1,5 +1,6 @@
 #include "host/wayland/wayland_session.h"
 
+#include "host/wayland/gles_painter.h"
 #include "host/wayland/output_layout.h"
 #include "host/wayland/output_surface.h"
 #include "loop/closing_rules.h"
@@ -91,6 +92,7 @@ struct Session {
 
     PictureLayout layout;
     std::vector<OutputInfo> layoutOutputs; // the outputs as they were when layout was made
+    std::unique_ptr<GlesPainter> gpu; // null: the CPU lookup into wl_shm buffers
     std::vector<std::unique_ptr<OutputSurface>> surfaces;
     const OutputSurface* pointerOn = nullptr;
     HWND saverWindow = nullptr;
@@ -114,6 +116,7 @@ struct Session {
     void Run();
     void CheckOutputs();
     void EraseBackgroundOnce();
+    std::string PresenterName() const { return gpu ? "wayland-gles (" + gpu->Renderer() + ")" : "wayland-shm"; }
     void ShowFrame(const emu::ScreenChanges& changes);
     void TellLoop();
     void SendInput(UINT message, WPARAM wParam, LPARAM lParam);
@@ -416,8 +419,19 @@ bool Session::Start() {
     layout = LayOutPicture(layoutOutputs, *chosen, emu::MaxScreenSide, globals.viewporter != nullptr);
     if (!layout.leftOut.empty())
         std::fprintf(stderr, "vorla: %s\n", LeftOutMessage(layoutOutputs, layout, emu::MaxScreenSide).c_str());
+    if (request.lookup != WaylandLookup::Cpu) {
+        std::string gpuWhy;
+        gpu = GlesPainter::Open(display, layout.width, layout.height, request.lookup == WaylandLookup::Gpu, &gpuWhy);
+        if (!gpu && request.lookup == WaylandLookup::Gpu) {
+            endReason = "--gl: " + gpuWhy + "; try without --gl";
+            code = 2;
+            return false;
+        }
+        if (!gpu) Debug("the CPU looks the colours up: " + gpuWhy);
+    }
     for (const OutputSlice& slice : layout.slices) {
-        auto surface = std::make_unique<OutputSurface>(globals, outputs[slice.output]->output, slice, Role());
+        auto surface = std::make_unique<OutputSurface>(globals, outputs[slice.output]->output, slice, Role(),
+                                                       gpu.get(), layout.width, layout.height);
         if (!surface->Error().empty()) {
             endReason = surface->Error();
             code = 2;
@@ -439,6 +453,7 @@ bool Session::Start() {
 
 void Session::Stop() {
     surfaces.clear();
+    gpu.reset();
     pointerOn = nullptr;
     if (saverWindow) CloseSaverWindow(saverWindow);
     saverWindow = nullptr;
@@ -482,14 +497,18 @@ void Session::EraseBackgroundOnce() {
     erased = true;
     SendMessageA(saverWindow, WM_ERASEBKGND, 0, 0);
     loop.StartTimers();
-    Debug("started: " + std::to_string(layout.width) + "x" + std::to_string(layout.height) +
-          ", presenter wayland-shm");
+    Debug("started: " + std::to_string(layout.width) + "x" + std::to_string(layout.height) + ", presenter " +
+          PresenterName());
 }
 
 // The loop's present: every surface hears what changed, and those whose frame callback came show it.
 void Session::ShowFrame(const emu::ScreenChanges& changes) {
     const emu::ScreenView view = emu::ViewScreen();
-    if (changes.palette || !tableBuilt) BuildArgbTable(view.systemPalette, table);
+    if (gpu) {
+        gpu->Upload(view, changes);
+    } else if (changes.palette || !tableBuilt) {
+        BuildArgbTable(view.systemPalette, table);
+    }
     tableBuilt = true;
     const DWORD now = loop.Now();
     for (const auto& s : surfaces) {
@@ -592,10 +611,10 @@ void Session::PrintStats() const {
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     const double uptime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
     std::fprintf(stderr,
-                 "vorla stats: presenter wayland-shm, display %dx%d, frames %ld, rows uploaded %lld, bytes "
+                 "vorla stats: presenter %s, display %dx%d, frames %ld, rows uploaded %lld, bytes "
                  "uploaded %lld, bytes per frame %.0f, process cpu %.3f s, uptime %.3f s, recoloured frames %ld, "
                  "recolour ms per frame %.3f\n",
-                 layout.width, layout.height, sum.frames, sum.rowsUploaded, sum.bytesUploaded,
+                 gpu ? "wayland-gles" : "wayland-shm", layout.width, layout.height, sum.frames, sum.rowsUploaded, sum.bytesUploaded,
                  sum.frames ? static_cast<double>(sum.bytesUploaded) / sum.frames : 0.0,
                  static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9, uptime,
                  sum.recolouredFrames,

@@ -7,10 +7,18 @@
 
 namespace vorla::host {
 
+// Where the colours are looked up.
+enum class WaylandLookup {
+    Automatic, // OpenGL ES on a hardware renderer, else the CPU
+    Cpu,       // --no-gl
+    Gpu,       // --gl: OpenGL ES even where it renders in software
+};
+
 struct WaylandRequest {
     bool wallpaper = false; // --wallpaper: the background layer, input never ends it
     std::string monitor;    // "" every output; a number counts outputs in announce order; else a name
     bool stats = false;     // --stats: the presenter's counters at exit and on SIGUSR1
+    WaylandLookup lookup = WaylandLookup::Automatic;
 };
 
 
