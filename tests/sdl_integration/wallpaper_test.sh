@@ -16,7 +16,7 @@ at_least "$lit" 0.3 || fail "--wallpaper: only $lit of the root window is lit"
 xdotool key a click 1
 sleep 0.5
 kill -0 "$SAVER" 2>/dev/null || fail "--wallpaper: input ended it"
-"$VORLA" --wallpaper >"$WORK/second.log" 2>&1
+timeout 5 "$VORLA" --wallpaper >"$WORK/second.log" 2>&1
 [ $? = 2 ] || fail "--wallpaper: a second one did not exit 2"
 grep -q "^vorla: a wallpaper already runs in this session (process $SAVER); stop it first" "$WORK/second.log" ||
     fail "--wallpaper: the second one did not say why"
@@ -25,7 +25,7 @@ echo "--wallpaper: $lit of the root lit, input ignored, a second one refused"
 
 start_window 640 480
 xprop -id "$WINDOW" -f _NET_WM_WINDOW_TYPE 32a -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_DESKTOP
-"$VORLA" --wallpaper >"$WORK/desktop.log" 2>&1
+timeout 5 "$VORLA" --wallpaper >"$WORK/desktop.log" 2>&1
 [ $? = 2 ] || fail "under a desktop window: not exit code 2"
 [ "$(wc -l <"$WORK/desktop.log")" = 1 ] || fail "under a desktop window: not one line"
 grep -q "^vorla: the desktop draws its own background ($WINDOW covers the root window)" "$WORK/desktop.log" ||

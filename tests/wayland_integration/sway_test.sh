@@ -96,7 +96,7 @@ for monitor in 1 HEADLESS-2; do
     end_saver "--monitor $monitor"
     echo "--monitor $monitor: HEADLESS-2 alone covered ($(changed black-1 m-1), $(changed black-2 m-2))"
 done
-as_user "$VORLA" -s --monitor DP-7 >"$WORK/no-such.log" 2>&1
+as_user timeout 5 "$VORLA" -s --monitor DP-7 >"$WORK/no-such.log" 2>&1
 [ $? = 2 ] || fail "--monitor DP-7: not exit code 2"
 grep -q "^vorla: --monitor DP-7: no such output; the compositor has 0 HEADLESS-1, 1 HEADLESS-2$" "$WORK/no-such.log" ||
     fail "--monitor DP-7: not the one line naming the outputs"
@@ -136,7 +136,7 @@ shot w-1 HEADLESS-1
 sleep 0.5
 shot w2-1 HEADLESS-1
 at_least "$(changed w-1 w2-1)" 0.05 || fail "--wallpaper: not animating after a key"
-as_user "$VORLA" --wallpaper >"$WORK/second.log" 2>&1
+as_user timeout 5 "$VORLA" --wallpaper >"$WORK/second.log" 2>&1
 [ $? = 2 ] || fail "--wallpaper: a second one did not exit 2"
 grep -q "^vorla: a wallpaper already runs in this session (process $SAVER)" "$WORK/second.log" ||
     fail "--wallpaper: the second one did not say why"
