@@ -90,6 +90,40 @@ TEST(SdlCommandLine, SettingsForThisRun) {
               (std::vector<std::pair<std::string, std::string>>{{"Effect", "3"}, {"Shifted", "0"}}));
 }
 
+TEST(SdlCommandLine, TheWaylandHostServesFullScreenAndTheWallpaperOnWayland) {
+    using vorla::host::ChooseHost;
+    using vorla::host::LinuxHost;
+    struct Case {
+        std::vector<std::string> args;
+        const char* waylandDisplay;
+        const char* sdlVideoDriver;
+        bool built;
+        LinuxHost host;
+    };
+    const std::vector<Case> cases = {
+        {{"-s"}, "wayland-1", nullptr, true, LinuxHost::Wayland},
+        {{"--wallpaper"}, "wayland-1", nullptr, true, LinuxHost::Wayland},
+        {{"-s", "--gl"}, "wayland-1", nullptr, true, LinuxHost::Wayland},
+        {{"-s", "--no-gl", "--monitor", "DP-1"}, "wayland-1", "wayland", true, LinuxHost::Wayland},
+        {{"-s"}, nullptr, nullptr, true, LinuxHost::Sdl},
+        {{"-s"}, "", nullptr, true, LinuxHost::Sdl},
+        {{"--wallpaper"}, nullptr, nullptr, true, LinuxHost::Sdl}, // X11's root window
+        {{"-s"}, "wayland-1", "x11", true, LinuxHost::Sdl},
+        {{"-s", "--colour-map"}, "wayland-1", nullptr, true, LinuxHost::Sdl},
+        {{"-s", "-fps"}, "wayland-1", nullptr, true, LinuxHost::Sdl},
+        {{"-w"}, "wayland-1", nullptr, true, LinuxHost::Sdl},
+        {{"--root"}, "wayland-1", nullptr, true, LinuxHost::Sdl},
+        {{"-c"}, "wayland-1", nullptr, true, LinuxHost::Sdl},
+        {{"-s"}, "wayland-1", nullptr, false, LinuxHost::Sdl},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        EXPECT_EQ(ChooseHost(ParseCommandLine(c.args, nullptr), c.waylandDisplay, c.sdlVideoDriver, c.built), c.host)
+            << shown << (c.waylandDisplay ? c.waylandDisplay : "-") << " " << (c.sdlVideoDriver ? c.sdlVideoDriver : "-");
+    }
+}
+
 TEST(SdlCommandLine, RefusesWhatItCannotUse) {
     const std::vector<std::vector<std::string>> bad = {
         {"--density", "x"},

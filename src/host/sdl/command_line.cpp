@@ -157,6 +157,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
     return line;
 }
 
+LinuxHost ChooseHost(const CommandLine& line, const char* waylandDisplay, const char* sdlVideoDriver,
+                     bool haveWaylandHost) {
+    if (!haveWaylandHost || (line.mode != RunMode::FullScreen && line.mode != RunMode::Wallpaper))
+        return LinuxHost::Sdl;
+    if (!waylandDisplay || !*waylandDisplay) return LinuxHost::Sdl;
+    if (sdlVideoDriver && std::string(sdlVideoDriver).rfind("x11", 0) == 0) return LinuxHost::Sdl;
+    return line.colourMap || line.fps ? LinuxHost::Sdl : LinuxHost::Wayland;
+}
+
 std::string UsageText() {
     CommandLine line;
     bool modeSeen = false;

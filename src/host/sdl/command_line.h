@@ -45,6 +45,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
 // Reads a window id in decimal or 0x hex; nullopt when the text is not one.
 std::optional<uint64_t> ParseWindowId(const std::string& text);
 
+// Which host runs the saver on Linux. The saver's own Wayland host serves -s and --wallpaper
+// wherever WAYLAND_DISPLAY names a compositor (waylandDisplay, or null), unless SDL is told to take
+// X11 (sdlVideoDriver "x11") or the run asks for what only SDL's window does (--colour-map: X11's
+// colour maps; -fps: its overlay); and only in a build that has it. Everything else is SDL's
+// (X11 or XWayland; -w on Wayland through SDL's driver).
+enum class LinuxHost { Sdl, Wayland };
+LinuxHost ChooseHost(const CommandLine& line, const char* waylandDisplay, const char* sdlVideoDriver,
+                     bool haveWaylandHost);
+
 std::string UsageText();
 std::string VersionText();
 

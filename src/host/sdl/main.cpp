@@ -73,22 +73,14 @@ bool IsSet(const char* name) {
     return value && *value;
 }
 
-// The saver's own Wayland host serves -s and --wallpaper wherever WAYLAND_DISPLAY names a
-// compositor, unless SDL is told to take X11 (SDL_VIDEODRIVER=x11) or the run asks for what only the
-// SDL host does (--colour-map: X11's colour maps; -fps: its overlay). -w, -p, --root and
-// xscreensaver's window stay with SDL and X11.
 bool UseWaylandHost(const vorla::host::CommandLine& line) {
 #ifdef VORLA_HAVE_WAYLAND_HOST
-    using vorla::host::RunMode;
-    if (line.mode != RunMode::FullScreen && line.mode != RunMode::Wallpaper) return false;
-    if (!IsSet("WAYLAND_DISPLAY")) return false;
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && std::string(driver).rfind("x11", 0) == 0) return false;
-    return !line.colourMap && !line.fps;
+    constexpr bool built = true;
 #else
-    (void)line;
-    return false;
+    constexpr bool built = false;
 #endif
+    return vorla::host::ChooseHost(line, std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"), built) ==
+           vorla::host::LinuxHost::Wayland;
 }
 
 #ifdef VORLA_HAVE_WAYLAND_HOST
