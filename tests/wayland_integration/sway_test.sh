@@ -176,4 +176,27 @@ shot g-3 HEADLESS-3
 at_least "$(changed black-1 g-3)" 0.5 || fail "create_output: the new output is not covered"
 end_saver "create_output"
 echo "create_output: restarted over three outputs, the new one covered ($(changed black-1 g-3))"
+
+# --- an output's scale changed while it runs: the picture at the largest scale, a viewport for the
+# outputs of a smaller one
+start_saver scaled -s --monitor HEADLESS-1 --stats
+as_user swaymsg output HEADLESS-1 scale 2 >/dev/null || fail "swaymsg could not scale HEADLESS-1"
+for _ in $(seq 50); do
+    grep -q "covering 1 of 3 outputs with 640x480 at scale 2" "$WORK/scaled.log" && break
+    sleep 0.1
+done
+grep -q "covering 1 of 3 outputs with 640x480 at scale 2" "$WORK/scaled.log" || fail "scale 2: no restart at scale 2"
+end_saver "scale 2"
+# HEADLESS-1 is 320 x 240 logical now, and the others keep their places: the union is 1920 x 480
+# logical, 3840 x 960 at scale 2.
+start_saver scales -s
+grep -q "covering 3 of 3 outputs with 3840x960 at scale 2" "$WORK/scales.log" ||
+    fail "scales 2 and 1: not one picture at scale 2 ($(grep covering "$WORK/scales.log"))"
+sleep 0.5
+shot s-1 HEADLESS-1
+shot s-2 HEADLESS-2
+at_least "$(changed black-1 s-1)" 0.5 || fail "scales 2 and 1: HEADLESS-1 (scale 2) is not covered"
+at_least "$(changed black-2 s-2)" 0.5 || fail "scales 2 and 1: HEADLESS-2 (scale 1, a viewport) is not covered"
+end_saver "scales 2 and 1"
+echo "scales: restarted at scale 2; 3840x960 over a scale-2 output (320x240 logical) and two of scale 1, covered"
 echo PASS

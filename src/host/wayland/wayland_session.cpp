@@ -374,6 +374,13 @@ Session::~Session() {
 }
 
 bool Session::Connect() {
+    const char* name = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (name && name[0] != '/' && !(runtime && *runtime)) {
+        // libwayland would say so in a line of its own.
+        std::fprintf(stderr, "vorla: WAYLAND_DISPLAY=%s names a socket in XDG_RUNTIME_DIR, which is not set\n", name);
+        return false;
+    }
     display = wl_display_connect(nullptr);
     if (!display) {
         std::fprintf(stderr, "vorla: cannot connect to the Wayland compositor at WAYLAND_DISPLAY=%s (%s)\n",
