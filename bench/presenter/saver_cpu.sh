@@ -97,6 +97,11 @@ start_sway() {
     [ -n "$socket" ] || { echo "saver_cpu: sway did not start" >&2; cat "$WORK/sway.log" >&2; exit 1; }
     mkdir -p "$WORK/config-wayland"
     [ "$(id -u)" = 0 ] && chown nobody "$WORK/config-wayland"
+    # The build tree may lie where that user cannot reach (a checkout under /root): then a copy serves.
+    if ! "${as_user[@]}" test -x "$VORLA"; then
+        cp "$VORLA" "$WORK/vorla-wayland"
+        VORLA_WAYLAND=$WORK/vorla-wayland
+    fi
     WAYLAND_ENV=("${as_user[@]}" env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="${socket##*/}"
                  VORLA_CONFIG_DIR="$WORK/config-wayland")
 }
@@ -155,7 +160,7 @@ measure() {
     if [ "$subject" = wayland ]; then start_sway; else start_xvfb; fi
     case "$subject" in
         wayland)
-            "${WAYLAND_ENV[@]}" "$VORLA" -s --stats "${VORLA_ARGS[@]}" 2>"$WORK/vorla.log" &
+            "${WAYLAND_ENV[@]}" "${VORLA_WAYLAND:-$VORLA}" -s --stats "${VORLA_ARGS[@]}" 2>"$WORK/vorla.log" &
             SUBJECT_PID=$! ;;
         vorla | vorla0 | unmapped | cmap)
             local binary=$VORLA extra=()

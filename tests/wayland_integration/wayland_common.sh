@@ -38,6 +38,12 @@ else
     AS_USER=()
     USER_ID=$(id -u)
 fi
+# The build tree may lie where that user cannot reach (a checkout under /root): then a copy serves.
+if ! "${AS_USER[@]}" test -x "$VORLA"; then
+    cp "$VORLA" "$WORK/vorla"
+    chmod 755 "$WORK/vorla"
+    VORLA=$WORK/vorla
+fi
 export XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 mkdir -m 755 "$WORK/config"
