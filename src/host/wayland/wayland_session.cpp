@@ -75,6 +75,7 @@ struct Output {
     int geometryX = 0, geometryY = 0, modeWidth = 0, modeHeight = 0;
     bool logicalKnown = false;
     bool done = false;
+    bool* changed = nullptr; // the session's note that the outputs changed
 };
 
 struct Session {
@@ -84,7 +85,6 @@ struct Session {
     WaylandGlobals globals;
     zxdg_output_manager_v1* outputManager = nullptr;
     wl_seat* seat = nullptr;
-    uint32_t seatName = 0;
     wl_keyboard* keyboard = nullptr;
     wl_pointer* pointer = nullptr;
     std::vector<std::unique_ptr<Output>> outputs; // in announce order
@@ -126,11 +126,6 @@ struct Session {
                : globals.layerShell ? SurfaceRole::Overlay
                                     : SurfaceRole::Toplevel;
     }
-    Output* FindOutput(wl_output* output) {
-        for (auto& o : outputs)
-            if (o->output == output) return o.get();
-        return nullptr;
-    }
 
     // ---- the compositor's events
     static void OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
@@ -165,8 +160,6 @@ void OnOutputName(void* data, wl_output*, const char* name) {
 }
 void OnOutputDescription(void*, wl_output*, const char*) {}
 
-Session* TheSession = nullptr; // the one session of the process, for the outputs' done events
-
 // The output's rectangle is complete: from xdg-output's logical one, else (a compositor without
 // xdg-output) from its position and current mode at its scale.
 void OnOutputDone(void* data, wl_output*) {
@@ -178,7 +171,7 @@ void OnOutputDone(void* data, wl_output*) {
         o->info.height = o->modeHeight / o->info.scale;
     }
     o->done = true;
-    if (TheSession) TheSession->outputsChanged = true;
+    *o->changed = true;
 }
 const wl_output_listener OutputListener{OnOutputGeometry, OnOutputMode, OnOutputDone,
                                         OnOutputScale,    OnOutputName, OnOutputDescription};
@@ -196,8 +189,9 @@ void OnLogicalSize(void* data, zxdg_output_v1*, int32_t width, int32_t height) {
     o->logicalKnown = true;
 }
 void OnXdgOutputDone(void* data, zxdg_output_v1*) {
-    if (TheSession) TheSession->outputsChanged = true;
-    static_cast<Output*>(data)->done = true;
+    auto* o = static_cast<Output*>(data);
+    o->done = true;
+    *o->changed = true;
 }
 void OnXdgOutputName(void* data, zxdg_output_v1*, const char* name) {
     auto* o = static_cast<Output*>(data);
@@ -324,11 +318,11 @@ void Session::OnGlobal(void* data, wl_registry* registry, uint32_t name, const c
         for (auto& o : s->outputs) s->WatchOutput(*o);
     } else if (is == wl_seat_interface.name && !s->seat) {
         s->seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, SeatVersion);
-        s->seatName = name;
         wl_seat_add_listener(s->seat, &SeatListener, s);
     } else if (is == wl_output_interface.name) {
         auto o = std::make_unique<Output>();
         o->globalName = name;
+        o->changed = &s->outputsChanged;
         o->output = Bind<wl_output>(registry, name, &wl_output_interface, version, OutputVersion);
         wl_output_add_listener(o->output, &OutputListener, o.get());
         s->WatchOutput(*o);
@@ -642,13 +636,8 @@ int RunWaylandSession(const WaylandRequest& request) {
         sigaction(SIGUSR1, &stats, nullptr);
     }
     Session session(request);
-    TheSession = &session;
-    if (!session.Connect()) {
-        TheSession = nullptr;
-        return 2;
-    }
+    if (!session.Connect()) return 2;
     session.Run();
-    TheSession = nullptr;
     if (!session.endReason.empty()) {
         std::fprintf(stderr, "vorla: %s\n", session.endReason.c_str());
         if (session.code == 0) session.code = 2;
