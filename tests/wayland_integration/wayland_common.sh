@@ -113,13 +113,14 @@ at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 at_most() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
 
 # Starts the saver as the user with VORLA_DEBUG=1, its output in $WORK/$1.log, with the arguments
-# after $1; sets SAVER. Waits (up to 5 s) until it says it started; fails when it does not, or with
+# after $1; sets SAVER (and SAVER_LOG). Waits (up to 5 s) until it says it started; fails when it does not, or with
 # MAY_FAIL=1 returns 1.
 start_saver() {
     local log=$1
     shift
-    : >"$WORK/$log.log"
-    chmod 666 "$WORK/$log.log"
+    SAVER_LOG=$WORK/$log.log
+    : >"$SAVER_LOG"
+    chmod 666 "$SAVER_LOG"
     user_run
     "${USER_RUN[@]}" VORLA_DEBUG=1 "$VORLA" "$@" >"$WORK/$log.log" 2>&1 &
     SAVER=$!
@@ -146,9 +147,11 @@ wait_exit() {
         sleep 0.1
     done
 }
-# Ends $SAVER with SIGTERM and fails (naming $1) unless it exits 0.
+# Ends $SAVER with SIGTERM and fails (naming $1) unless it tears down and then ends by the signal
+# (status 143).
 end_saver() {
     kill -TERM "$SAVER"
     wait_exit "$SAVER" 10
-    [ "$CODE" = 0 ] || fail "$1: exit code $CODE after SIGTERM"
+    [ "$CODE" = 143 ] || fail "$1: exit status $CODE after SIGTERM (expected 143: ended by the signal)"
+    grep -q "closing; teardown ran" "$SAVER_LOG" || fail "$1: the teardown did not run before the end"
 }

@@ -50,10 +50,10 @@ constexpr DWORD LongestWaitMs = 250;
 // output that is off): the loop then delivers the saver's timers in its hidden batches.
 constexpr DWORD UnseenAfterMs = 250;
 
-volatile std::sig_atomic_t EndSignal = 0;
+volatile std::sig_atomic_t EndSignal = 0; // the signal that asked the saver to end, or 0
 volatile std::sig_atomic_t StatsRequested = 0;
-void NoteEndSignal(int) {
-    EndSignal = 1;
+void NoteEndSignal(int signal) {
+    EndSignal = signal;
 }
 void NoteStatsRequest(int) {
     StatsRequested = 1;
@@ -635,14 +635,24 @@ int RunWaylandSession(const WaylandRequest& request) {
         stats.sa_handler = NoteStatsRequest;
         sigaction(SIGUSR1, &stats, nullptr);
     }
-    Session session(request);
-    if (!session.Connect()) return 2;
-    session.Run();
-    if (!session.endReason.empty()) {
-        std::fprintf(stderr, "vorla: %s\n", session.endReason.c_str());
-        if (session.code == 0) session.code = 2;
+    int code = 0;
+    {
+        Session session(request);
+        if (!session.Connect()) return 2;
+        session.Run();
+        if (!session.endReason.empty()) {
+            std::fprintf(stderr, "vorla: %s\n", session.endReason.c_str());
+            if (session.code == 0) session.code = 2;
+        }
+        code = session.code;
+    } // the compositor's connection closed
+    if (EndSignal) {
+        // Torn down: the process ends by the signal, with its default action (status 143 for
+        // SIGTERM in a shell), as a program stopped by a signal does.
+        std::signal(EndSignal, SIG_DFL);
+        std::raise(EndSignal);
     }
-    return session.code;
+    return code;
 }
 
 } // namespace vorla::host
