@@ -76,9 +76,17 @@ class EglPainter final : public GlesPainter {
             *why = "EGL offers no OpenGL ES";
             return false;
         }
-        const EGLint configWanted[] = {EGL_SURFACE_TYPE, EGL_WINDOW_BIT, EGL_RENDERABLE_TYPE, EGL_OPENGL_ES2_BIT,
-                                       EGL_RED_SIZE,     8,              EGL_GREEN_SIZE,      8,
-                                       EGL_BLUE_SIZE,    8,              EGL_NONE};
+        const EGLint configWanted[] = {EGL_SURFACE_TYPE,
+                                       EGL_WINDOW_BIT,
+                                       EGL_RENDERABLE_TYPE,
+                                       EGL_OPENGL_ES2_BIT,
+                                       EGL_RED_SIZE,
+                                       8,
+                                       EGL_GREEN_SIZE,
+                                       8,
+                                       EGL_BLUE_SIZE,
+                                       8,
+                                       EGL_NONE};
         EGLint count = 0;
         if (!eglChooseConfig(display_, configWanted, &config_, 1, &count) || count < 1) {
             *why = "EGL has no 24-bit OpenGL ES 2 window configuration";
@@ -113,7 +121,8 @@ class EglPainter final : public GlesPainter {
 
     const std::string& Renderer() const override { return renderer_; }
 
-    std::unique_ptr<Window> MakeWindow(wl_surface* surface, const OutputSlice& slice, std::string* why) override {
+    std::unique_ptr<Window> MakeWindow(wl_surface* surface, const OutputSlice& slice,
+                                       std::string* why) override {
         wl_egl_window* native = wl_egl_window_create(surface, slice.width, slice.height);
         if (!native) {
             *why = "wayland-egl made no window";
@@ -216,7 +225,8 @@ class EglPainter final : public GlesPainter {
             glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         };
         make(&indices_, GL_TEXTURE0);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, width_, height_, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_LUMINANCE, width_, height_, 0, GL_LUMINANCE, GL_UNSIGNED_BYTE,
+                     nullptr);
         make(&palette_, GL_TEXTURE1);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, PaletteEntries, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
         return glGetError() == GL_NO_ERROR;

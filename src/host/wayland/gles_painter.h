@@ -32,7 +32,8 @@ class GlesPainter {
       public:
         virtual ~Window() = default;
     };
-    virtual std::unique_ptr<Window> MakeWindow(wl_surface* surface, const OutputSlice& slice, std::string* why) = 0;
+    virtual std::unique_ptr<Window> MakeWindow(wl_surface* surface, const OutputSlice& slice,
+                                               std::string* why) = 0;
 
     // Brings the textures up to date with the display (once per present, for every window).
     virtual void Upload(const emu::ScreenView& view, const emu::ScreenChanges& changes) = 0;

@@ -58,8 +58,8 @@ bool Fits(const std::vector<OutputInfo>& outputs, const std::vector<int>& which,
 
 } // namespace
 
-std::optional<std::vector<int>> ChooseOutputs(const std::vector<OutputInfo>& outputs, const std::string& monitor,
-                                              std::string* why) {
+std::optional<std::vector<int>> ChooseOutputs(const std::vector<OutputInfo>& outputs,
+                                              const std::string& monitor, std::string* why) {
     std::vector<int> usable;
     for (size_t i = 0; i < outputs.size(); ++i)
         if (outputs[i].width > 0 && outputs[i].height > 0) usable.push_back(static_cast<int>(i));
@@ -81,8 +81,8 @@ std::optional<std::vector<int>> ChooseOutputs(const std::vector<OutputInfo>& out
     return std::nullopt;
 }
 
-PictureLayout LayOutPicture(const std::vector<OutputInfo>& outputs, const std::vector<int>& chosen, int maxSide,
-                            bool haveViewporter) {
+PictureLayout LayOutPicture(const std::vector<OutputInfo>& outputs, const std::vector<int>& chosen,
+                            int maxSide, bool haveViewporter) {
     PictureLayout layout;
     std::vector<int> kept;
     for (int i : chosen) {
@@ -123,8 +123,8 @@ DisplayPoint PointerOnPicture(const PictureLayout& layout, const OutputSlice& sl
 }
 
 OutputChange DecideOutputChange(const PictureLayout& running, const std::vector<OutputInfo>& runningOutputs,
-                                const std::vector<OutputInfo>& outputs, const std::string& monitor, int maxSide,
-                                bool haveViewporter, std::string* why) {
+                                const std::vector<OutputInfo>& outputs, const std::string& monitor,
+                                int maxSide, bool haveViewporter, std::string* why) {
     const std::optional<std::vector<int>> chosen = ChooseOutputs(outputs, monitor, why);
     if (!chosen) return OutputChange::End;
     const PictureLayout next = LayOutPicture(outputs, *chosen, maxSide, haveViewporter);

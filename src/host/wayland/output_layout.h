@@ -43,7 +43,7 @@ struct OutputSlice {
 struct PictureLayout {
     int width = 0; // the emulated display
     int height = 0;
-    int scale = 1;  // display pixels per logical unit
+    int scale = 1;   // display pixels per logical unit
     int originX = 0; // the union's top-left corner in the global space
     int originY = 0;
     std::vector<OutputSlice> slices;
@@ -55,15 +55,15 @@ struct PictureLayout {
 // Which outputs --monitor picks: the whole list for "" (every output), the one of that index in
 // announce order for a number ("0" is the first), else the one of that name. nullopt, and *why,
 // when there is no such output.
-std::optional<std::vector<int>> ChooseOutputs(const std::vector<OutputInfo>& outputs, const std::string& monitor,
-                                              std::string* why);
+std::optional<std::vector<int>> ChooseOutputs(const std::vector<OutputInfo>& outputs,
+                                              const std::string& monitor, std::string* why);
 
 // The picture over the chosen outputs (indices into outputs, in announce order). An output that
 // would make a side pass maxSide (in display pixels) is left out, keeping those that fit from the
 // first; with no viewporter every slice takes the picture's scale as its buffer scale, which makes
 // the compositor shrink it on an output of a smaller scale.
-PictureLayout LayOutPicture(const std::vector<OutputInfo>& outputs, const std::vector<int>& chosen, int maxSide,
-                            bool haveViewporter);
+PictureLayout LayOutPicture(const std::vector<OutputInfo>& outputs, const std::vector<int>& chosen,
+                            int maxSide, bool haveViewporter);
 
 // A pointer position on an output's surface (surface-local, logical units) as a display pixel of
 // the picture, so that one threshold measures motion on every output alike.
@@ -78,8 +78,8 @@ DisplayPoint PointerOnPicture(const PictureLayout& layout, const OutputSlice& sl
 // the same), a restart at the new layout, or an end (no chosen output is left; *why says so).
 enum class OutputChange { Keep, Restart, End };
 OutputChange DecideOutputChange(const PictureLayout& running, const std::vector<OutputInfo>& runningOutputs,
-                                const std::vector<OutputInfo>& outputs, const std::string& monitor, int maxSide,
-                                bool haveViewporter, std::string* why);
+                                const std::vector<OutputInfo>& outputs, const std::string& monitor,
+                                int maxSide, bool haveViewporter, std::string* why);
 
 // The one line that says which outputs the size limit left out.
 std::string LeftOutMessage(const std::vector<OutputInfo>& outputs, const PictureLayout& layout, int maxSide);

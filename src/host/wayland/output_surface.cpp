@@ -44,7 +44,8 @@ OutputSurface::OutputSurface(const WaylandGlobals& globals, wl_output* output, c
     if (role == SurfaceRole::Toplevel) {
         static const xdg_surface_listener surfaceListener{OnXdgConfigure};
         // xdg_wm_base is bound at version 1: the later toplevel events never come.
-        static const xdg_toplevel_listener toplevelListener{OnToplevelConfigure, OnToplevelClose, nullptr, nullptr};
+        static const xdg_toplevel_listener toplevelListener{OnToplevelConfigure, OnToplevelClose, nullptr,
+                                                            nullptr};
         xdgSurface_ = xdg_wm_base_get_xdg_surface(globals.wmBase, surface_);
         xdg_surface_add_listener(xdgSurface_, &surfaceListener, this);
         toplevel_ = xdg_surface_get_toplevel(xdgSurface_);
@@ -55,9 +56,10 @@ OutputSurface::OutputSurface(const WaylandGlobals& globals, wl_output* output, c
     } else {
         static const zwlr_layer_surface_v1_listener layerListener{OnLayerConfigure, OnLayerClosed};
         const bool overlay = role == SurfaceRole::Overlay;
-        layer_ = zwlr_layer_shell_v1_get_layer_surface(
-            globals.layerShell, surface_, output,
-            overlay ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, LayerNamespace);
+        layer_ = zwlr_layer_shell_v1_get_layer_surface(globals.layerShell, surface_, output,
+                                                       overlay ? ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY
+                                                               : ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND,
+                                                       LayerNamespace);
         zwlr_layer_surface_v1_add_listener(layer_, &layerListener, this);
         zwlr_layer_surface_v1_set_anchor(layer_, AllEdges);
         zwlr_layer_surface_v1_set_size(layer_, 0, 0);

@@ -58,8 +58,8 @@ class OutputSurface {
   public:
     // With gpu, the slice is drawn by it into an EGL window; else re-coloured into wl_shm buffers.
     // pictureWidth x pictureHeight is the whole picture's size.
-    OutputSurface(const WaylandGlobals& globals, wl_output* output, const OutputSlice& slice, SurfaceRole role,
-                  GlesPainter* gpu, int pictureWidth, int pictureHeight);
+    OutputSurface(const WaylandGlobals& globals, wl_output* output, const OutputSlice& slice,
+                  SurfaceRole role, GlesPainter* gpu, int pictureWidth, int pictureHeight);
     ~OutputSurface();
     OutputSurface(const OutputSurface&) = delete;
     OutputSurface& operator=(const OutputSurface&) = delete;

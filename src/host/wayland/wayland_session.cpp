@@ -92,7 +92,7 @@ struct Session {
 
     PictureLayout layout;
     std::vector<OutputInfo> layoutOutputs; // the outputs as they were when layout was made
-    std::unique_ptr<GlesPainter> gpu; // null: the CPU lookup into wl_shm buffers
+    std::unique_ptr<GlesPainter> gpu;      // null: the CPU lookup into wl_shm buffers
     std::vector<std::unique_ptr<OutputSurface>> surfaces;
     const OutputSurface* pointerOn = nullptr;
     HWND saverWindow = nullptr;
@@ -116,13 +116,15 @@ struct Session {
     void Run();
     void CheckOutputs();
     void EraseBackgroundOnce();
-    std::string PresenterName() const { return gpu ? "wayland-gles (" + gpu->Renderer() + ")" : "wayland-shm"; }
+    std::string PresenterName() const {
+        return gpu ? "wayland-gles (" + gpu->Renderer() + ")" : "wayland-shm";
+    }
     void ShowFrame(const emu::ScreenChanges& changes);
     void TellLoop();
     void SendInput(UINT message, WPARAM wParam, LPARAM lParam);
     void PrintStats() const;
     SurfaceRole Role() const {
-        return request.wallpaper ? SurfaceRole::Background
+        return request.wallpaper    ? SurfaceRole::Background
                : globals.layerShell ? SurfaceRole::Overlay
                                     : SurfaceRole::Toplevel;
     }
@@ -198,8 +200,8 @@ void OnXdgOutputName(void* data, zxdg_output_v1*, const char* name) {
     if (o->info.name.empty()) o->info.name = name;
 }
 void OnXdgOutputDescription(void*, zxdg_output_v1*, const char*) {}
-const zxdg_output_v1_listener XdgOutputListener{OnLogicalPosition, OnLogicalSize, OnXdgOutputDone, OnXdgOutputName,
-                                                OnXdgOutputDescription};
+const zxdg_output_v1_listener XdgOutputListener{OnLogicalPosition, OnLogicalSize, OnXdgOutputDone,
+                                                OnXdgOutputName, OnXdgOutputDescription};
 
 void Session::WatchOutput(Output& output) {
     if (!outputManager || output.xdg) return;
@@ -209,7 +211,8 @@ void Session::WatchOutput(Output& output) {
 
 std::vector<OutputInfo> Session::OutputInfos() const {
     std::vector<OutputInfo> infos;
-    for (const auto& o : outputs) infos.push_back(o->done ? o->info : OutputInfo{o->info.name, 0, 0, 0, 0, 1});
+    for (const auto& o : outputs)
+        infos.push_back(o->done ? o->info : OutputInfo{o->info.name, 0, 0, 0, 0, 1});
     return infos;
 }
 
@@ -222,11 +225,12 @@ void OnKeyboardEnter(void*, wl_keyboard*, uint32_t, wl_surface*, wl_array*) {}
 void OnKeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) {}
 void OnKey(void* data, wl_keyboard*, uint32_t, uint32_t, uint32_t key, uint32_t state) {
     if (state != WL_KEYBOARD_KEY_STATE_PRESSED) return;
-    static_cast<Session*>(data)->SendInput(WM_KEYDOWN, key == EvdevEscape ? VirtualKeyEscape : key + EvdevToXkb, 0);
+    static_cast<Session*>(data)->SendInput(WM_KEYDOWN,
+                                           key == EvdevEscape ? VirtualKeyEscape : key + EvdevToXkb, 0);
 }
 void OnModifiers(void*, wl_keyboard*, uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) {}
-const wl_keyboard_listener KeyboardListener{OnKeymap, OnKeyboardEnter, OnKeyboardLeave, OnKey, OnModifiers,
-                                            nullptr};
+const wl_keyboard_listener KeyboardListener{OnKeymap, OnKeyboardEnter, OnKeyboardLeave,
+                                            OnKey,    OnModifiers,     nullptr};
 
 void MovePointer(Session* s, wl_fixed_t x, wl_fixed_t y) {
     if (!s->pointerOn) return;
@@ -293,28 +297,31 @@ const xdg_wm_base_listener WmBaseListener{Session::OnWmPing};
 // ---- the registry
 
 template <typename T>
-T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered, uint32_t wanted) {
+T* Bind(wl_registry* registry, uint32_t name, const wl_interface* interface, uint32_t offered,
+        uint32_t wanted) {
     return static_cast<T*>(wl_registry_bind(registry, name, interface, std::min(offered, wanted)));
 }
 
-void Session::OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface, uint32_t version) {
+void Session::OnGlobal(void* data, wl_registry* registry, uint32_t name, const char* interface,
+                       uint32_t version) {
     auto* s = static_cast<Session*>(data);
     const std::string is = interface;
     if (is == wl_compositor_interface.name) {
-        s->globals.compositor = Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, CompositorVersion);
+        s->globals.compositor =
+            Bind<wl_compositor>(registry, name, &wl_compositor_interface, version, CompositorVersion);
     } else if (is == wl_shm_interface.name) {
         s->globals.shm = Bind<wl_shm>(registry, name, &wl_shm_interface, version, 1);
     } else if (is == zwlr_layer_shell_v1_interface.name) {
-        s->globals.layerShell =
-            Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface, version, LayerShellVersion);
+        s->globals.layerShell = Bind<zwlr_layer_shell_v1>(registry, name, &zwlr_layer_shell_v1_interface,
+                                                          version, LayerShellVersion);
     } else if (is == xdg_wm_base_interface.name) {
         s->globals.wmBase = Bind<xdg_wm_base>(registry, name, &xdg_wm_base_interface, version, WmBaseVersion);
         xdg_wm_base_add_listener(s->globals.wmBase, &WmBaseListener, s);
     } else if (is == wp_viewporter_interface.name) {
         s->globals.viewporter = Bind<wp_viewporter>(registry, name, &wp_viewporter_interface, version, 1);
     } else if (is == zxdg_output_manager_v1_interface.name) {
-        s->outputManager = Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface, version,
-                                                        XdgOutputVersion);
+        s->outputManager = Bind<zxdg_output_manager_v1>(registry, name, &zxdg_output_manager_v1_interface,
+                                                        version, XdgOutputVersion);
         for (auto& o : s->outputs) s->WatchOutput(*o);
     } else if (is == wl_seat_interface.name && !s->seat) {
         s->seat = Bind<wl_seat>(registry, name, &wl_seat_interface, version, SeatVersion);
@@ -372,13 +379,15 @@ bool Session::Connect() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (name && name[0] != '/' && !(runtime && *runtime)) {
         // libwayland would say so in a line of its own.
-        std::fprintf(stderr, "vorla: WAYLAND_DISPLAY=%s names a socket in XDG_RUNTIME_DIR, which is not set\n", name);
+        std::fprintf(stderr,
+                     "vorla: WAYLAND_DISPLAY=%s names a socket in XDG_RUNTIME_DIR, which is not set\n", name);
         return false;
     }
     display = wl_display_connect(nullptr);
     if (!display) {
         std::fprintf(stderr, "vorla: cannot connect to the Wayland compositor at WAYLAND_DISPLAY=%s (%s)\n",
-                     std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "", std::strerror(errno));
+                     std::getenv("WAYLAND_DISPLAY") ? std::getenv("WAYLAND_DISPLAY") : "",
+                     std::strerror(errno));
         return false;
     }
     registry = wl_display_get_registry(display);
@@ -395,8 +404,9 @@ bool Session::Connect() {
         return false;
     }
     if (request.wallpaper && !globals.layerShell) {
-        std::fprintf(stderr, "vorla: --wallpaper needs a compositor with the layer shell (sway, Hyprland, KDE "
-                             "Plasma, labwc, river...); this one has none\n");
+        std::fprintf(stderr,
+                     "vorla: --wallpaper needs a compositor with the layer shell (sway, Hyprland, KDE "
+                     "Plasma, labwc, river...); this one has none\n");
         return false;
     }
     if (!globals.layerShell && !globals.wmBase) {
@@ -419,10 +429,12 @@ bool Session::Start() {
     }
     layout = LayOutPicture(layoutOutputs, *chosen, emu::MaxScreenSide, globals.viewporter != nullptr);
     if (!layout.leftOut.empty())
-        std::fprintf(stderr, "vorla: %s\n", LeftOutMessage(layoutOutputs, layout, emu::MaxScreenSide).c_str());
+        std::fprintf(stderr, "vorla: %s\n",
+                     LeftOutMessage(layoutOutputs, layout, emu::MaxScreenSide).c_str());
     if (request.lookup != WaylandLookup::Cpu) {
         std::string gpuWhy;
-        gpu = GlesPainter::Open(display, layout.width, layout.height, request.lookup == WaylandLookup::Gpu, &gpuWhy);
+        gpu = GlesPainter::Open(display, layout.width, layout.height, request.lookup == WaylandLookup::Gpu,
+                                &gpuWhy);
         if (!gpu && request.lookup == WaylandLookup::Gpu) {
             endReason = "--gl: " + gpuWhy + "; try without --gl";
             code = 2;
@@ -446,8 +458,9 @@ bool Session::Start() {
     tableBuilt = false;
     loop.DiscardChanges(); // the new surfaces show the whole display at their first frame
     Debug("covering " + std::to_string(layout.slices.size()) + " of " + std::to_string(outputs.size()) +
-          " outputs with " + std::to_string(layout.width) + "x" + std::to_string(layout.height) + " at scale " +
-          std::to_string(layout.scale) + (Role() == SurfaceRole::Toplevel ? " in full-screen toplevels" : "") +
+          " outputs with " + std::to_string(layout.width) + "x" + std::to_string(layout.height) +
+          " at scale " + std::to_string(layout.scale) +
+          (Role() == SurfaceRole::Toplevel ? " in full-screen toplevels" : "") +
           (Role() == SurfaceRole::Background ? " in the background layer" : ""));
     return true;
 }
@@ -471,9 +484,10 @@ void Session::CheckOutputs() {
     std::string why;
     const bool running = !layout.slices.empty(); // a picture was laid out before
     // Surfaces gone already (their output went): a restart in any case.
-    const OutputChange change = surfaces.empty() ? OutputChange::Restart
-                                    : DecideOutputChange(layout, layoutOutputs, OutputInfos(), request.monitor,
-                                                         emu::MaxScreenSide, globals.viewporter != nullptr, &why);
+    const OutputChange change =
+        surfaces.empty() ? OutputChange::Restart
+                         : DecideOutputChange(layout, layoutOutputs, OutputInfos(), request.monitor,
+                                              emu::MaxScreenSide, globals.viewporter != nullptr, &why);
     if (change == OutputChange::Keep) return;
     Stop();
     if (change == OutputChange::End || !Start()) {
@@ -546,7 +560,8 @@ void Session::Run() {
         if (Closing.closeRequested) break;
         // The compositor took a surface away (an output that goes takes its surfaces with it, and
         // that is a restart above): the saver ends, as on input.
-        const bool closed = std::any_of(surfaces.begin(), surfaces.end(), [](const auto& s) { return s->Closed(); });
+        const bool closed =
+            std::any_of(surfaces.begin(), surfaces.end(), [](const auto& s) { return s->Closed(); });
         if (closed) {
             Debug("the compositor closed a surface");
             break;
@@ -583,7 +598,8 @@ void Session::Run() {
             }
         }
         if (wl_display_dispatch_pending(display) < 0) {
-            endReason = "the Wayland compositor ended the connection (" + std::string(std::strerror(errno)) + ")";
+            endReason =
+                "the Wayland compositor ended the connection (" + std::string(std::strerror(errno)) + ")";
             code = 2;
             break;
         }
@@ -611,15 +627,15 @@ void Session::PrintStats() const {
     std::timespec cpu{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     const double uptime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::fprintf(stderr,
-                 "vorla stats: presenter %s, display %dx%d, frames %ld, rows uploaded %lld, bytes "
-                 "uploaded %lld, bytes per frame %.0f, process cpu %.3f s, uptime %.3f s, recoloured frames %ld, "
-                 "recolour ms per frame %.3f\n",
-                 gpu ? "wayland-gles" : "wayland-shm", layout.width, layout.height, sum.frames, sum.rowsUploaded, sum.bytesUploaded,
-                 sum.frames ? static_cast<double>(sum.bytesUploaded) / sum.frames : 0.0,
-                 static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9, uptime,
-                 sum.recolouredFrames,
-                 sum.recolouredFrames ? 1000 * sum.recolourSeconds / sum.recolouredFrames : 0.0);
+    std::fprintf(
+        stderr,
+        "vorla stats: presenter %s, display %dx%d, frames %ld, rows uploaded %lld, bytes "
+        "uploaded %lld, bytes per frame %.0f, process cpu %.3f s, uptime %.3f s, recoloured frames %ld, "
+        "recolour ms per frame %.3f\n",
+        gpu ? "wayland-gles" : "wayland-shm", layout.width, layout.height, sum.frames, sum.rowsUploaded,
+        sum.bytesUploaded, sum.frames ? static_cast<double>(sum.bytesUploaded) / sum.frames : 0.0,
+        static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9, uptime,
+        sum.recolouredFrames, sum.recolouredFrames ? 1000 * sum.recolourSeconds / sum.recolouredFrames : 0.0);
 }
 
 } // namespace

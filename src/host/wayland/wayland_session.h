@@ -21,9 +21,9 @@ struct WaylandRequest {
     WaylandLookup lookup = WaylandLookup::Automatic;
 };
 
-
-// Built where VORLA_HAVE_WAYLAND_HOST is defined. Runs the saver and returns the exit code: 0 when it ended by input, a signal or the compositor
-// closing its surfaces; 2 when it could not run (with one line on stderr).
+// Built where VORLA_HAVE_WAYLAND_HOST is defined. Runs the saver and returns the exit code: 0 when it ended
+// by input, a signal or the compositor closing its surfaces; 2 when it could not run (with one line on
+// stderr).
 int RunWaylandSession(const WaylandRequest& request);
 
 } // namespace vorla::host

@@ -28,7 +28,8 @@ std::vector<Window> WindowList(Display* display, Window window, Atom property, A
 
 bool IsViewableDesktop(Display* display, Window window, Atom windowType, Atom desktopType) {
     bool desktop = false;
-    for (Window type : WindowList(display, window, windowType, XA_ATOM)) desktop = desktop || type == desktopType;
+    for (Window type : WindowList(display, window, windowType, XA_ATOM))
+        desktop = desktop || type == desktopType;
     if (!desktop) return false;
     XWindowAttributes attributes{};
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;

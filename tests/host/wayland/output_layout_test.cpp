@@ -38,8 +38,9 @@ TEST(WaylandOutputs, MonitorChoosesByAnnounceOrderOrName) {
         std::string why;
         EXPECT_EQ(ChooseOutputs(outputs, c.monitor, &why), c.chosen) << c.monitor;
         if (!c.chosen) {
-            EXPECT_EQ(why, "--monitor " + c.monitor + ": no such output; the compositor has 0 HEADLESS-1, 1 HEADLESS-2, "
-                                                      "2 DEAD-1");
+            EXPECT_EQ(why, "--monitor " + c.monitor +
+                               ": no such output; the compositor has 0 HEADLESS-1, 1 HEADLESS-2, "
+                               "2 DEAD-1");
         }
     }
     std::string why;
@@ -58,7 +59,13 @@ TEST(WaylandOutputs, OnePictureOverTheUnionAtTheLargestScale) {
         {"side by side",
          {Left, Right},
          true,
-         {1280, 480, 1, 0, 0, {{0, 0, 0, 640, 480, 1, false, 640, 480}, {1, 640, 0, 640, 480, 1, false, 640, 480}}, {}}},
+         {1280,
+          480,
+          1,
+          0,
+          0,
+          {{0, 0, 0, 640, 480, 1, false, 640, 480}, {1, 640, 0, 640, 480, 1, false, 640, 480}},
+          {}}},
         {"a smaller scale through a viewport",
          {Retina, Plain},
          true,
@@ -82,7 +89,13 @@ TEST(WaylandOutputs, OnePictureOverTheUnionAtTheLargestScale) {
         {"above and left of the origin",
          {OutputInfo{"A", -800, -600, 800, 600, 1}, OutputInfo{"B", 0, 0, 1024, 768, 1}},
          true,
-         {1824, 1368, 1, -800, -600, {{0, 0, 0, 800, 600, 1, false, 800, 600}, {1, 800, 600, 1024, 768, 1, false, 1024, 768}}, {}}},
+         {1824,
+          1368,
+          1,
+          -800,
+          -600,
+          {{0, 0, 0, 800, 600, 1, false, 800, 600}, {1, 800, 600, 1024, 768, 1, false, 1024, 768}},
+          {}}},
     };
     for (const Case& c : cases) {
         std::vector<int> all;
@@ -107,7 +120,8 @@ TEST(WaylandOutputs, TheSizeLimitKeepsTheOutputsThatFitFromTheFirst) {
               "the outputs together would make a picture larger than 16384 pixels a side; leaving out W-3 "
               "(--monitor picks one)");
     // A scale counts: two 4K outputs side by side at scale 2 are 15360 display pixels wide.
-    const std::vector<OutputInfo> scaled{OutputInfo{"S-1", 0, 0, 3840, 2160, 2}, OutputInfo{"S-2", 3840, 0, 3840, 2160, 2},
+    const std::vector<OutputInfo> scaled{OutputInfo{"S-1", 0, 0, 3840, 2160, 2},
+                                         OutputInfo{"S-2", 3840, 0, 3840, 2160, 2},
                                          OutputInfo{"S-3", 7680, 0, 1920, 1080, 1}};
     const PictureLayout two = LayOutPicture(scaled, {0, 1, 2}, 16384, true);
     EXPECT_EQ(two.width, 15360);
@@ -165,12 +179,27 @@ TEST(WaylandOutputs, AnOutputThatComesOrGoesRestartsWhereThePictureChanges) {
         {"nothing changed", "", {Left, Right}, {Left, Right}, OutputChange::Keep},
         {"one more output", "", {Left, Right}, {Left, Right, third}, OutputChange::Restart},
         {"one output gone", "", {Left, Right}, {Left}, OutputChange::Restart},
-        {"a new mode", "", {Left, Right}, {Left, OutputInfo{"HEADLESS-2", 640, 0, 800, 600, 1}}, OutputChange::Restart},
-        {"a new scale", "", {Left, Right}, {Left, OutputInfo{"HEADLESS-2", 640, 0, 640, 480, 2}}, OutputChange::Restart},
-        {"another output replaces it", "", {Left, Right}, {Left, OutputInfo{"DP-1", 640, 0, 640, 480, 1}},
+        {"a new mode",
+         "",
+         {Left, Right},
+         {Left, OutputInfo{"HEADLESS-2", 640, 0, 800, 600, 1}},
+         OutputChange::Restart},
+        {"a new scale",
+         "",
+         {Left, Right},
+         {Left, OutputInfo{"HEADLESS-2", 640, 0, 640, 480, 2}},
+         OutputChange::Restart},
+        {"another output replaces it",
+         "",
+         {Left, Right},
+         {Left, OutputInfo{"DP-1", 640, 0, 640, 480, 1}},
          OutputChange::Restart},
         {"the named one stays", "HEADLESS-2", {Left, Right}, {Right, third}, OutputChange::Keep},
-        {"another comes after the numbered one", "1", {Left, Right}, {Left, Right, third}, OutputChange::Keep},
+        {"another comes after the numbered one",
+         "1",
+         {Left, Right},
+         {Left, Right, third},
+         OutputChange::Keep},
         {"the named one goes", "HEADLESS-2", {Left, Right}, {Left}, OutputChange::End},
         {"the numbered one goes", "1", {Left, Right}, {Left}, OutputChange::End},
         {"every output goes", "", {Left, Right}, {}, OutputChange::End},
@@ -180,7 +209,8 @@ TEST(WaylandOutputs, AnOutputThatComesOrGoesRestartsWhereThePictureChanges) {
         const auto chosen = ChooseOutputs(c.before, c.monitor, &why);
         ASSERT_TRUE(chosen) << c.what;
         const PictureLayout running = LayOutPicture(c.before, *chosen, 16384, true);
-        EXPECT_EQ(DecideOutputChange(running, c.before, c.after, c.monitor, 16384, true, &why), c.change) << c.what;
+        EXPECT_EQ(DecideOutputChange(running, c.before, c.after, c.monitor, 16384, true, &why), c.change)
+            << c.what;
     }
 }
 
@@ -199,7 +229,8 @@ TEST(WaylandOutputs, EachSliceRecoloursAndDamagesOnlyItsChangedRows) {
         {{false, 5, 5}, 0, 480, {}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(SliceRows(c.changes, c.top, c.height), c.rows) << c.changes.firstRow << ".." << c.changes.lastRow;
+        EXPECT_EQ(SliceRows(c.changes, c.top, c.height), c.rows)
+            << c.changes.firstRow << ".." << c.changes.lastRow;
     ScreenChanges sum;
     MergeChanges(sum, ScreenChanges{false, 30, 40});
     MergeChanges(sum, ScreenChanges{false, 0, 0});
