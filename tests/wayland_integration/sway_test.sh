@@ -199,4 +199,17 @@ at_least "$(changed black-1 s-1)" 0.5 || fail "scales 2 and 1: HEADLESS-1 (scale
 at_least "$(changed black-2 s-2)" 0.5 || fail "scales 2 and 1: HEADLESS-2 (scale 1, a viewport) is not covered"
 end_saver "scales 2 and 1"
 echo "scales: restarted at scale 2; 3840x960 over a scale-2 output (320x240 logical) and two of scale 1, covered"
+
+# --- larger than the display may be: one line, and the outputs that fit from the first
+as_user swaymsg output HEADLESS-1 scale 1 resolution 9000x200 position 0 0 >/dev/null &&
+    as_user swaymsg output HEADLESS-2 resolution 9000x200 position 9000 0 >/dev/null ||
+    fail "swaymsg could not make the outputs 9000 pixels wide"
+# 18000 pixels side by side; HEADLESS-3 (640 x 480 at 1280, 0) lies within the first: 9000 x 480.
+start_saver huge -s
+grep -q "^vorla: the outputs together would make a picture larger than 16384 pixels a side; leaving out HEADLESS-2 " \
+    "$WORK/huge.log" || fail "over 16384: not the one line leaving out HEADLESS-2"
+grep -q "covering 2 of 3 outputs with 9000x480 at scale 1" "$WORK/huge.log" ||
+    fail "over 16384: not HEADLESS-1 and HEADLESS-3 ($(grep covering "$WORK/huge.log"))"
+end_saver "over 16384"
+echo "over 16384: $(grep "larger than" "$WORK/huge.log" | cut -c8-)"
 echo PASS
