@@ -7,8 +7,10 @@
 source "$(dirname "$0")/xvfb_common.sh"
 start_xvfb 800x600x24
 
-# The OpenGL libraries and drivers the saver must not hold while the CPU draws.
-GL_LIBRARIES='libGL\.so|libGLX|libGLdispatch|_dri\.so|libgallium|libLLVM'
+# The OpenGL drivers the saver must not hold while the CPU draws: GLX and its vendor library, the
+# DRI drivers and the compiler they bring. (libEGL, libGLESv2 and libGLdispatch are the vendor-neutral
+# dispatch libraries the Wayland host links: a few hundred kilobytes, no driver.)
+GL_LIBRARIES='libGL\.so|libGLX|_dri\.so|libgallium|libLLVM|libEGL_mesa'
 
 # $1: label; the rest: how to run vorla (an environment assignment or "ulimit" first is allowed).
 # The saver must draw with the CPU, say no X error, run for 2 s and end with 0 on SIGTERM.
