@@ -16,6 +16,12 @@ namespace vorla::render {
 // the result is the window (null when its creation was refused), for EndRenderRun.
 HWND RunRenderMessages(const RenderOptions& options, const std::function<void(uint64_t)>& afterMessage);
 
+// The same run in parts, for a caller that must not block for long: the start-up (message 0), then
+// timer messages first .. last (from 1, up to options.timers) in as many calls as it likes.
+HWND StartRenderRun(const RenderOptions& options);
+void RunRenderTimers(HWND window, const RenderOptions& options, uint64_t first, uint64_t last,
+                     const std::function<void(uint64_t)>& afterMessage);
+
 // Destroys the saver window (the saver tears down) and the display.
 void EndRenderRun(HWND window);
 
