@@ -517,9 +517,10 @@ void main() {
     const toggle = (show) => {
       if (!show && form.contains(document.activeElement)) document.activeElement.blur();
       form.hidden = !show;
-      open.hidden = show;
+      document.getElementById("controls").hidden = show;
     };
     open.addEventListener("click", () => toggle(true));
+    document.getElementById("full-screen").addEventListener("click", toggleFullscreen);
     form.addEventListener("submit", (event) => {
       event.preventDefault();
       toggle(false);
@@ -761,7 +762,7 @@ void main() {
 
   async function runDeterministic(query) {
     document.body.classList.add("fixed-size");
-    document.getElementById("open-settings").hidden = true;
+    document.getElementById("controls").hidden = true;
     const args = renderArguments(query);
     const result = withTexts(args, (argc, argv) => call("vorla_render_begin", argc, argv));
     if (result !== 0) throw new Error(text(call("vorla_message")));

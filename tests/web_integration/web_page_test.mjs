@@ -247,7 +247,8 @@ async function liveCases(browser, base) {
   await page.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: 100, y: 80 }] });
   await page.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
   await page.waitFor(`${opacity} > 0.5`, 3000, "the Settings button after a tap");
-  check(await page.evaluate("document.fullscreenElement === null"), "a tap shows the Settings button, not full screen");
+  check(await page.evaluate(`document.fullscreenElement === null && ${opacity.replace("open-settings", "full-screen")} > 0.5`),
+        "a tap shows the Settings and Full screen buttons, and does not switch full screen");
   await page.waitFor(`${opacity} === 0`, 6000, "the controls to go again");
 
   // Keys while a control has focus: Escape closes the panel from a slider; S and F act from a slider
@@ -284,6 +285,8 @@ async function liveCases(browser, base) {
     const layout = await page.evaluate(`(() => {
       const box = (id) => document.getElementById(id).getBoundingClientRect();
       const form = box("settings");
+      const panel = document.getElementById("settings");
+      const fitsScreen = form.left >= 0 && form.right <= innerWidth && panel.scrollWidth <= panel.clientWidth;
       const inside = ["save-preset", "delete-preset", "preset-list", "preset-name"].every((id) => {
         const b = box(id); return b.left >= form.left && b.right <= form.right && b.width > 0; });
       const select = document.querySelector('#fields [name="Effect"]');
@@ -292,11 +295,12 @@ async function liveCases(browser, base) {
       const longest = Math.max(...[...select.options].map((o) => context.measureText(o.text).width));
       const type = document.querySelector('#fields [name="Type"]');
       type.value = "3"; type.dispatchEvent(new Event("input"));
-      return { inside, fits: select.clientWidth >= longest + 20, selectWidth: select.clientWidth, longest,
+      return { inside, fitsScreen, fits: select.clientWidth >= longest + 20, selectWidth: select.clientWidth, longest,
                typeShown: type.parentElement.querySelector("output").textContent,
                typeName: vorla.description().find((s) => s.key === "Type").choices[3] };
     })()`);
     check(layout.inside, `${w} px wide: a 60-character preset name keeps Save and Delete inside the panel`);
+    check(layout.fitsScreen, `${w} px wide: the panel fits the screen, nothing wider than it`);
     check(layout.fits, `${w} px wide: the effect select shows its longest name (${layout.selectWidth} >= ${Math.round(layout.longest)} + 20)`);
     check(layout.typeShown === `3: ${layout.typeName}`, `the type slider names the type (${layout.typeShown})`);
   }
