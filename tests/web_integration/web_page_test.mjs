@@ -142,6 +142,26 @@ async function liveCases(browser, base) {
         files.every((f) => needed.includes(f) || /^\/(manifest\.webmanifest|icons\/.*|service-worker\.js)$/.test(f)),
         `the page loads its files, each once, the SIMD module only (${files.join(" ")})`);
   check((await page.evaluate("vorla.mode")) === "live", "live mode starts without a query");
+  // Installable: the manifest names the app, runs it full screen and has its icons at their sizes.
+  const manifest = await page.evaluate(`(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const m = await (await fetch(link.href)).json();
+    const icons = [];
+    for (const icon of m.icons) {
+      const data = new Uint8Array(await (await fetch(new URL(icon.src, link.href))).arrayBuffer());
+      const text = new TextDecoder().decode(data.subarray(0, 4000));
+      const png = data[1] === 0x50 && data[2] === 0x4e && data[3] === 0x47;
+      const size = png ? new DataView(data.buffer).getUint32(16) + "x" + new DataView(data.buffer).getUint32(20)
+                       : /<svg/.test(text) ? "any" : "?";
+      icons.push({ sizes: icon.sizes, size });
+    }
+    return { name: m.name, display: m.display, theme: m.theme_color, icons,
+             meta: document.querySelector('meta[name="theme-color"]').content };
+  })()`);
+  check(manifest.name === "Kel Vorla" && manifest.display === "fullscreen" && manifest.theme === manifest.meta &&
+        ["192x192", "512x512"].every((s) => manifest.icons.some((i) => i.sizes === s && i.size === s)) &&
+        manifest.icons.every((i) => i.sizes === i.size),
+        `the manifest: Kel Vorla, full screen, theme colour, icons ${manifest.icons.map((i) => i.size).join(", ")}`);
   await page.waitFor("vorla.status().imageComplete", 10000, "the first image to be complete");
   const valuesA = await page.bytes("vorla.colourValues()");
   const shotA = await page.screenshot();
