@@ -847,36 +847,41 @@ void main() {
   // value) per property, Wallpaper Engine wallpaperPropertyListener.applyUserProperties(changed)
   // with { key: { value } }. Keys are the settings' (Wallpaper Engine's in lower case); a choice
   // comes as the index of its item (Lively) or its value (Wallpaper Engine), a flag as a boolean.
+  // The hosts may call as soon as the page has loaded: what comes before the saver runs waits.
   function listenToWallpaperHosts() {
-    const apply = (key, value) => {
+    const pending = [];
+    const apply = (host, key, value) => {
       const setting = page.description.find((s) => s.key.toLowerCase() === String(key).toLowerCase());
       if (!setting) return false;
       let n = typeof value === "boolean" ? (value ? 1 : 0) : Number(value);
-      if (setting.kind === "choice" && page.wallpaperHost === "lively") n += setting.min;
+      if (setting.kind === "choice" && host === "lively") n += setting.min;
       page.values[setting.key] = clampSetting(setting, n);
       return true;
     };
-    const changed = () => {
+    const take = (changes) => {
+      if (window.vorla.mode !== "live" || !page.formReady) {
+        pending.push(...changes);
+        return;
+      }
+      let any = false;
+      for (const [host, key, value] of changes) any = apply(host, key, value) || any;
+      if (!any) return;
       showValues();
       settingsChanged();
     };
-    window.livelyPropertyListener = (name, value) => {
-      page.wallpaperHost = "lively";
-      if (apply(name, value)) changed();
-    };
+    window.livelyPropertyListener = (name, value) => take([["lively", name, value]]);
     window.wallpaperPropertyListener = {
       applyUserProperties(properties) {
-        page.wallpaperHost = "wallpaper-engine";
-        let any = false;
-        for (const [key, property] of Object.entries(properties || {}))
-          if (property && "value" in property) any = apply(key, property.value) || any;
-        if (any) changed();
+        take(Object.entries(properties || {}).filter(([, p]) => p && "value" in p)
+          .map(([key, p]) => ["wallpaper-engine", key, p.value]));
       },
     };
+    return () => take(pending.splice(0));
   }
 
   async function main() {
     publish();
+    const takeWaitingProperties = listenToWallpaperHosts();
     try {
       try {
         await loadCore();
@@ -899,11 +904,12 @@ void main() {
         page.motion = initialMotion();
         history.replaceState(null, "", hashOf(page.values));
         setUpSettingsPanel();
+        page.formReady = true;
         showMotion();
-        listenToWallpaperHosts();
         watchResize();
         watchAddress();
         startLive();
+        takeWaitingProperties();
       }
       registerServiceWorker();
     } catch (error) {

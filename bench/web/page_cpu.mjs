@@ -6,7 +6,8 @@
 // build/release/src/host/sdl/vorla; VORLA=none skips it) in a window of the same size on a fresh
 // Xvfb, the saver's and the X server's CPU time together; the page's figures are then also given as
 // a multiple of it. `vorla -w` opens a window 2/3 of the screen's size: the screen is made 3/2 of
-// SIZE, and the window's size is checked.
+// SIZE, and the window's size is checked. PRESENTERS may also name "floor": bench/web/canvas_floor.html,
+// a canvas that only puts a whole new frame every 30 ms, what chromium's own copies cost.
 //   node bench/web/page_cpu.mjs dist/web [CHROMIUM]
 import { existsSync, readdirSync, readFileSync } from "node:fs";
 import { execFileSync, spawn } from "node:child_process";
@@ -106,11 +107,12 @@ async function nativeCpu() {
 
 const native = await nativeCpu();
 const server = await serveDirectory(dist);
+const benchServer = await serveDirectory(new URL(".", import.meta.url).pathname.replace(/\/$/, ""));
 for (const presenter of (process.env.PRESENTERS || "webgl 2d").split(" ")) {
   const browser = await Browser.launch(chromium, [`--window-size=${width},${height}`]);
   const page = await browser.newPage();
   await page.setViewport(width, height);
-  await page.open(`${server.url}?presenter=${presenter}`);
+  await page.open(presenter === "floor" ? `${benchServer.url}canvas_floor.html` : `${server.url}?presenter=${presenter}`);
   await sleep(settle * 1000);
   const start = treeTicks(browser.child.pid);
   const before = await page.evaluate("vorla.stats");
@@ -132,3 +134,4 @@ for (const presenter of (process.env.PRESENTERS || "webgl 2d").split(" ")) {
   await browser.close();
 }
 server.close();
+benchServer.close();

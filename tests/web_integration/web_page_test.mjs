@@ -438,7 +438,12 @@ async function wallpaper(browser, zip, work) {
 
   const page = await browser.newPage();
   await page.setViewport(320, 200);
+  // A host that calls as soon as the document is loaded, before the module is.
+  await page.send("Page.addScriptToEvaluateOnNewDocument", { source: `addEventListener("DOMContentLoaded", () =>
+    window.wallpaperPropertyListener && window.wallpaperPropertyListener.applyUserProperties({ density: { value: 33 }, numpts: { value: 3 } }))` });
   await page.open("file://" + join(dir, "index.html"));
+  await page.waitFor("vorla.status().Density === 33 && vorla.status().NumPts === 3", 5000, "the early property change");
+  check(true, "a property change made before the module loaded runs once the saver starts");
   const description = await page.evaluate("vorla.description()");
   const keys = description.map((s) => s.key);
   check(JSON.stringify(Object.keys(lively)) === JSON.stringify(keys) &&
