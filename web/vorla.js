@@ -652,10 +652,11 @@ void main() {
     runTimers();
   }
 
-  // The emulated timers at their own period: each call delivers what is due and says when the next is.
-  // Held still, the saver runs unseen until its first image is whole, shows that and stops.
+  // The saver loop: each step delivers what fell due, each message at its own tick (in batches while
+  // the page is hidden), and says when it wants the next step. Held still, the saver runs unseen
+  // until its first image is whole, shows that and stops.
   function runTimers() {
-    const wait = call("vorla_live_timers");
+    const wait = call("vorla_live_step", performance.now(), document.hidden ? 0 : 1);
     if (page.motion === "still" && status().imageComplete) {
       page.paused = true;
       requestPresent();

@@ -4,8 +4,10 @@
 
 namespace vorla::render {
 
-HWND StartRenderRun(const RenderOptions& options) {
-    UseVirtualClock(options.startTick);
+RenderRun::RenderRun(const RenderOptions& options)
+    : options_(options), loop_(loop::SaverLoop::Virtual(options.startTick)) {
+    // The saver's timer gets the period M: message k falls due at T0 + k*M, whatever M is.
+    SetFixedTimerPeriod(options.msPerTimer);
     CreateScreen(options.width, options.height,
                  options.display == Display::Palette ? DisplayMode::Palette8 : DisplayMode::TrueColour);
     SetCursorPosition(0, 0);
@@ -13,31 +15,30 @@ HWND StartRenderRun(const RenderOptions& options) {
 
     // The saver window covers the display; a refused creation (a display so small that the cursor
     // at (0, 0) lies in the hot corner) leaves it black.
-    HWND window = CreateEmuWindow(nullptr, RECT{0, 0, options.width, options.height}, ScreenSaverProc);
-    if (window) SendMessageA(window, WM_ERASEBKGND, 0, 0);
-    return window;
+    window_ = CreateEmuWindow(nullptr, RECT{0, 0, options.width, options.height}, ScreenSaverProc);
+    if (window_) SendMessageA(window_, WM_ERASEBKGND, 0, 0);
+    loop_.StartTimers();
 }
 
-void RunRenderTimers(HWND window, const RenderOptions& options, uint64_t first, uint64_t last,
-                     const std::function<void(uint64_t)>& afterMessage) {
-    for (uint64_t k = first; k <= last && k <= options.timers; ++k) {
-        SetVirtualTick(static_cast<DWORD>(options.startTick + k * options.msPerTimer));
-        if (window) SendMessageA(window, WM_TIMER, 0, 0);
+void RenderRun::Run(uint64_t first, uint64_t last, const std::function<void(uint64_t)>& afterMessage) {
+    for (uint64_t k = first; k <= last && k <= options_.timers; ++k) {
+        loop_.Step(static_cast<DWORD>(options_.startTick + k * options_.msPerTimer));
         if (afterMessage) afterMessage(k);
         if (k == UINT64_MAX) break;
     }
 }
 
 HWND RunRenderMessages(const RenderOptions& options, const std::function<void(uint64_t)>& afterMessage) {
-    HWND window = StartRenderRun(options);
+    RenderRun run(options);
     if (afterMessage) afterMessage(0);
-    RunRenderTimers(window, options, 1, options.timers, afterMessage);
-    return window;
+    run.Run(1, options.timers, afterMessage);
+    return run.Window();
 }
 
 void EndRenderRun(HWND window) {
     if (window) DestroyWindow(window);
     DestroyScreen();
+    SetFixedTimerPeriod(0);
 }
 
 } // namespace vorla::render
