@@ -13,6 +13,10 @@ if ! command -v emcmake >/dev/null || ! command -v emcc >/dev/null; then
     echo "build-web.sh: emcc not found; install Debian's emscripten and node-acorn (scripts/install-deps.sh test)" >&2
     exit 2
 fi
+if ! command -v zip >/dev/null; then
+    echo "build-web.sh: zip not found, for the wallpaper package; install Debian's zip (scripts/install-deps.sh test)" >&2
+    exit 2
+fi
 # Emscripten's JavaScript tools need Debian's acorn where node is not Debian's own.
 export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
