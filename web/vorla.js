@@ -45,6 +45,7 @@
     motion: "animate", // or "still": hold on the first whole image
     paused: false,
     stopRender: false,
+    steps: 0, // the live loop's steps, all sessions
   };
 
   // ---- the core ----
@@ -657,6 +658,7 @@ void main() {
   // until its first image is whole, shows that and stops.
   function runTimers() {
     const wait = call("vorla_live_step", performance.now(), document.hidden ? 0 : 1);
+    page.steps += 1;
     if (page.motion === "still" && status().imageComplete) {
       page.paused = true;
       requestPresent();
@@ -808,6 +810,7 @@ void main() {
       get progress() { return page.core && window.vorla.mode === "deterministic" ? renderProgress() : null; },
       get stats() { return page.presenter ? { ...page.presenter.stats, presents: page.frames } : null; },
       get sessions() { return page.sessions; },
+      get steps() { return page.steps; },
       get size() { return [page.width, page.height]; },
       settings: () => ({ ...page.values }),
       description: () => page.description,

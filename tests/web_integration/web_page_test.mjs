@@ -410,6 +410,41 @@ async function offline(browser, server) {
   check(cached.length === 1 && /^vorla-\d+\.\d+\.\d+-[0-9a-f]{16}$/.test(cached[0]), `one cache, named for the build (${cached})`);
 }
 
+// A hidden page: the loop steps in batches (at most about ten a second), as the desktop saver does
+// unseen, and shows a fresh frame when it is seen again. Chromium's own throttling of hidden pages
+// is switched off here, so that the batches are the page's.
+async function hiddenBatches(base) {
+  const browser = await Browser.launch(chromium, ["--disable-background-timer-throttling",
+                                                  "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows"]);
+  try {
+    const page = await browser.newPage();
+    await page.setViewport(320, 200);
+    await page.open(base + "#Delay=1000&Type=1&Tweak=1");
+    const rate = async (ms) => {
+      const a = await page.evaluate("vorla.steps");
+      await sleep(ms);
+      return ((await page.evaluate("vorla.steps")) - a) * (1000 / ms);
+    };
+    const seen = await rate(1000);
+    // A new tab in front hides the page.
+    const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
+    await page.waitFor("document.hidden", 3000, "the page to be hidden");
+    await sleep(200);
+    const framesHidden = await page.evaluate("vorla.stats.presents");
+    const unseen = await rate(2000);
+    const framesAfter = await page.evaluate("vorla.stats.presents");
+    await browser.send("Target.closeTarget", { targetId });
+    await browser.send("Target.activateTarget", { targetId: page.targetId });
+    await page.waitFor("!document.hidden", 3000, "the page to be seen again");
+    await page.waitFor(`vorla.stats.presents > ${framesAfter}`, 3000, "a frame once seen again");
+    check(seen > 30 && unseen >= 4 && unseen <= 12,
+          `hidden, the loop steps in batches (${seen.toFixed(0)} steps/s seen, ${unseen.toFixed(1)} hidden), and presents again when seen`);
+    check(framesAfter - framesHidden <= 1, `hidden, nothing is presented (${framesAfter - framesHidden} frames)`);
+  } finally {
+    await browser.close();
+  }
+}
+
 // The page opened from disk: it says what to do.
 async function fromDisk(browser, dist) {
   const page = await browser.newPage();
@@ -474,6 +509,7 @@ try {
   await liveCases(browser, server.url);
   await reducedMotion(browser, server.url);
   await oneProbe(browser, server.url);
+  await hiddenBatches(server.url);
   await fromDisk(browser, dist);
   await wallpaper(browser, join(dirname(dist), "vorla-web-wallpaper.zip"), work);
   await offline(browser, server);
