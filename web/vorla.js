@@ -36,6 +36,7 @@
     canvas: document.getElementById("screen"),
     timer: 0,
     frameRequested: false,
+    pending: { palette: false, firstRow: 0, lastRow: 0 }, // changes not yet presented
     sessions: 0,
     frames: 0,
     width: 0,
@@ -645,6 +646,7 @@ void main() {
     page.height = height;
     page.sessions += 1;
     page.paused = false;
+    page.pending = noChanges();
     page.presenter = createPresenter(width, height, false, new URLSearchParams(location.search).get("presenter"));
     if (result !== 0) {
       if (result === 2) showMessage("vorla: " + text(call("vorla_message")));
@@ -665,15 +667,34 @@ void main() {
       return;
     }
     if (page.motion !== "still") requestPresent();
+    else gatherChanges();
     if (wait >= 0) page.timer = setTimeout(runTimers, Math.max(1, wait));
   }
 
+  // What changed on the display since the last present, gathered step by step: an animation frame
+  // is asked for only when there is something to show (each one costs the browser a frame of its
+  // own, changes or not).
+  const noChanges = () => ({ palette: false, firstRow: 0, lastRow: 0 });
+  function gatherChanges() {
+    const c = takeChanges();
+    const p = page.pending;
+    p.palette = p.palette || c.palette;
+    if (c.firstRow < c.lastRow) {
+      const empty = p.firstRow >= p.lastRow;
+      p.firstRow = empty ? c.firstRow : Math.min(p.firstRow, c.firstRow);
+      p.lastRow = empty ? c.lastRow : Math.max(p.lastRow, c.lastRow);
+    }
+    return p.palette || p.firstRow < p.lastRow;
+  }
+
   function requestPresent() {
-    if (page.frameRequested) return;
+    if (page.frameRequested || !gatherChanges()) return;
     page.frameRequested = true;
     requestAnimationFrame(() => {
       page.frameRequested = false;
-      const changes = takeChanges();
+      gatherChanges();
+      const changes = page.pending;
+      page.pending = noChanges();
       if (!changes.palette && changes.firstRow >= changes.lastRow) return;
       page.presenter.present(view(), changes);
       page.frames += 1;
