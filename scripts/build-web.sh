@@ -37,18 +37,11 @@ if [ ! -x "$describer" ] || [ src/host/web/settings_description.cpp -nt "$descri
     "${CXX:-c++}" -std=c++20 -O1 -Isrc src/host/web/print_settings_description.cpp \
         src/host/web/settings_description.cpp -o "$describer"
 fi
-# The icons: drawn from the project's SVG where it is there, else taken from the Windows icon.
-if [ -f packaging/icons/vorla.svg ] && [ -f packaging/icons/icon_tool.cpp ]; then
-    icon_tool=$tools/icon_tool
-    [ -x "$icon_tool" ] && [ "$icon_tool" -nt packaging/icons/icon_tool.cpp ] ||
-        "${CXX:-c++}" -std=c++20 -O2 packaging/icons/icon_tool.cpp -lpng -o "$icon_tool"
-    make_icon() { "$icon_tool" png packaging/icons/vorla.svg "$1" "$2"; }
-else
-    icon_tool=$tools/ico_to_png
-    [ -x "$icon_tool" ] && [ "$icon_tool" -nt packaging/ico_to_png.cpp ] ||
-        "${CXX:-c++}" -std=c++20 -O2 packaging/ico_to_png.cpp -lpng -o "$icon_tool"
-    make_icon() { "$icon_tool" src/resources/vorla.ico "$1" "$2"; }
-fi
+# The icons, drawn from the project's one SVG.
+icon_tool=$tools/icon_tool
+[ -x "$icon_tool" ] && [ "$icon_tool" -nt packaging/icons/icon_tool.cpp ] ||
+    "${CXX:-c++}" -std=c++20 -O2 packaging/icons/icon_tool.cpp -lpng -o "$icon_tool"
+make_icon() { "$icon_tool" png packaging/icons/vorla.svg "$1" "$2"; }
 
 mkdir -p build/web
 if ! emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DVORLA_RC_TO_TABLES="$(pwd)/$generator" \
@@ -74,16 +67,12 @@ page_files() {
     fi
     make_icon 192 "$into/icons/vorla-192.png"
     make_icon 512 "$into/icons/vorla-512.png"
-    [ ! -f packaging/icons/vorla.svg ] || cp packaging/icons/vorla.svg "$into/icons/vorla.svg"
+    cp packaging/icons/vorla.svg "$into/icons/vorla.svg"
 }
 
 out=dist/web
 rm -rf "$out.tmp"
 page_files "$out.tmp" served
-if [ -f "$out.tmp/icons/vorla.svg" ]; then
-    sed -i 's|    { "src": "icons/vorla-512.png", "sizes": "512x512", "type": "image/png" }|&,\n    { "src": "icons/vorla.svg", "sizes": "any", "type": "image/svg+xml" }|' \
-        "$out.tmp/manifest.webmanifest"
-fi
 # The service worker names its cache for this build: the hash of the files it keeps.
 files=$(cd "$out.tmp" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 build=$version-$(cd "$out.tmp" && cat $files | sha256sum | cut -c1-16)

@@ -177,6 +177,7 @@ void AppendPng(std::vector<uint8_t>& out, const Image& image) {
     png_destroy_write_struct(&png, &info);
 }
 
+// Appends the low `bytes` (1 to 4) bytes of value, little-endian.
 void Put(std::vector<uint8_t>& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
@@ -194,7 +195,7 @@ std::vector<uint8_t> Dib(const Image& image) {
     Put(dib, 32, 2); // bits a pixel
     Put(dib, 0, 4);  // BI_RGB
     Put(dib, static_cast<uint32_t>(size * size * 4 + maskRow * size), 4);
-    Put(dib, 0, 4 * 4); // resolution, colours used and important: none
+    for (int field = 0; field < 4; ++field) Put(dib, 0, 4); // resolution, colours used and important: none
     for (int y = size - 1; y >= 0; --y) {
         for (int x = 0; x < size; ++x) {
             const uint8_t* p = &image.rgba[(static_cast<size_t>(y) * size + x) * 4];
