@@ -1,6 +1,6 @@
 // The saver's command line: the Windows screen saver spellings (/s, /p ID, /c, /a), our own long
-// options, the xscreensaver conventions (XSCREENSAVER_WINDOW, --window-id, --root) and the settings
-// that override control.ini for one run.
+// options, the xscreensaver conventions (XSCREENSAVER_WINDOW, --window-id, --root, and the options
+// every xscreensaver hack takes) and the settings that override control.ini for one run.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +32,10 @@ struct CommandLine {
     bool stats = false;     // --stats: print the presenter's counters at exit
     bool fps = false;       // -fps, --fps: frames per second and CPU share drawn in a corner
     int monitor = -1;       // --monitor N: full screen on monitor N (from 0) only; -1: every monitor
+    std::string display;    // -display D: the X display for this run; empty: $DISPLAY
+    // Under xscreensaver (XSCREENSAVER_WINDOW set): the settings its panel did not pass take the
+    // table's defaults, not control.ini's, so that what the panel shows is what runs.
+    bool panelDefaults = false;
     // Settings for this run only: (key, decimal value) in the settings section.
     std::vector<std::pair<std::string, std::string>> overrides;
 };
@@ -42,6 +46,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
 
 // Reads a window id in decimal or 0x hex; nullopt when the text is not one.
 std::optional<uint64_t> ParseWindowId(const std::string& text);
+
+// Whether text names a visual as xscreensaver's -visual takes it (a name, a class or an id).
+bool IsVisualName(const std::string& text);
 
 std::string UsageText();
 std::string VersionText();

@@ -74,6 +74,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vorla: %s\n", bad.what());
         return 2;
     }
+    // -display, as every X program takes it: the display of this run, on X11 even where a Wayland
+    // compositor is there too.
+    if (!line.display.empty()) {
+        setenv("DISPLAY", line.display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 0);
+    }
     switch (line.mode) {
     case RunMode::Help:
         std::fputs(UsageText().c_str(), stdout);

@@ -7,6 +7,7 @@
 #include "host/sdl/presenter_x11_image.h"
 #include "host/sdl/settings_overrides.h"
 #include "host/sdl/show_gate.h"
+#include "host/sdl/termination_signal.h"
 #include "host/sdl/timer_catch_up.h"
 #include "host/sdl/wayland_seat.h"
 #include "host/sdl/x11_window.h"
@@ -790,6 +791,7 @@ int RunSaverSession(const CommandLine& line) {
     // process with exit status 2, whatever the mode.
     if (driverName == "x11") EndProcessOnLostXConnection();
     UseRealClock();
+    CatchTerminationSignals();
     if (line.stats) std::signal(SIGUSR1, RequestStats);
     std::signal(SIGCONT, NoteContinued);
     int code = 0;
@@ -802,6 +804,8 @@ int RunSaverSession(const CommandLine& line) {
     }
     SDL_Quit();
     CloseX11();
+    // Stopped by a signal (xscreensaver's SIGTERM): the teardown ran, and the process ends by it.
+    EndByTerminationSignal();
     return code;
 }
 
