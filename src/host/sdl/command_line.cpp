@@ -1,6 +1,7 @@
 #include "host/sdl/command_line.h"
 
 #include "command_line/options.h"
+#include "host/xscreensaver/hack_options.h"
 
 #include <cctype>
 #include <cerrno>
@@ -85,43 +86,11 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
                                     "X screen in DISPLAY",
                                     line.monitor, 0, 63),
          }},
-        {"The options every xscreensaver hack takes",
-         {
-             {"-display, --display", "DISPLAY", "the X display to run on, in place of $DISPLAY",
-              [&line](const std::string& display) {
-                  if (display.empty()) throw cli::BadValue("-display", display, "an X display name (\":0\")");
-                  line.display = display;
-              }},
-             {"-mono", "", "accepted and ignored: the animation is of colours, drawn on any visual",
-              [](const std::string&) {}},
-             {"-install, -noinstall", "", "accepted and ignored: a window that needs a colour map of its own "
-                                          "gets one (see --colour-map)",
-              [](const std::string&) {}},
-             {"-visual", "VISUAL",
-              "accepted and ignored once checked (default, best, mono, gray, color, a visual class such as "
-              "TrueColor, or a visual id): the saver picks its visual itself",
-              [](const std::string& visual) {
-                  if (!IsVisualName(visual))
-                      throw cli::BadValue("-visual", visual,
-                                          "a visual: default, best, mono, gray, color, a class such as "
-                                          "TrueColor, or a visual id");
-              }},
-         }},
+        {"The options every xscreensaver hack takes", HackStandardOptions(line.display)},
     };
 }
 
 } // namespace
-
-bool IsVisualName(const std::string& text) {
-    static const char* const Names[] = {"default",    "best",       "mono",        "monochrome", "gray",
-                                        "grey",       "color",      "colour",      "staticgray", "staticgrey",
-                                        "grayscale",  "greyscale",  "staticcolor", "pseudocolor",
-                                        "truecolor",  "directcolor"};
-    const std::string lower = cli::Lower(text);
-    for (const char* name : Names)
-        if (lower == name) return true;
-    return ParseWindowId(text).has_value(); // an id, decimal or 0x hex, as xscreensaver takes it
-}
 
 std::optional<uint64_t> ParseWindowId(const std::string& text) {
     std::string digits = text;
@@ -175,15 +144,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
     // at the panel's default (the table's), whatever control.ini holds.
     if (xscreensaverWindow && *xscreensaverWindow && line.mode == RunMode::InWindow) {
         line.panelDefaults = true;
-        std::vector<std::pair<std::string, std::string>> all;
-        for (const SettingDescription& s : Settings) {
-            if (!s.flag) continue; // not on the panel
-            bool given = false;
-            for (const auto& [key, value] : line.overrides) given = given || key == s.key;
-            if (!given) all.emplace_back(s.key, std::to_string(s.defaultValue));
-        }
-        all.insert(all.end(), line.overrides.begin(), line.overrides.end());
-        line.overrides = std::move(all);
+        line.overrides = WithPanelDefaults(line.overrides);
     }
     return line;
 }

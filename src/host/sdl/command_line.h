@@ -47,9 +47,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
 // Reads a window id in decimal or 0x hex; nullopt when the text is not one.
 std::optional<uint64_t> ParseWindowId(const std::string& text);
 
-// Whether text names a visual as xscreensaver's -visual takes it (a name, a class or an id).
-bool IsVisualName(const std::string& text);
-
 std::string UsageText();
 std::string VersionText();
 

@@ -3,7 +3,7 @@
 #include "command_line/options.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/saver_session.h"
-#include "host/sdl/xscreensaver_list.h"
+#include "host/xscreensaver/programs_list.h"
 #include "platform/win32.h"
 #include "saver/settings_store.h"
 

@@ -15,6 +15,8 @@
 #include "platform/win32.h"
 #include "resources/saver_icon.h"
 #include "saver/saver_shell.h"
+#include "saver/settings_store.h"
+#include "saver/settings_table.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -451,6 +453,12 @@ void Session::EraseBackgroundOnce() {
     SendMessageA(saverWindow, WM_ERASEBKGND, 0, 0);
     Debug("started: " + std::to_string(width) + "x" + std::to_string(height) + ", presenter " +
           presenter->Name());
+    if (DebugEnabled()) {
+        std::string values;
+        for (const SettingDescription& s : Settings)
+            values += std::string(" ") + s.key + "=" + std::to_string(SettingValue(s.id));
+        Debug("settings:" + values + (line.panelDefaults ? " (xscreensaver's panel and its defaults)" : ""));
+    }
 }
 
 // Input goes to the saver window, and through it to the library's rules for ending; while a window

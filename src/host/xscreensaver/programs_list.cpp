@@ -1,4 +1,4 @@
-#include "host/sdl/xscreensaver_list.h"
+#include "host/xscreensaver/programs_list.h"
 
 #include "output/output_file.h"
 

@@ -1,6 +1,6 @@
 // Adding Vorla to ~/.xscreensaver: the entry lands in the programs list, every other line stays byte
 // for byte, a list that names vorla already is left alone, and what may not be replaced is not.
-#include "host/sdl/xscreensaver_list.h"
+#include "host/xscreensaver/programs_list.h"
 
 #include <gtest/gtest.h>
 
