@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Every mode of the saver ends on SIGTERM as an xscreensaver hack does: the teardown runs, then the
-# process ends by the signal (143 in a shell), never with exit 0; SIGINT alike (130).
+# process ends by the signal (143 in a shell), never with exit 0; SIGINT alike (130). With
+# xscreensaver's standard options as well.
 source "$(dirname "$0")/xvfb_common.sh"
 env --default-signal=INT true 2>/dev/null || skip "env cannot reset a signal (coreutils 8.31 and later can)"
 start_xvfb 640x480x24
@@ -30,6 +31,13 @@ start_saver root --root
 check_signal root TERM "$ENDED_BY_SIGTERM"
 XSCREENSAVER_WINDOW=$WINDOW start_saver xscreensaver
 check_signal xscreensaver TERM "$ENDED_BY_SIGTERM"
+# xscreensaver's standard options, -display naming the display in place of DISPLAY.
+VORLA_DEBUG=1 env -u DISPLAY "$VORLA" -display "$DISPLAY" -window -mono -install -visual TrueColor -no-fps \
+    >"$WORK/options.log" 2>&1 &
+SAVER=$!
+PIDS+=("$SAVER")
+check_signal options TERM "$ENDED_BY_SIGTERM"
+
 # A shell starts background jobs with SIGINT ignored, and an ignored signal stays ignored; env gives
 # the saver SIGINT's default back, as a terminal's foreground job has it.
 VORLA_DEBUG=1 env --default-signal=INT "$VORLA" -w >"$WORK/int.log" 2>&1 &
