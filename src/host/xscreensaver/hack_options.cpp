@@ -8,7 +8,7 @@ namespace vorla::host {
 
 std::vector<cli::Option> HackStandardOptions(std::string& display) {
     return {
-        {"-display, --display", "DISPLAY", "the X display to run on, in place of $DISPLAY",
+        {"-display, --display", "NAME", "the X display to run on (\":0\"), in place of $DISPLAY",
          [&display](const std::string& name) {
              if (name.empty()) throw cli::BadValue("-display", name, "an X display name (\":0\")");
              display = name;
