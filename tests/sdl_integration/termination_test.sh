@@ -46,11 +46,13 @@ PIDS+=("$SAVER")
 check_signal int INT 130
 
 # The setup dialog has no teardown of the saver's; it too ends by the signal.
-if "$VORLA" --help | grep -q "setup dialog"; then
-    "$VORLA" -c >"$WORK/c.log" 2>&1 &
-    DIALOG=$!
-    PIDS+=("$DIALOG")
-    sleep 2
+"$VORLA" -c >"$WORK/c.log" 2>&1 &
+DIALOG=$!
+PIDS+=("$DIALOG")
+sleep 2
+if ! kill -0 "$DIALOG" 2>/dev/null && grep -q "has no setup dialog" "$WORK/c.log"; then
+    echo "-c: this build has no setup dialog"
+else
     kill -0 "$DIALOG" 2>/dev/null || fail "-c: the dialog ended early"
     kill -TERM "$DIALOG"
     wait_exit "$DIALOG" 20
