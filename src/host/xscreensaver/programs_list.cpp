@@ -131,17 +131,19 @@ std::vector<std::string> Entries(const Resource& r) {
     return entries;
 }
 
-// The program an entry runs: without the "-" of a disabled entry, a visual ("GL:"), a quoted name.
+// The program an entry runs, named as the daemon names it: without the "-" of a disabled entry, a
+// visual ("GL:"), a quoted name, and the directory; blanks are spaces, tabs, CR and newlines.
 std::string ProgramOf(const std::string& entry) {
+    const char* const blanks = " \t\r\n";
     size_t at = 0;
     auto skipBlanks = [&] {
-        while (at < entry.size() && (entry[at] == ' ' || entry[at] == '\t')) ++at;
+        while (at < entry.size() && std::strchr(blanks, entry[at]) && entry[at] != '\0') ++at;
     };
     skipBlanks();
     if (at < entry.size() && entry[at] == '-') ++at;
     skipBlanks();
     const size_t colon = entry.find(':', at);
-    const size_t space = entry.find_first_of(" \t\"", at);
+    const size_t space = entry.find_first_of(" \t\r\n\"", at);
     if (colon != std::string::npos && (space == std::string::npos || colon < space)) at = colon + 1;
     skipBlanks();
     if (at < entry.size() && entry[at] == '"') {
@@ -149,7 +151,7 @@ std::string ProgramOf(const std::string& entry) {
         at = close == std::string::npos ? entry.size() : close + 1;
     }
     skipBlanks();
-    const size_t end = entry.find_first_of(" \t", at);
+    const size_t end = entry.find_first_of(blanks, at);
     std::string program = entry.substr(at, end == std::string::npos ? std::string::npos : end - at);
     const size_t slash = program.rfind('/');
     return slash == std::string::npos ? program : program.substr(slash + 1);

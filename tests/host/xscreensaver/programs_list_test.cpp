@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <optional>
+#include <random>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -279,6 +281,43 @@ TEST(XscreensaverList, TheFileKeepsItsOwnerAndGroup) {
     EXPECT_EQ(st.st_uid, 0u) << "root's file was replaced";
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir), {}), 3) << "a temporary file was left";
     std::filesystem::remove_all(dir);
+}
+
+} // namespace
+
+namespace {
+
+// Files put together from the pieces that make the daemon's rules hard (continuations, escapes,
+// comments that go on, other resources, CR LF, no final newline): whatever the file, the add keeps
+// the programs the daemon counts, in their order, and puts Vorla after them, once.
+TEST(XscreensaverList, AnyFileKeepsItsProgramsInOrderWithVorlaLast) {
+    const char* const pieces[] = {"programs:",        "programs:\t\\",   "PROGRAMS: maze \\n\\",
+                                  "  maze --root \\n\\", "  galaxy \\",     "     --cycles 5",
+                                  "\\n",              "",                "\t\\",
+                                  "# old \\",         "! note",          "textLiteral: say \\",
+                                  "programs: xmatrix\\n", "- GL: \"Name\" gears \\n\\", "mode: one\r",
+                                  "\\\\",              "  a\\tb \\n\\n\\", " \\n \\n",   "selected: 3"};
+    std::mt19937 random(20261220);
+    for (int round = 0; round < 5000; ++round) {
+        std::string file;
+        const int lines = static_cast<int>(random() % 9);
+        for (int i = 0; i < lines; ++i) {
+            file += pieces[random() % std::size(pieces)];
+            if (i + 1 < lines || random() % 4 != 0) file += '\n';
+        }
+        SCOPED_TRACE(::testing::PrintToString(file));
+        const std::vector<std::string> before = ProgramsListed(file);
+        const std::optional<std::string> updated = WithVorlaEntry(file, "");
+        if (ListsVorla(file)) {
+            EXPECT_FALSE(updated);
+            continue;
+        }
+        ASSERT_TRUE(updated);
+        std::vector<std::string> expected = before;
+        expected.push_back("vorla");
+        ASSERT_EQ(ProgramsListed(*updated), expected);
+        EXPECT_FALSE(WithVorlaEntry(*updated, ""));
+    }
 }
 
 } // namespace
