@@ -19,6 +19,7 @@ void Note(int signal) {
         previous.sa_handler(signal); // SDL's: its quit event ends the loop
         return;
     }
+    // SDL kept out of signals (SDL_NO_SIGNAL_HANDLERS): its quit event, as its own handler sends it.
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
