@@ -100,13 +100,14 @@ TEST(SdlCommandLine, TheOptionsEveryXscreensaverHackTakes) {
         EXPECT_EQ(line.fps, c.fps) << shown;
         EXPECT_EQ(line.display, c.display) << shown;
     }
-    for (const std::vector<std::string>& bad :
-         std::vector<std::vector<std::string>>{{"-visual", "sparkly"}, {"-visual"}, {"-display"}, {"-display", ""}})
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"-visual", "sparkly"}, {"-visual"}, {"-display"}, {"-display", ""}})
         EXPECT_THROW(ParseCommandLine(bad, nullptr), std::invalid_argument) << bad[0];
     const std::string help = vorla::host::UsageText();
     for (const char* option : {"-display", "-mono", "-install", "-noinstall", "-visual", "-fps", "-no-fps",
                                "-root", "-window", "-window-id"})
-        EXPECT_TRUE(std::regex_search(help, std::regex(std::string("(  |, )") + option + "[ ,\n]"))) << option;
+        EXPECT_TRUE(std::regex_search(help, std::regex(std::string("(  |, )") + option + "[ ,\n]")))
+            << option;
 }
 
 // Run by xscreensaver (XSCREENSAVER_WINDOW), every setting of the panel is set for the run: the ones

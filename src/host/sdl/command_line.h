@@ -32,7 +32,7 @@ struct CommandLine {
     bool stats = false;     // --stats: print the presenter's counters at exit
     bool fps = false;       // -fps, --fps: frames per second and CPU share drawn in a corner
     int monitor = -1;       // --monitor N: full screen on monitor N (from 0) only; -1: every monitor
-    std::string display;    // -display D: the X display for this run; empty: $DISPLAY
+    std::string display;    // -display NAME: the X display for this run; empty: $DISPLAY
     // Under xscreensaver (XSCREENSAVER_WINDOW set): the settings its panel did not pass take the
     // table's defaults, not control.ini's, so that what the panel shows is what runs.
     bool panelDefaults = false;

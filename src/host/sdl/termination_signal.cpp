@@ -15,7 +15,8 @@ volatile std::sig_atomic_t Received = 0;
 void Note(int signal) {
     if (Received == 0) Received = signal;
     const struct sigaction& previous = Previous[signal == SIGINT ? 1 : 0];
-    if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN && !(previous.sa_flags & SA_SIGINFO)) {
+    if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN &&
+        !(previous.sa_flags & SA_SIGINFO)) {
         previous.sa_handler(signal); // SDL's: its quit event ends the loop
         return;
     }

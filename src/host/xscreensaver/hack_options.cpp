@@ -31,10 +31,10 @@ std::vector<cli::Option> HackStandardOptions(std::string& display) {
 }
 
 bool IsVisualName(const std::string& text) {
-    static const char* const Names[] = {"default",     "best",        "mono",       "monochrome",
-                                        "gray",        "grey",        "color",      "colour",
-                                        "staticgray",  "staticgrey",  "grayscale",  "greyscale",
-                                        "staticcolor", "pseudocolor", "truecolor",  "directcolor"};
+    static const char* const Names[] = {"default",     "best",        "mono",      "monochrome",
+                                        "gray",        "grey",        "color",     "colour",
+                                        "staticgray",  "staticgrey",  "grayscale", "greyscale",
+                                        "staticcolor", "pseudocolor", "truecolor", "directcolor"};
     const std::string lower = cli::Lower(text);
     for (const char* name : Names)
         if (lower == name) return true;
@@ -43,7 +43,8 @@ bool IsVisualName(const std::string& text) {
     const std::string digits = hex ? lower.substr(2) : lower;
     if (digits.empty() || digits.size() > 8) return false;
     for (char c : digits)
-        if (!(hex ? std::isxdigit(static_cast<unsigned char>(c)) : std::isdigit(static_cast<unsigned char>(c))))
+        if (!(hex ? std::isxdigit(static_cast<unsigned char>(c))
+                  : std::isdigit(static_cast<unsigned char>(c))))
             return false;
     return true;
 }

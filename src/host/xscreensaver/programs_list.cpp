@@ -52,8 +52,8 @@ bool Continues(const std::string& text, const Line& line, bool firstOfEntry) {
 // came from.
 struct Resource {
     size_t firstLine = 0, lastLine = 0;
-    std::string text;            // unescaped
-    std::vector<size_t> fromEnd; // fromEnd[i]: the offset just past the characters text[i] came from
+    std::string text;                 // unescaped
+    std::vector<size_t> fromEnd;      // fromEnd[i]: the offset just past the characters text[i] came from
     size_t colon = std::string::npos; // in text
 };
 
@@ -300,8 +300,8 @@ std::string AddToXscreensaverList(const std::string& path, const std::string& de
         const int error = errno;
         close(fd);
         if (!kept)
-            throw std::runtime_error("cannot keep the owner and group (" + std::to_string(owner.st_uid) + ":" +
-                                     std::to_string(owner.st_gid) + ") of " + target + ": " +
+            throw std::runtime_error("cannot keep the owner and group (" + std::to_string(owner.st_uid) +
+                                     ":" + std::to_string(owner.st_gid) + ") of " + target + ": " +
                                      std::strerror(error) + "; nothing changed");
     }
     file.Commit();

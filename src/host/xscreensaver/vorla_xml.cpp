@@ -24,13 +24,15 @@ constexpr int32_t SpinButtonSpan = 10;
 
 // The last paragraph names the authors and the year, as every stock hack's page does.
 const std::string Description =
-    std::string(R"(A palette-animation screen saver: an 8-bit image of two to four nodes grows from the top and the
+    std::string(
+        R"(A palette-animation screen saver: an 8-bit image of two to four nodes grows from the top and the
 bottom toward the middle, and its 235 colours flow and cross-fade without a pixel being redrawn.
 
 Run from xscreensaver, Vorla takes every setting from this page; the settings file that the
 setup dialog (vorla -c) writes serves Vorla run on its own.
 
-Written by )") + VORLA_AUTHORS + "; " + VORLA_RELEASE_YEAR + ".";
+Written by )") +
+    VORLA_AUTHORS + "; " + VORLA_RELEASE_YEAR + ".";
 
 std::string Escaped(std::string_view text) {
     std::string out;

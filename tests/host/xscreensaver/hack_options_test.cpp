@@ -29,7 +29,7 @@ TEST(HackOptions, ThePanelsDefaultsFillWhatItDidNotPass) {
         for (const auto& [key, v] : all)
             if (key == s.key) ++count, value = v;
         EXPECT_EQ(count, 1) << s.key;
-        const std::string expected = s.id == SettingId::Density   ? "40"
+        const std::string expected = s.id == SettingId::Density  ? "40"
                                      : s.id == SettingId::Effect ? "2"
                                                                  : std::to_string(s.defaultValue);
         EXPECT_EQ(value, expected) << s.key;

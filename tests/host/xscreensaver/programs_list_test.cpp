@@ -53,12 +53,15 @@ TEST(XscreensaverList, EntryGoesAfterTheLastProgramOfTheListTheDaemonReads) {
         {"a last entry ending the list with \\n",
          head + "programs:\t\t\\\n\t\tmaze --root\t\\n\\\n- GL:\t\tsuperquadrics --root\t\\n\\\n\t\txmatrix "
                 "--root\t\\n\\n\n\n\nfade:\tFalse\n",
-         head + "programs:\t\t\\\n\t\tmaze --root\t\\n\\\n- GL:\t\tsuperquadrics --root\t\\n\\\n\t\txmatrix "
-                "--root\t\\n\\n" + EntryLast + "\n\n\nfade:\tFalse\n"},
+         head +
+             "programs:\t\t\\\n\t\tmaze --root\t\\n\\\n- GL:\t\tsuperquadrics --root\t\\n\\\n\t\txmatrix "
+             "--root\t\\n\\n" +
+             EntryLast + "\n\n\nfade:\tFalse\n"},
         {"a last entry continued onto a second line",
-         "programs:\t\\\n\t\tmaze --root\t\\n\\\n\t\tgalaxy --root --count 5\t\\\n\t\t\t--cycles 100\n\nlock: False\n",
-         "programs:\t\\\n\t\tmaze --root\t\\n\\\n\t\tgalaxy --root --count 5\t\\\n\t\t\t--cycles 100\\n" + EntryLast +
-             "\n\nlock: False\n"},
+         "programs:\t\\\n\t\tmaze --root\t\\n\\\n\t\tgalaxy --root --count 5\t\\\n\t\t\t--cycles "
+         "100\n\nlock: False\n",
+         "programs:\t\\\n\t\tmaze --root\t\\n\\\n\t\tgalaxy --root --count 5\t\\\n\t\t\t--cycles 100\\n" +
+             EntryLast + "\n\nlock: False\n"},
         {"a continued last entry, then an empty line",
          "programs:\t\\\n\t\tgalaxy --root \\\n\t\t\t--cycles 100 \\\n\nlock: False\n",
          "programs:\t\\\n\t\tgalaxy --root \\\n\t\t\t--cycles 100\\n \\\n" + Entry + "\nlock: False\n"},
@@ -77,8 +80,10 @@ TEST(XscreensaverList, EntryGoesAfterTheLastProgramOfTheListTheDaemonReads) {
          "programs: maze --root\\n\nlock: False\nProgRams: xmatrix --root\\n" + EntryLast + "\n"},
         {"a programs line inside a continued comment: no list",
          "# old list: \\\nprograms: maze --root\nlock:\tFalse\n",
-         "# old list: \\\nprograms: maze --root\nlock:\tFalse\n\nprograms:\t\\\n\t\tmaze --root\t\\n\\\n\t\txmatrix "
-         "--root\t\\n" + EntryLast + "\n"},
+         "# old list: \\\nprograms: maze --root\nlock:\tFalse\n\nprograms:\t\\\n\t\tmaze "
+         "--root\t\\n\\\n\t\txmatrix "
+         "--root\t\\n" +
+             EntryLast + "\n"},
         {"*programs is no resource of ~/.xscreensaver: no list", "*programs: maze --root\n",
          "*programs: maze --root\n\nprograms:\t\\\n\t\tmaze --root\t\\n\\\n\t\txmatrix --root\t\\n" +
              EntryLast + "\n"},
@@ -107,7 +112,8 @@ TEST(XscreensaverList, EveryPositionKeepsItsProgram) {
     expected.push_back("vorla");
     EXPECT_EQ(programs(*WithVorlaEntry(file, "")), expected);
     const std::string continued = "programs: \\\n  maze \\n\\\n\\n\\\n  galaxy --count 5 \\\n --cycles 100\n";
-    EXPECT_EQ(programs(*WithVorlaEntry(continued, "")), (std::vector<std::string>{"maze", "galaxy", "vorla"}));
+    EXPECT_EQ(programs(*WithVorlaEntry(continued, "")),
+              (std::vector<std::string>{"maze", "galaxy", "vorla"}));
 }
 
 TEST(XscreensaverList, ANamedVorlaInAnySpellingCountsAsListed) {
@@ -117,11 +123,11 @@ TEST(XscreensaverList, ANamedVorlaInAnySpellingCountsAsListed) {
         EXPECT_TRUE(ListsVorla(listed)) << listed;
     // Not read by the daemon: a comment, another resource, a list it does not take (a key with a
     // "*", an earlier one), an entry continued into another's arguments.
-    for (const char* unlisted : {"programs: vorlax --root\\n\n", "# programs: vorla\n", "mode: vorla\n",
-                                 "programs:\\\n  maze --root\\n\\\n\nother: vorla\n",
-                                 "*programs:\\\n  maze\\n\\\n  \"Kel Vorla\"  vorla --root \\n\n",
-                                 "programs: vorla\nprograms: maze\n", "# \\\nprograms: vorla\n",
-                                 "programs: galaxy \\\n vorla\n"})
+    for (const char* unlisted :
+         {"programs: vorlax --root\\n\n", "# programs: vorla\n", "mode: vorla\n",
+          "programs:\\\n  maze --root\\n\\\n\nother: vorla\n",
+          "*programs:\\\n  maze\\n\\\n  \"Kel Vorla\"  vorla --root \\n\n",
+          "programs: vorla\nprograms: maze\n", "# \\\nprograms: vorla\n", "programs: galaxy \\\n vorla\n"})
         EXPECT_FALSE(ListsVorla(unlisted)) << unlisted;
 }
 
@@ -267,7 +273,8 @@ TEST(XscreensaverList, TheFileKeepsItsOwnerAndGroup) {
             AddToXscreensaverList(roots, "");
         } catch (const std::runtime_error& failure) {
             std::fprintf(stderr, "%s\n", failure.what());
-            _exit(std::string(failure.what()).find("cannot keep the owner and group (0:0)") != std::string::npos
+            _exit(std::string(failure.what()).find("cannot keep the owner and group (0:0)") !=
+                          std::string::npos
                       ? 0
                       : 3);
         }
@@ -291,12 +298,25 @@ namespace {
 // comments that go on, other resources, CR LF, no final newline): whatever the file, the add keeps
 // the programs the daemon counts, in their order, and puts Vorla after them, once.
 TEST(XscreensaverList, AnyFileKeepsItsProgramsInOrderWithVorlaLast) {
-    const char* const pieces[] = {"programs:",        "programs:\t\\",   "PROGRAMS: maze \\n\\",
-                                  "  maze --root \\n\\", "  galaxy \\",     "     --cycles 5",
-                                  "\\n",              "",                "\t\\",
-                                  "# old \\",         "! note",          "textLiteral: say \\",
-                                  "programs: xmatrix\\n", "- GL: \"Name\" gears \\n\\", "mode: one\r",
-                                  "\\\\",              "  a\\tb \\n\\n\\", " \\n \\n",   "selected: 3"};
+    const char* const pieces[] = {"programs:",
+                                  "programs:\t\\",
+                                  "PROGRAMS: maze \\n\\",
+                                  "  maze --root \\n\\",
+                                  "  galaxy \\",
+                                  "     --cycles 5",
+                                  "\\n",
+                                  "",
+                                  "\t\\",
+                                  "# old \\",
+                                  "! note",
+                                  "textLiteral: say \\",
+                                  "programs: xmatrix\\n",
+                                  "- GL: \"Name\" gears \\n\\",
+                                  "mode: one\r",
+                                  "\\\\",
+                                  "  a\\tb \\n\\n\\",
+                                  " \\n \\n",
+                                  "selected: 3"};
     std::mt19937 random(20261220);
     for (int round = 0; round < 5000; ++round) {
         std::string file;
