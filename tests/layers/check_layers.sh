@@ -81,9 +81,11 @@ sources() { # sources <folder>: its C++ files, recursively
     find "$src/$1" -name '*.cpp' -o -name '*.h' | sort
 }
 core=(saver/ pattern/ palette/ config/)
-refuse "$(sources base)" platform/ resources/ "${core[@]}"
-refuse "$(sources platform)" "${core[@]}"
-refuse "$(sources resources)" "${core[@]}"
+refuse "$(sources base)" platform/ resources/ "${core[@]}" loop/
+refuse "$(sources platform)" "${core[@]}" loop/
+refuse "$(sources resources)" "${core[@]}" loop/
+# The saver loop lies above the platform and the core, below every host and tool.
+refuse "$(sources loop)" host/ tools/
 refuse "$(sources palette)" pattern/ config/ saver/screen_saver_proc.h
 refuse "$(sources pattern)" config/ saver/screen_saver_proc.h
 refuse "$(sources config)" pattern/ palette/ saver/screen_saver_proc.h
