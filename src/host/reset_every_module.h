@@ -4,22 +4,8 @@
 // them all, with the hosts.
 #pragma once
 
-#include "palette/palette_animator.h"
-#include "pattern/pattern_generator.h"
+#include "loop/saver_modules.h"
 #include "platform/win32.h"
-#include "saver/random.h"
-#include "saver/saver_shell.h"
-#include "saver/settings_store.h"
-
-// The saver's own modules alone: what a host resets after the saver window's teardown to start the
-// saver again on the same platform state (clock, display, settings for this run).
-inline void ResetSaverModules() {
-    ResetSettingsStore();
-    ResetSaverShell();
-    ResetPatternGenerator();
-    ResetPaletteAnimatorModule();
-    ResetRandom();
-}
 
 inline void ResetEveryModule() {
     // The dialogs hang on windows, the windows on the display, the display on the clock and memory.

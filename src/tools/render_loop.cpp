@@ -1,7 +1,9 @@
 #include "tools/render_loop.h"
 
 #include "platform/win32.h"
+#ifndef VORLA_RENDER_PPM_ONLY
 #include "tools/gif_writer.h"
+#endif
 #include "tools/image_writer.h"
 #include "output/output_file.h"
 #include "tools/render_capture.h"
@@ -9,11 +11,13 @@
 
 #include <cerrno>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 namespace vorla::render {
 namespace {
 
+#ifndef VORLA_RENDER_PPM_ONLY
 // Frame j of a recording (j = 1 ... S*F) is taken after the timer message at virtual time
 // j * 1000 / F ms, that is message floor(j * 1000 / (F * M)); it is shown until frame j + 1.
 struct GifRecording {
@@ -42,6 +46,14 @@ struct GifRecording {
     }
 };
 
+#else
+// Without giflib there is no recording; RunRender refuses --gif before it starts.
+struct GifRecording {
+    OutputFile file;
+    void TakeFramesAfter(uint64_t) {}
+};
+#endif
+
 std::unique_ptr<OutputFile> OutputFor(const std::string& path) {
     return path.empty() ? nullptr : std::make_unique<OutputFile>(path);
 }
@@ -49,6 +61,10 @@ std::unique_ptr<OutputFile> OutputFor(const std::string& path) {
 } // namespace
 
 void RunRender(const RenderOptions& options) {
+#ifdef VORLA_RENDER_PPM_ONLY
+    if (!options.gif.empty() || (!options.out.empty() && !IsPpmPath(options.out)))
+        throw std::runtime_error(PpmOnlyNote);
+#endif
     // Every output gets its temporary file before the render, so a path that cannot be written
     // ends the run at once; none replaces its final name before all are complete.
     std::unique_ptr<OutputFile> out = OutputFor(options.out);
@@ -56,6 +72,7 @@ void RunRender(const RenderOptions& options) {
     std::unique_ptr<OutputFile> palette = OutputFor(options.dumpPalette);
 
     std::unique_ptr<GifRecording> gif;
+#ifndef VORLA_RENDER_PPM_ONLY
     if (!options.gif.empty()) {
         gif = std::make_unique<GifRecording>(options.gif);
         gif->frames = uint64_t{options.seconds} * options.fps;
@@ -65,16 +82,19 @@ void RunRender(const RenderOptions& options) {
         if (!gif->writer.Open(gif->file.DuplicateDescriptor(), options.width, options.height))
             gif->file.Fail(errno, gif->writer.LastError());
     }
+#endif
 
     HWND window = RunRenderMessages(options, [&gif](uint64_t k) {
         if (gif) gif->TakeFramesAfter(k);
     });
 
+#ifndef VORLA_RENDER_PPM_ONLY
     if (gif) {
         errno = 0;
         if (!gif->writer.Close()) gif->file.Fail(errno, gif->writer.LastError());
         gif->file.Finish();
     }
+#endif
     if (out) WriteImage(*out, CaptureFrame());
     if (indices) WriteBytes(*indices, CaptureColourValues());
     if (palette) WriteBytes(*palette, CaptureAnimatedEntries());

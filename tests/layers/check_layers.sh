@@ -86,6 +86,8 @@ refuse "$(sources platform)" "${core[@]}" loop/
 refuse "$(sources resources)" "${core[@]}" loop/
 # The saver loop lies above the platform and the core, below every host and tool.
 refuse "$(sources loop)" host/ tools/
+# The Wayland host stands beside the SDL one, on the loop and the presentation library alone.
+refuse "$(sources host/wayland)" host/sdl/ host/fltk/ host/x11/ tools/
 refuse "$(sources palette)" pattern/ config/ saver/screen_saver_proc.h
 refuse "$(sources pattern)" config/ saver/screen_saver_proc.h
 refuse "$(sources config)" pattern/ palette/ saver/screen_saver_proc.h

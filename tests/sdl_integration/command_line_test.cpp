@@ -46,6 +46,8 @@ TEST(SdlCommandLine, ModesInEverySpelling) {
         {{"--window"}, nullptr, RunMode::Windowed, 0, false},
         {{"/a"}, nullptr, RunMode::Password, 0, false},
         {{"-a"}, nullptr, RunMode::Password, 0, false},
+        {{"--wallpaper"}, nullptr, RunMode::Wallpaper, 0, false},
+        {{"--wallpaper"}, "0x400001", RunMode::Wallpaper, 0, false},
         {{"--help"}, nullptr, RunMode::Help, 0, false},
         {{"-help"}, nullptr, RunMode::Help, 0, false},
         {{"--version"}, nullptr, RunMode::Version, 0, false},
@@ -66,6 +68,11 @@ TEST(SdlCommandLine, PresentingOptions) {
     EXPECT_TRUE(ParseCommandLine({"--fps", "--root"}, nullptr).fps);
     EXPECT_EQ(ParseCommandLine({"-s"}, nullptr).monitor, -1);
     EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "2"}, nullptr).monitor, 2);
+    EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "2"}, nullptr).monitorName, "");
+    EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "HEADLESS-2"}, nullptr).monitorName, "HEADLESS-2");
+    EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "HEADLESS-2"}, nullptr).monitor, -1);
+    EXPECT_EQ(ParseCommandLine({"--wallpaper", "--monitor", "1"}, nullptr).monitor, 1);
+    EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "DP-1", "--monitor", "0"}, nullptr).monitorName, "");
     EXPECT_FALSE(ParseCommandLine({"-s"}, nullptr).colourMap);
     EXPECT_TRUE(ParseCommandLine({"-s", "--colour-map"}, nullptr).colourMap);
     EXPECT_TRUE(ParseCommandLine({"-w", "--colour-map", "--no-gl"}, nullptr).colourMap);
@@ -157,6 +164,40 @@ TEST(SdlCommandLine, SettingsForThisRun) {
               (std::vector<std::pair<std::string, std::string>>{{"Effect", "3"}, {"Shifted", "0"}}));
 }
 
+TEST(SdlCommandLine, TheWaylandHostServesFullScreenAndTheWallpaperOnWayland) {
+    using vorla::host::ChooseHost;
+    using vorla::host::LinuxHost;
+    struct Case {
+        std::vector<std::string> args;
+        const char* waylandDisplay;
+        const char* sdlVideoDriver;
+        bool built;
+        LinuxHost host;
+    };
+    const std::vector<Case> cases = {
+        {{"-s"}, "wayland-1", nullptr, true, LinuxHost::Wayland},
+        {{"--wallpaper"}, "wayland-1", nullptr, true, LinuxHost::Wayland},
+        {{"-s", "--gl"}, "wayland-1", nullptr, true, LinuxHost::Wayland},
+        {{"-s", "--no-gl", "--monitor", "DP-1"}, "wayland-1", "wayland", true, LinuxHost::Wayland},
+        {{"-s"}, nullptr, nullptr, true, LinuxHost::Sdl},
+        {{"-s"}, "", nullptr, true, LinuxHost::Sdl},
+        {{"--wallpaper"}, nullptr, nullptr, true, LinuxHost::Sdl}, // X11's root window
+        {{"-s"}, "wayland-1", "x11", true, LinuxHost::Sdl},
+        {{"-s", "--colour-map"}, "wayland-1", nullptr, true, LinuxHost::Sdl},
+        {{"-s", "-fps"}, "wayland-1", nullptr, true, LinuxHost::Sdl},
+        {{"-w"}, "wayland-1", nullptr, true, LinuxHost::Sdl},
+        {{"--root"}, "wayland-1", nullptr, true, LinuxHost::Sdl},
+        {{"-c"}, "wayland-1", nullptr, true, LinuxHost::Sdl},
+        {{"-s"}, "wayland-1", nullptr, false, LinuxHost::Sdl},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        EXPECT_EQ(ChooseHost(ParseCommandLine(c.args, nullptr), c.waylandDisplay, c.sdlVideoDriver, c.built), c.host)
+            << shown << (c.waylandDisplay ? c.waylandDisplay : "-") << " " << (c.sdlVideoDriver ? c.sdlVideoDriver : "-");
+    }
+}
+
 TEST(SdlCommandLine, RefusesWhatItCannotUse) {
     const std::vector<std::vector<std::string>> bad = {
         {"--density", "x"},
@@ -181,6 +222,12 @@ TEST(SdlCommandLine, RefusesWhatItCannotUse) {
         {"-w", "--gl", "--no-gl"},
         {"-w", "--monitor", "1"},
         {"--monitor", "0"},
+        {"-s", "--monitor", "64"},
+        {"-s", "--monitor", ""},
+        {"-w", "--monitor", "DP-1"},
+        {"--root", "--monitor", "HEADLESS-2"},
+        {"-s", "--wallpaper"},
+        {"--wallpaper", "--colour-map"},
         {"-s", "--colour-map", "--gl"},
         {"--root", "--colour-map"},
         {"--window-id", "0x400001", "--colour-map"},

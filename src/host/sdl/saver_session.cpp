@@ -1,9 +1,9 @@
 #include "host/sdl/saver_session.h"
 
-#include "host/sdl/closing_rules.h"
+#include "loop/closing_rules.h"
 #include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
-#include "host/sdl/saver_window_cycle.h"
+#include "loop/saver_window_cycle.h"
 #include "host/sdl/presenter_x11_image.h"
 #include "host/sdl/settings_overrides.h"
 #include "host/sdl/show_gate.h"
@@ -265,6 +265,9 @@ void Session::OpenFullScreenWindow() {
         }
     }
     if (monitors.empty()) throw SessionFailure(std::string("cannot read the monitors: ") + SDL_GetError());
+    if (!line.monitorName.empty())
+        throw SessionFailure("--monitor " + line.monitorName + ": monitors are named on Wayland only",
+                             "give the monitor's number, as xrandr --listmonitors counts from 0");
     if (line.monitor >= static_cast<int>(monitors.size()))
         throw SessionFailure("--monitor " + std::to_string(line.monitor) + ": there " +
                                  (monitors.size() == 1

@@ -2,10 +2,12 @@
 // Only what the core, the emulation and its tests use is declared here.
 #pragma once
 
+#include "platform/native.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#ifdef _WIN32
+#if VORLA_NATIVE_WIN32
 // Compiled for Windows (the emulated display presented on true-colour screens): the real types.
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -331,4 +333,4 @@ using LPCREATESTRUCTA = CREATESTRUCTA*;
 #define CBS_SORT 0x0100L
 #define CBS_AUTOHSCROLL 0x0040L
 
-#endif // _WIN32
+#endif // VORLA_NATIVE_WIN32

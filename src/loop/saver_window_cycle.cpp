@@ -1,6 +1,6 @@
-#include "host/sdl/saver_window_cycle.h"
+#include "loop/saver_window_cycle.h"
 
-#include "host/reset_every_module.h"
+#include "loop/saver_modules.h"
 
 namespace vorla::host {
 
