@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Every mode of the saver ends on SIGTERM as an xscreensaver hack does: the teardown runs, then the
-# process ends by the signal (143 in a shell), never with exit 0; SIGINT alike (130). With
+# process ends by the signal (143 in a shell), never with exit 0; SIGINT (130) and SIGHUP (129) alike. With
 # xscreensaver's standard options as well.
 source "$(dirname "$0")/xvfb_common.sh"
 env --default-signal=INT true 2>/dev/null || skip "env cannot reset a signal (coreutils 8.31 and later can)"
@@ -44,6 +44,8 @@ VORLA_DEBUG=1 env --default-signal=INT "$VORLA" -w >"$WORK/int.log" 2>&1 &
 SAVER=$!
 PIDS+=("$SAVER")
 check_signal int INT 130
+start_saver hup -p "$WINDOW"
+check_signal hup HUP 129
 
 # The setup dialog has no teardown of the saver's; it too ends by the signal.
 "$VORLA" -c >"$WORK/c.log" 2>&1 &

@@ -8,19 +8,22 @@
 namespace vorla::host {
 namespace {
 
-constexpr int Signals[] = {SIGTERM, SIGINT};
-struct sigaction Previous[2];
+constexpr int Signals[] = {SIGTERM, SIGINT, SIGHUP};
+constexpr size_t SignalCount = sizeof Signals / sizeof Signals[0];
+struct sigaction Previous[SignalCount];
 volatile std::sig_atomic_t Received = 0;
 
 void Note(int signal) {
     if (Received == 0) Received = signal;
-    const struct sigaction& previous = Previous[signal == SIGINT ? 1 : 0];
+    size_t i = 0;
+    while (i + 1 < SignalCount && Signals[i] != signal) ++i;
+    const struct sigaction& previous = Previous[i];
     if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN &&
         !(previous.sa_flags & SA_SIGINFO)) {
         previous.sa_handler(signal); // SDL's: its quit event ends the loop
         return;
     }
-    // SDL kept out of signals (SDL_NO_SIGNAL_HANDLERS): its quit event, as its own handler sends it.
+    // No handler of SDL's (SIGHUP, or SDL_NO_SIGNAL_HANDLERS set): its quit event, as SDL's sends it.
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
@@ -29,7 +32,7 @@ void Note(int signal) {
 } // namespace
 
 void CatchTerminationSignals() {
-    for (size_t i = 0; i < 2; ++i) {
+    for (size_t i = 0; i < SignalCount; ++i) {
         if (sigaction(Signals[i], nullptr, &Previous[i]) != 0 || Previous[i].sa_handler == SIG_IGN) continue;
         struct sigaction mine {};
         mine.sa_handler = Note;

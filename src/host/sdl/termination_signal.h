@@ -1,6 +1,7 @@
-// How the saver ends on SIGTERM (xscreensaver's way of stopping a hack) and SIGINT: the saver's
-// loop ends and its teardown runs, then the process ends by the same signal with its default
-// action (status 143 or 130 in a shell), as xscreensaver expects of a hack.
+// How the saver ends on SIGTERM (xscreensaver's way of stopping a hack), SIGINT and SIGHUP: the
+// saver's loop ends and its teardown runs, then the process ends by the same signal with its
+// default action (status 143, 130 or 129 in a shell), as xscreensaver expects of a hack and as the
+// Wayland host ends.
 #pragma once
 
 namespace vorla::host {
