@@ -1,6 +1,7 @@
 #include "host/sdl/command_line.h"
 
 #include "command_line/options.h"
+#include "host/xscreensaver/hack_options.h"
 
 #include <cctype>
 #include <cerrno>
@@ -91,6 +92,8 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               [&line](const std::string&) { line.stats = true; }},
              {"-fps, --fps", "", "show frames per second and the CPU share in the bottom-left corner",
               [&line](const std::string&) { line.fps = true; }},
+             {"-no-fps, --no-fps", "", "no frame rate in the corner (the default)",
+              [&line](const std::string&) { line.fps = false; }},
              {"--monitor", "N|NAME",
               "full screen on monitor N only (0 is the first, as xrandr --listmonitors counts; on "
               "Wayland, in the order the compositor announced its outputs), or on the Wayland output "
@@ -109,6 +112,7 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
                   }
               }},
          }},
+        {"The options every xscreensaver hack takes", HackStandardOptions(line.display)},
     };
 }
 
@@ -164,6 +168,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
         line.mode != RunMode::Wallpaper)
         throw UsageError("--monitor picks the monitor of full screen or the wallpaper; give it with -s or "
                          "--wallpaper");
+    // Run by xscreensaver, what its panel shows is what runs: a setting the panel did not pass is
+    // at the panel's default (the table's), whatever control.ini holds.
+    if (xscreensaverWindow && *xscreensaverWindow && line.mode == RunMode::InWindow) {
+        line.panelDefaults = true;
+        line.overrides = WithPanelDefaults(line.overrides);
+    }
     return line;
 }
 

@@ -1,6 +1,6 @@
 // The saver's command line: the Windows screen saver spellings (/s, /p ID, /c, /a), our own long
-// options, the xscreensaver conventions (XSCREENSAVER_WINDOW, --window-id, --root) and the settings
-// that override control.ini for one run.
+// options, the xscreensaver conventions (XSCREENSAVER_WINDOW, --window-id, --root, and the options
+// every xscreensaver hack takes) and the settings that override control.ini for one run.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +34,10 @@ struct CommandLine {
     bool fps = false;       // -fps, --fps: frames per second and CPU share drawn in a corner
     int monitor = -1;       // --monitor N: full screen on monitor N (from 0) only; -1: every monitor
     std::string monitorName; // --monitor NAME: the Wayland output of that name only
+    std::string display;    // -display NAME: the X display for this run; empty: $DISPLAY
+    // Under xscreensaver (XSCREENSAVER_WINDOW set): the settings its panel did not pass take the
+    // table's defaults, not control.ini's, so that what the panel shows is what runs.
+    bool panelDefaults = false;
     // Settings for this run only: (key, decimal value) in the settings section.
     std::vector<std::pair<std::string, std::string>> overrides;
 };

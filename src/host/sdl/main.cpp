@@ -4,8 +4,8 @@
 #include "host/sdl/command_line.h"
 #include "host/sdl/saver_session.h"
 #include "host/sdl/settings_overrides.h"
-#include "host/sdl/xscreensaver_list.h"
 #include "host/x11/desktop_window.h"
+#include "host/xscreensaver/programs_list.h"
 #include "loop/single_instance.h"
 #include "platform/win32.h"
 #include "saver/settings_store.h"
@@ -155,6 +155,12 @@ int main(int argc, char** argv) {
     } catch (const vorla::cli::UsageError& bad) {
         std::fprintf(stderr, "vorla: %s\n", bad.what());
         return 2;
+    }
+    // -display, as every X program takes it: the display of this run, on X11 even where a Wayland
+    // compositor is there too.
+    if (!line.display.empty()) {
+        setenv("DISPLAY", line.display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 0);
     }
     switch (line.mode) {
     case RunMode::Help:

@@ -7,6 +7,7 @@
 #include "host/sdl/settings_overrides.h"
 #include "host/sdl/show_gate.h"
 #include "host/sdl/sdl_x11.h"
+#include "host/sdl/termination_signal.h"
 #include "host/wayland/wayland_seat.h"
 #include "host/x11/gl_probe.h"
 #include "host/x11/lost_connection.h"
@@ -17,6 +18,8 @@
 #include "platform/win32.h"
 #include "resources/saver_icon.h"
 #include "saver/saver_shell.h"
+#include "saver/settings_store.h"
+#include "saver/settings_table.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
@@ -543,6 +546,12 @@ void Session::EraseBackgroundOnce() {
     loop.StartTimers();
     Debug("started: " + std::to_string(width) + "x" + std::to_string(height) + ", presenter " +
           presenter->Name());
+    if (DebugEnabled()) {
+        std::string values;
+        for (const SettingDescription& s : Settings)
+            values += std::string(" ") + s.key + "=" + std::to_string(SettingValue(s.id));
+        Debug("settings:" + values + (line.panelDefaults ? " (xscreensaver's panel and its defaults)" : ""));
+    }
 }
 
 // Input goes to the saver window, and through it to the library's rules for ending; while a window
@@ -873,6 +882,7 @@ int RunSaverSession(const CommandLine& line) {
         EndProcessOnLostXConnection();
     }
     UseRealClock();
+    CatchTerminationSignals();
     if (line.stats) std::signal(SIGUSR1, RequestStats);
     std::signal(SIGCONT, NoteContinued);
     int code = 0;
@@ -885,6 +895,8 @@ int RunSaverSession(const CommandLine& line) {
     }
     SDL_Quit();
     CloseX11();
+    // Stopped by a signal (xscreensaver's SIGTERM): the teardown ran, and the process ends by it.
+    EndByTerminationSignal();
     return code;
 }
 
