@@ -8,6 +8,8 @@
 # scripts/build-windows.sh when it is missing.
 # Exit code 0: all checks passed; 1: a check failed; 77: Wine (with wine32 for win32), Xvfb or
 # mingw-w64 are not installed.
+# VORLA_WINEDEBUG (default -all) is Wine's WINEDEBUG; wine's stderr of each full-screen start is kept
+# as <name>.log in the artifacts and shown when the start fails.
 set -uo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
@@ -42,7 +44,7 @@ fi
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorla-wine.XXXXXX")
 artifacts=${artifacts:-$work/artifacts}
 mkdir -p "$artifacts"
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=$arch
+export WINEPREFIX=$work/prefix WINEDEBUG=${VORLA_WINEDEBUG:--all} WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=$arch
 unset WINELOADER WINESERVER
 xvfb_pid=""
 failures=0
@@ -114,27 +116,45 @@ stop() { kill "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
 
 # Starts the saver full screen; sets saver_pid. Takes captures until the picture is fully drawn
 # (at most 30 s); growing=1 when one of them caught the picture growing from top and bottom.
+# On failure, why says what went wrong: the saver's exit code, no window, or no finished picture;
+# wine's stderr goes to <capture prefix>.log in the artifacts.
 start_saver() { # start_saver <capture prefix>
-    wine "$scr" /s &
+    saver_log=$artifacts/$1.log
+    wine "$scr" /s 2>"$saver_log" &
     saver_pid=$!
-    growing=0
-    local i
+    growing=0 why=""
+    local i seen=0 last="" measured=""
     for i in $(seq 1 300); do
-        kill -0 "$saver_pid" 2>/dev/null || return 1
+        if ! kill -0 "$saver_pid" 2>/dev/null; then
+            wait "$saver_pid"
+            why="the saver ended after $i capture attempt(s) with exit code $?"
+            return 1
+        fi
         capture "$1-$i" >/dev/null 2>&1 || { sleep 0.1; continue; }
+        seen=$((seen + 1))
         if "$check" growing "$work/$1-$i.ppm" >/dev/null; then
             growing=1
             cp "$artifacts/$1-$i.png" "$artifacts/$1-growing.png"
         fi
-        if "$check" drawn "$work/$1-$i.ppm" >/dev/null; then
+        if measured=$("$check" drawn "$work/$1-$i.ppm"); then
             cp "$artifacts/$1-$i.png" "$artifacts/$1-drawn.png"
             rm -f "$artifacts/$1"-[0-9]*.png
             return 0
         fi
-        rm -f "$artifacts/$1-$i.png"
+        # The latest capture stays as evidence when none is drawn.
+        [ -n "$last" ] && rm -f "$artifacts/$1-$last.png"
+        last=$i
         sleep 0.05
     done
+    why="no capture of $seen showed the finished picture in 300 attempts (the last: $measured)"
+    [ "$seen" = 0 ] && why="no capture could be taken in 300 attempts (window '$capture_window' not found)"
     return 1
+}
+
+# Reports a saver that did not start: why, and the end of wine's stderr.
+fail_start() { # fail_start <message>
+    fail "$1: $why"
+    [ -s "$saver_log" ] && sed 's/^/    wine: /' "$saver_log" | tail -n 20
 }
 
 # Two captures one second apart during the hold of the first image (Delay 20 s).
@@ -188,7 +208,7 @@ if start_saver s24; then
     wait_exit "$saver_pid" 10
     [ "$rc" = 0 ] && pass "24-bit: a key ends the saver with exit code 0" || fail "24-bit: after a key: $rc"
 else
-    fail "24-bit: the saver did not draw its first image"
+    fail_start "24-bit: the saver did not draw its first image"
 fi
 stop "$saver_pid"
 
@@ -204,7 +224,7 @@ if start_saver s24-mouse; then
     [ "$rc" = 0 ] && pass "24-bit: a mouse movement ends the saver with exit code 0" ||
         fail "24-bit: after a mouse movement: $rc"
 else
-    fail "24-bit: the saver did not start for the mouse test"
+    fail_start "24-bit: the saver did not start for the mouse test"
 fi
 stop "$saver_pid"
 
@@ -221,7 +241,7 @@ if start_saver s24-native; then
     wait_exit "$saver_pid" 10
     [ "$rc" = 0 ] && pass "24-bit, NativePalette=1: a key ends the saver" || fail "24-bit, NativePalette=1: $rc"
 else
-    fail "24-bit, NativePalette=1: the saver did not draw its first image"
+    fail_start "24-bit, NativePalette=1: the saver did not draw its first image"
 fi
 stop "$saver_pid"
 
@@ -314,7 +334,7 @@ if start_saver s8; then
     wait_exit "$saver_pid" 10
     [ "$rc" = 0 ] && pass "8-bit: a key ends the saver with exit code 0" || fail "8-bit: after a key: $rc"
 else
-    fail "8-bit: the saver did not draw its first image"
+    fail_start "8-bit: the saver did not draw its first image"
 fi
 stop "$saver_pid"
 
