@@ -2,6 +2,9 @@
 //   capture_check growing a.ppm      0 when the picture grows from top and bottom: the top and the
 //                                    bottom row are drawn while the middle row is still black
 //   capture_check drawn a.ppm        0 when the middle row is drawn as well
+//   capture_check reached a.ppm      0 when the top, middle and bottom rows each hold a drawn pixel: for
+//                                    a screen that keeps every row in the colours the palette had when
+//                                    it was drawn, where a row drawn in a dark phase is mostly black
 //   capture_check animated a.ppm b.ppm   0 when b differs from a by colour only: many pixels
 //                                    changed, and pixels that share a colour in one capture mostly
 //                                    share one colour in the other (the same image, another palette)
@@ -63,6 +66,16 @@ int DrawnInRow(const Image& image, int y) {
     return drawn;
 }
 
+// Whether the drawing reached the top, middle and bottom rows, however dark they came out.
+int Reached(const Image& image) {
+    const int top = DrawnInRow(image, 0);
+    const int bottom = DrawnInRow(image, image.height - 1);
+    const int middle = DrawnInRow(image, image.height / 2);
+    std::printf("drawn pixels: top row %d, middle row %d, bottom row %d (of %d)\n", top, middle, bottom,
+                image.width);
+    return top > 0 && middle > 0 && bottom > 0 ? 0 : 1;
+}
+
 int Growing(const Image& image, bool wantMiddleBlack) {
     const int top = DrawnInRow(image, 0);
     const int bottom = DrawnInRow(image, image.height - 1);
@@ -115,7 +128,7 @@ int Compare(const Image& a, const Image& b, bool wantAnimated) {
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        std::fprintf(stderr, "usage: capture_check growing|drawn a.ppm | animated|identical a.ppm b.ppm\n");
+        std::fprintf(stderr, "usage: capture_check growing|drawn|reached a.ppm | animated|identical a.ppm b.ppm\n");
         return 2;
     }
     const std::string mode = argv[1];
@@ -125,6 +138,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (mode == "growing" || mode == "drawn") return Growing(a, mode == "growing");
+    if (mode == "reached") return Reached(a);
     if (argc > 3 && (mode == "animated" || mode == "identical")) return Compare(a, b, mode == "animated");
     std::fprintf(stderr, "capture_check: unknown check '%s'\n", mode.c_str());
     return 2;

@@ -65,7 +65,7 @@ start_xvfb() {
     [ -n "$xvfb_pid" ] && { kill "$xvfb_pid" 2>/dev/null; wait "$xvfb_pid" 2>/dev/null; }
     # Xvfb picks a free display number itself and says it once it accepts connections.
     : >"$work/display"
-    Xvfb -displayfd 3 -screen 0 "800x600x$1" -noreset -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    Xvfb -displayfd 3 -screen 0 "800x600x$1" -br -noreset -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
     xvfb_pid=$!
     for _ in $(seq 1 100); do
         if [ -s "$work/display" ]; then
@@ -86,6 +86,7 @@ write_ini() {
     { printf '[Screen Saver.Vorla]\r\n'; for kv in "$@"; do printf '%s\r\n' "$kv"; done; } >"$ini"
 }
 
+drawn_check=drawn
 # capture <name>: the whole screen as <name>.ppm in $work and <name>.png in the artifacts. On the 8-bit
 # screen Wine draws through a colormap of its own, so the saver's window is captured with it.
 capture_window=""
@@ -115,7 +116,8 @@ wait_exit() {
 stop() { kill "$1" 2>/dev/null; wait "$1" 2>/dev/null; }
 
 # Starts the saver full screen; sets saver_pid. Takes captures until the picture is fully drawn
-# (at most 30 s); growing=1 when one of them caught the picture growing from top and bottom.
+# (at most 30 s; drawn_check is the capture_check that judges it); growing=1 when one of them caught
+# the picture growing from top and bottom.
 # On failure, why says what went wrong: the saver's exit code, no window, or no finished picture;
 # wine's stderr goes to <capture prefix>.log in the artifacts.
 start_saver() { # start_saver <capture prefix>
@@ -136,7 +138,7 @@ start_saver() { # start_saver <capture prefix>
             growing=1
             cp "$artifacts/$1-$i.png" "$artifacts/$1-growing.png"
         fi
-        if measured=$("$check" drawn "$work/$1-$i.ppm"); then
+        if measured=$("$check" "$drawn_check" "$work/$1-$i.ppm"); then
             cp "$artifacts/$1-$i.png" "$artifacts/$1-drawn.png"
             rm -f "$artifacts/$1"-[0-9]*.png
             return 0
@@ -320,6 +322,11 @@ caps=$(wine "$work/wine_probe.exe" caps 2>/dev/null | tr -d '\r')
 echo "wine_acceptance: screen: $caps"
 write_ini Delay=20 Tweak=1
 capture_window="^Vorla\$"
+# Wine keeps each row in the nearest of its 20 fixed colours to the palette colour it had when it was
+# drawn (it does not animate the palette, see below), and the palette fades and changes while the
+# image grows: rows drawn in a dark phase come out mostly black. So the first image counts as drawn
+# once the top, middle and bottom rows each show a pixel (the screen is black until the saver draws).
+drawn_check=reached
 if start_saver s8; then
     hold_captures s8
     # Wine's AnimatePalette replaces the logical palette's entries but does not update the X colormap
@@ -338,7 +345,7 @@ else
 fi
 stop "$saver_pid"
 
-capture_window=""
+capture_window="" drawn_check=drawn
 start_config c8-setup
 [ "$note" = "$first_note" ] && pass "8-bit setup: the note says every feature works" || fail "8-bit setup: note '$note'"
 focus_dialog
