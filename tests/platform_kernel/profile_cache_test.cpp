@@ -238,3 +238,56 @@ TEST_F(ProfileCacheTest, AReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(st.st_uid, geteuid()) << "the file still belongs to its owner";
     chmod(File().c_str(), 0600);
 }
+
+// A settings directory that cannot be made gives the reason of the step that failed, not "no such
+// file": a file where the directory or one of its parents should be, a parent that this user may not
+// write (as root, in a child that runs as nobody). Reading through such a directory says the same.
+TEST_F(ProfileCacheTest, ASettingsDirectoryThatCannotBeMadeSaysWhy) {
+    PlantFile(dir / "file", "not a directory\n");
+    const bool root = geteuid() == 0;
+    struct Case {
+        const char* name;
+        std::string settings;
+        DWORD error;
+        bool asNobody;
+    };
+    ASSERT_EQ(mkdir((dir / "locked").c_str(), 0555), 0);
+    if (root) chmod(dir.path().c_str(), 0755); // nobody may look in, but not write
+    const Case cases[] = {
+        {"a file in the directory's place", dir / "file", ERROR_DIRECTORY, false},
+        {"a file in a parent's place", dir / "file/vorla", ERROR_DIRECTORY, false},
+        {"a parent this user may not write", dir / "locked/.config/vorla", ERROR_ACCESS_DENIED, root},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetSettingsDirectory(c.settings);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            if (c.asNobody && (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(77);
+            SetLastError(ERROR_SUCCESS);
+            const BOOL updated = BeginProfileUpdate("control.ini") &&
+                                 WritePrivateProfileStringA(Section, "NumPts", "3", "control.ini") &&
+                                 EndProfileUpdate("control.ini");
+            const DWORD updateError = GetLastError();
+            SetLastError(ERROR_SUCCESS);
+            const BOOL written = WritePrivateProfileStringA(Section, "NumPts", "3", "control.ini");
+            const DWORD writeError = GetLastError();
+            _exit(updated || written ? 1 : updateError != c.error ? 2 : writeError != c.error ? 3 : 0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 77) continue; // cannot run as nobody
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "1: written; 2: the update's reason is wrong; 3: the write's reason is wrong (exit "
+            << WEXITSTATUS(status) << ")";
+    }
+    SetSettingsDirectory(dir / "file");
+    EXPECT_EQ(ProfileFileError("control.ini"), dir / "file/control.ini" + " cannot be read: Not a directory");
+    char text[64] = {};
+    ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_DIRECTORY, 0, text, sizeof text, nullptr),
+              0u);
+    EXPECT_STREQ(text, "Not a directory.\r\n");
+    chmod((dir / "locked").c_str(), 0700);
+}
