@@ -6,12 +6,15 @@
 # resource directory and read straight from the file.
 #
 # Usage: windows_resources_test.sh <version> <vorla.scr>...
-# Exit code 0: all checks passed; 1: a check failed; 77: mingw-w64's objdump is not installed.
+# Exit code 0: all checks passed; 1: a check failed; 77: mingw-w64's objdump is not installed, or
+# the savers were not made (a plain build; see tests/support/artifacts.sh).
 set -uo pipefail
 version=$1
 shift
+. "$(dirname "$0")/../support/artifacts.sh"
 objdump=x86_64-w64-mingw32-objdump
 command -v "$objdump" >/dev/null || { echo "windows_resources: $objdump is not installed: skipped"; exit 77; }
+for scr in "$@"; do need_artifact windows_resources "$scr" scripts/package.sh; done
 failures=0
 pass() { echo "PASS: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -33,7 +36,6 @@ resource() {
 IFS=. read -r major minor patch <<<"$version"
 for scr in "$@"; do
     name=${scr#"${PWD}"/}
-    [ -f "$scr" ] || { fail "$name is missing"; continue; }
     # VERSIONINFO: UTF-16 texts (read as ASCII with the zero bytes dropped) after the fixed part,
     # whose file version words are 1 (minor, major) and 2 (0, patch).
     info=$(resource "$scr" 16 | tr -d '\0')

@@ -7,14 +7,16 @@
 # Usage: wine_installer_test.sh <capture_check> <setup.exe> <setup64.exe> <64-bit scr> <32-bit scr> <version>
 # setup.exe is the 32-bit installer users get; where Wine cannot run 32-bit programs (no wine32),
 # setup64.exe, the same script made as a 64-bit program, is tried instead, and the test says so.
-# Exit code 0: all checks passed; 1: a check failed; 77: Wine, Xvfb or the tools are not installed.
+# Exit code 0: all checks passed; 1: a check failed; 77: Wine, Xvfb or the tools are not installed,
+# or the installers were not made (a plain build; see tests/support/artifacts.sh).
 set -uo pipefail
 check=$1 setup32=$2 setup64=$3 scr64=$4 scr32=$5 version=$6
+. "$(dirname "$0")/../support/artifacts.sh"
 for tool in wine wineboot wineserver Xvfb xwd xwininfo xdotool convert; do
     command -v "$tool" >/dev/null || { echo "wine_installer: $tool is not installed: skipped"; exit 77; }
 done
 for file in "$setup32" "$setup64" "$scr64" "$scr32"; do
-    [ -f "$file" ] || { echo "FAIL: $file is missing (scripts/package.sh makes it)"; exit 1; }
+    need_artifact wine_installer "$file" scripts/package.sh
 done
 failures=0
 pass() { echo "PASS: $*"; }
