@@ -1,6 +1,6 @@
 // Re-colouring one whole frame of system-palette indices into ARGB8888: ours (threaded and on one
 // thread), SDL's INDEX8 -> ARGB8888 blit of the same frame, and memcpy of the 32-bit result.
-#include "host/recolour/recolour.h"
+#include "present/recolour.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>

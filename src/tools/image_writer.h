@@ -2,7 +2,7 @@
 // output file (which the caller then commits).
 #pragma once
 
-#include "tools/output_file.h"
+#include "output/output_file.h"
 
 #include <cstdint>
 #include <string>

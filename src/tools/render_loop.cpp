@@ -3,7 +3,7 @@
 #include "platform/win32.h"
 #include "tools/gif_writer.h"
 #include "tools/image_writer.h"
-#include "tools/output_file.h"
+#include "output/output_file.h"
 #include "tools/render_capture.h"
 #include "tools/render_run.h"
 

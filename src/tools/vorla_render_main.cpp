@@ -1,6 +1,6 @@
 // vorla-render: renders the saver headless on a virtual clock, to a PNG or PPM picture, raw dumps
 // of the colour values and the animated entries, or an animated GIF.
-#include "tools/output_file.h"
+#include "output/output_file.h"
 #include "tools/render_loop.h"
 #include "tools/render_options.h"
 

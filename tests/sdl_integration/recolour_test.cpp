@@ -1,7 +1,7 @@
 // The CPU presenter's lookup: every pixel becomes its palette entry's colour, whatever the frame's
 // size, the row range, the output's alignment, the way (kernel) and whether the work is split over
 // threads.
-#include "host/recolour/recolour.h"
+#include "present/recolour.h"
 
 #include <gtest/gtest.h>
 

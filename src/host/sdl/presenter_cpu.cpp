@@ -6,7 +6,7 @@
 #include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
 #include "host/sdl/presenter_x11_image.h"
-#include "host/recolour/recolour.h"
+#include "present/recolour.h"
 
 #include <algorithm>
 #include <chrono>

@@ -4,6 +4,7 @@
 // against libGL.
 #include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
+#include "present/palette_shader.h"
 
 #include <SDL_opengl.h>
 
@@ -94,26 +95,6 @@ bool LoadAll(GlFunctions* gl) {
     return ok;
 }
 
-// GLSL 1.10 / GLSL ES 1.00: the index texture's value (0..1) picks the centre of a palette texel.
-const char* const VertexShaderSource = R"(
-attribute vec2 position;
-varying vec2 uv;
-void main() {
-    uv = vec2(position.x * 0.5 + 0.5, 0.5 - position.y * 0.5);
-    gl_Position = vec4(position, 0.0, 1.0);
-})";
-const char* const FragmentShaderSource = R"(
-#ifdef GL_ES
-precision mediump float;
-#endif
-uniform sampler2D indices;
-uniform sampler2D palette;
-varying vec2 uv;
-void main() {
-    float index = texture2D(indices, uv).r;
-    gl_FragColor = vec4(texture2D(palette, vec2(index * (255.0 / 256.0) + 0.5 / 256.0, 0.5)).rgb, 1.0);
-})";
-
 class GlPresenter final : public Presenter {
   public:
     GlPresenter(SDL_Window* window, SDL_GLContext context, const GlFunctions& gl, int width, int height)
@@ -127,8 +108,8 @@ class GlPresenter final : public Presenter {
     const char* Name() const override { return "gl"; }
 
     bool Init(std::string* why) {
-        GLuint vs = Compile(GL_VERTEX_SHADER, VertexShaderSource, why);
-        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, FragmentShaderSource, why) : 0;
+        GLuint vs = Compile(GL_VERTEX_SHADER, present::PaletteVertexShader, why);
+        GLuint fs = vs ? Compile(GL_FRAGMENT_SHADER, present::PaletteFragmentShader, why) : 0;
         if (!fs) return false;
         program_ = gl_.CreateProgram();
         gl_.AttachShader(program_, vs);

@@ -4,7 +4,7 @@
 // SDL can make for the window.
 #include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
-#include "host/recolour/recolour.h"
+#include "present/recolour.h"
 
 namespace vorla::host {
 namespace {

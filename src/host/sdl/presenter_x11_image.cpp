@@ -7,7 +7,7 @@
 //   A palette change rewrites the 256 cells (3 KB) and re-sends nothing; drawn rows alone are sent.
 #include "host/sdl/presenter_x11_image.h"
 
-#include "host/recolour/recolour.h"
+#include "present/recolour.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>

@@ -8,7 +8,7 @@
 #include "host/sdl/settings_overrides.h"
 #include "host/sdl/show_gate.h"
 #include "host/sdl/timer_catch_up.h"
-#include "host/sdl/wayland_seat.h"
+#include "host/wayland/wayland_seat.h"
 #include "host/sdl/x11_window.h"
 #include "host/x11/lost_connection.h"
 #include "platform/win32.h"

@@ -1,6 +1,6 @@
 #include "host/sdl/xscreensaver_list.h"
 
-#include "tools/output_file.h"
+#include "output/output_file.h"
 
 #include <cerrno>
 #include <climits>

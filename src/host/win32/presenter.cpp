@@ -1,6 +1,6 @@
 #include "host/win32/presenter.h"
 
-#include "host/recolour/recolour.h"
+#include "present/recolour.h"
 #include "platform/emu/gdi.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "host/recolour/recolour.h"
+#include "present/recolour.h"
 
 #include <algorithm>
 #ifdef __SSE2__

@@ -1,4 +1,4 @@
-#include "host/sdl/wayland_seat.h"
+#include "host/wayland/wayland_seat.h"
 
 #ifdef VORLA_HAVE_WAYLAND_CLIENT
 #include <wayland-client.h>
