@@ -1,6 +1,6 @@
 #include "host/sdl/saver_window_cycle.h"
 
-#include "host/reset_every_module.h"
+#include "saver/reset_every_module.h"
 
 namespace vorla::host {
 
