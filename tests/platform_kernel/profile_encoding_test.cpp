@@ -93,7 +93,8 @@ TEST_F(ProfileEncodingTest, AnUpdateAddsItsSectionInTheFilesEncoding) {
 }
 
 // What no character stands for is kept byte for byte through an edit elsewhere: a lone surrogate, a
-// NUL code unit, an odd last byte. Text written into UTF-16 that is not UTF-8 goes as U+FFFD.
+// NUL code unit, an odd last byte. Text written into UTF-16 that is not UTF-8 could not read back as
+// written: it is refused and the file stays as it was (a written U+FFFD is a character like any).
 TEST_F(ProfileEncodingTest, CodeUnitsThatAreNoCharacterSurviveAnEdit) {
     const std::u16string odd = u"[S]\nlone=" + std::u16string(1, char16_t{0xD800}) + u"x\n" + u"nul=a" +
                                std::u16string(1, char16_t{0}) + u"b\n" + u"k=1\n";
@@ -107,8 +108,19 @@ TEST_F(ProfileEncodingTest, CodeUnitsThatAreNoCharacterSurviveAnEdit) {
         EXPECT_EQ(Read("S", "nul"), "a") << "a NUL ends what a line says, as in any file";
 
         PlantFile(File(), Utf16File(order, u"[S]\n"));
-        EXPECT_TRUE(WritePrivateProfileStringA("S", "bad", "\xFF!", "control.ini"));
-        EXPECT_EQ(FileBytes(File()), Utf16File(order, u"[S]\nbad=\uFFFD!\n"));
+        // A stray byte, a cut sequence, an overlong form, two surrogate forms that would pair.
+        for (const char* bad : {"\xFF!", "\xC3", "\xE2\x98", "\xC0\xAF", "\xED\xA0\xBD\xED\xB8\x80"}) {
+            SetLastError(ERROR_SUCCESS);
+            EXPECT_FALSE(WritePrivateProfileStringA("S", "bad", bad, "control.ini"));
+            EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NO_UNICODE_TRANSLATION));
+            EXPECT_FALSE(WritePrivateProfileStringA("S", bad, "1", "control.ini"));
+            EXPECT_FALSE(WritePrivateProfileStringA(bad, "k", "1", "control.ini"));
+        }
+        ASSERT_TRUE(BeginProfileUpdate("control.ini"));
+        EXPECT_FALSE(WritePrivateProfileStringA("S", "bad", "\xFF", "control.ini"));
+        EXPECT_TRUE(WritePrivateProfileStringA("S", "good", "\xEF\xBF\xBD", "control.ini"));
+        EXPECT_TRUE(EndProfileUpdate("control.ini"));
+        EXPECT_EQ(FileBytes(File()), Utf16File(order, u"[S]\ngood=\uFFFD\n"));
     }
 }
 

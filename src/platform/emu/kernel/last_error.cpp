@@ -30,6 +30,7 @@ constexpr ErrorText ErrorTexts[] = {
     {ERROR_BAD_FILE_TYPE, "Not a regular file"},
     {ERROR_FILE_TOO_LARGE, "The file is larger than a settings file may be (8 MiB, 1,048,576 lines)"},
     {ERROR_DIRECTORY, "Not a directory"},
+    {ERROR_NO_UNICODE_TRANSLATION, "A text that is not UTF-8 cannot be stored in a UTF-16 settings file"},
 };
 
 } // namespace

@@ -137,6 +137,21 @@ DecodedText DecodeText(std::string_view bytes) {
     return decoded;
 }
 
+bool Encodable(TextEncoding encoding, std::string_view text) {
+    if (!IsUtf16(encoding)) return true;
+    char32_t previous = 0;
+    for (size_t at = 0; at < text.size();) {
+        const size_t start = at;
+        const char32_t c = NextUtf8(text, &at);
+        // A Replacement that was not written as one is a byte that starts no sequence; two surrogate
+        // forms that pair would read back as the one character they make.
+        if (c == Replacement && text.substr(start, at - start) != "\xEF\xBF\xBD") return false;
+        if (IsHighSurrogate(previous) && IsLowSurrogate(c)) return false;
+        previous = c;
+    }
+    return true;
+}
+
 std::string EncodeText(TextEncoding encoding, std::string_view text, std::string_view oddByte) {
     std::string out(MarkOf(encoding));
     if (!IsUtf16(encoding)) {

@@ -21,9 +21,12 @@ struct DecodedText {
 // three-byte UTF-8 forms, so that encoding the text again gives back every byte that was read.
 DecodedText DecodeText(std::string_view bytes);
 
-// The file's bytes: the mark, the text in the encoding, then the odd byte. Into UTF-16 a byte of text
-// that starts no UTF-8 sequence goes as U+FFFD, as the system's conversion puts a replacement for
-// what it cannot convert.
+// Whether text can be written into a file of that encoding and read back as it was: always, but into
+// UTF-16 only UTF-8 (lone surrogates' three-byte forms included, but not two that pair).
+bool Encodable(TextEncoding encoding, std::string_view text);
+
+// The file's bytes: the mark, the text in the encoding, then the odd byte. Writers refuse what is not
+// Encodable; should such a byte reach UTF-16 all the same, it goes as U+FFFD.
 std::string EncodeText(TextEncoding encoding, std::string_view text, std::string_view oddByte);
 
 } // namespace vorla::emu::detail
