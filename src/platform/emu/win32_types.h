@@ -82,7 +82,6 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)(((WORD)(l)) | (((DWORD)(WORD)(h)) << 16)))
 #define MAKEINTRESOURCEA(i) ((LPSTR)((uintptr_t)((WORD)(i))))
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
-#define IS_INTRESOURCE(p) ((((uintptr_t)(p)) >> 16) == 0)
 using DWORD_PTR_VORLA = uintptr_t;
 
 struct RECT {
