@@ -506,9 +506,10 @@ void main() {
     runTimers();
   }
 
-  // The emulated timers at their own period: each call delivers what is due and says when the next is.
+  // The saver loop: each step delivers what fell due, each message at its own tick (in batches while
+  // the page is hidden), and says when it wants the next step.
   function runTimers() {
-    const wait = call("vorla_live_timers");
+    const wait = call("vorla_live_step", performance.now(), document.hidden ? 0 : 1);
     requestPresent();
     if (wait >= 0) page.timer = setTimeout(runTimers, Math.max(1, wait));
   }

@@ -35,6 +35,22 @@ TEST_F(KernelTest, RealClockNeverRunsBackwards) {
     }
 }
 
+TEST_F(KernelTest, TheRealClockReadsItsSourceUntilTheReset) {
+    DWORD scripted = 0xFFFFFFFEu;
+    SetRealClockSource([&scripted] { return scripted; });
+    UseRealClock();
+    EXPECT_EQ(GetTickCount(), 0xFFFFFFFEu);
+    scripted += 5; // wraps
+    EXPECT_EQ(GetTickCount(), 3u);
+    SetVirtualTick(77); // a delivery's tick, read meanwhile
+    EXPECT_EQ(GetTickCount(), 77u);
+    UseRealClock();
+    EXPECT_EQ(GetTickCount(), 3u);
+    ResetKernel();
+    scripted = 0xFFFFFFFEu;
+    EXPECT_NE(GetTickCount(), 0xFFFFFFFEu); // the monotonic clock again, counting from near 0
+}
+
 TEST_F(KernelTest, BlocksAreZeroFilledAndCounted) {
     const long before = LiveAllocations();
     auto* local = static_cast<unsigned char*>(LocalAlloc(LMEM_FIXED, 4096));

@@ -110,3 +110,61 @@ TEST_F(TimerTest, TimersKilledDuringDeliveryDoNotFire) {
     const std::vector<LoggedMessage> expected{{first, WM_TIMER, 1}};
     EXPECT_EQ(LoggedOnly(WM_TIMER), expected);
 }
+
+// ---- the saver loop's delivery ----
+
+TEST_F(TimerTest, AFixedPeriodIsEveryTimersPeriodWhateverItsSize) {
+    for (const DWORD period : {DWORD{1}, DWORD{5}, DWORD{10}, DWORD{49}, DWORD{0x80000000u}, DWORD{4000000000u}}) {
+        ResetUser();
+        window = CreateEmuWindow(nullptr, RECT{0, 0, 640, 480}, LoggingProc);
+        SetVirtualTick(1000);
+        SetFixedTimerPeriod(period);
+        SetTimer(window, 0, 1, nullptr); // the saver's request
+        DWORD due = 0;
+        for (DWORD k = 1; k <= 3; ++k) {
+            ASSERT_TRUE(NextTimerDueAfter(GetTickCount(), &due));
+            EXPECT_EQ(due, 1000 + k * period) << period;
+            SetVirtualTick(due);
+            EXPECT_EQ(DeliverTimersDueAt(due), 1) << period;
+        }
+    }
+    // The reset of the user module ends it: the 10 ms minimum again.
+    ResetUser();
+    window = CreateEmuWindow(nullptr, RECT{0, 0, 640, 480}, LoggingProc);
+    SetVirtualTick(1000);
+    SetTimer(window, 0, 1, nullptr);
+    DWORD due = 0;
+    ASSERT_TRUE(NextTimerDueAfter(1000, &due));
+    EXPECT_EQ(due, 1010u);
+}
+
+TEST_F(TimerTest, DeliveryAtATickTakesOnlyTheTimersDueThenInCreationOrder) {
+    SetTimer(window, 1, 20, nullptr);
+    SetTimer(window, 2, 10, nullptr);
+    SetTimer(window, 3, 20, nullptr);
+    SetVirtualTick(1010);
+    EXPECT_EQ(DeliverTimersDueAt(1010), 1);
+    SetVirtualTick(1020);
+    EXPECT_EQ(DeliverTimersDueAt(1020), 3);
+    EXPECT_EQ(DeliverTimersDueAt(1025), 0);
+    const std::vector<LoggedMessage> expected{
+        {window, WM_TIMER, 2}, {window, WM_TIMER, 1}, {window, WM_TIMER, 2}, {window, WM_TIMER, 3}};
+    EXPECT_EQ(LoggedOnly(WM_TIMER), expected);
+    DWORD due = 0;
+    ASSERT_TRUE(NextTimerDueAfter(1020, &due));
+    EXPECT_EQ(due, 1030u); // each re-armed a period after the tick it was delivered at
+}
+
+TEST_F(TimerTest, TheNextDueTickCountsForwardAcrossTheWrap) {
+    EXPECT_FALSE(NextTimerDueAfter(0, nullptr));
+    SetVirtualTick(0xFFFFFFF0u);
+    SetTimer(window, 1, 30, nullptr); // due at 14
+    SetTimer(window, 2, 10, nullptr); // due at 0xFFFFFFFA
+    DWORD due = 0;
+    ASSERT_TRUE(NextTimerDueAfter(0xFFFFFFF0u, &due));
+    EXPECT_EQ(due, 0xFFFFFFFAu);
+    ASSERT_TRUE(NextTimerDueAfter(0xFFFFFFFAu, &due));
+    EXPECT_EQ(due, 14u);
+    ASSERT_TRUE(NextTimerDueAfter(14, &due));
+    EXPECT_EQ(due, 0xFFFFFFFAu); // nothing else is due within a whole turn of the count
+}

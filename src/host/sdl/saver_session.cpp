@@ -7,10 +7,10 @@
 #include "host/sdl/presenter_x11_image.h"
 #include "host/sdl/settings_overrides.h"
 #include "host/sdl/show_gate.h"
-#include "host/sdl/timer_catch_up.h"
 #include "host/wayland/wayland_seat.h"
 #include "host/sdl/x11_window.h"
 #include "host/x11/lost_connection.h"
+#include "loop/saver_loop.h"
 #include "platform/win32.h"
 #include "resources/saver_icon.h"
 #include "saver/saver_shell.h"
@@ -48,10 +48,6 @@ constexpr Uint32 MonitorCheckMs = 500;
 // at least this often (a signal's quit event may wait for it): a pump reads the connection several
 // times over, so one on every wake-up would cost more than the waiting.
 constexpr Uint32 PumpMs = 100;
-// While nothing is shown, the saver's timers are delivered in batches this far apart. While the
-// window is seen, a batch is at most a display frame apart, which is as often as a picture can
-// change on the screen.
-constexpr DWORD HiddenTimerBatchMs = 100;
 
 // SIGCONT: the process was stopped (and nothing it showed was brought up to date meanwhile).
 volatile std::sig_atomic_t ContinuedSignal = 0;
@@ -94,10 +90,9 @@ struct Session {
     bool sizeChanged = false; // the window said it changed size; checked once its events are read
     bool erased = false;
     bool windowGone = false;
-    bool redraw = true;
-    emu::ScreenChanges pending;
-    Uint32 frameMs = 16;
-    Uint32 nextPresent = 0;
+    // The saver's timers, catching up, hidden batches and the pacing of presents.
+    loop::SaverLoop loop;
+    loop::StepResult step;
     Uint32 nextWindowCheck = 0;
     FrameRateMeter frameRate; // -fps
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
@@ -105,9 +100,10 @@ struct Session {
     bool watching = false;
     Uint32 nextMonitorCheck = 0;
     Uint32 nextPump = 0;
-    DWORD lastTimerWake = 0;
 
-    explicit Session(const CommandLine& l) : line(l) {}
+    explicit Session(const CommandLine& l) : line(l) {
+        loop.SetPresenter([this](const emu::ScreenChanges& changes) { ShowFrame(changes); });
+    }
     ~Session();
 
     void OpenWindow();
@@ -128,13 +124,11 @@ struct Session {
     void HandleEvent(const SDL_Event& event);
     void SendInput(UINT message, WPARAM wParam, LPARAM lParam);
     void EraseBackgroundOnce();
-    void CollectChanges();
-    void PresentIfDue(bool force);
+    void ShowFrame(const emu::ScreenChanges& changes);
     Uint32 WaitTime() const;
     void WatchVisibility();
     void UpdateVisibility();
-    bool Unseen() const { return watching && !gate.Visible(); }
-    void DeliverTimers();
+    void TellVisibility();
     POINT StartCursorPosition() const;
     void PrintStats() const;
     void End();
@@ -355,8 +349,7 @@ void Session::OpenWindow() {
     SDL_DisplayMode current;
     const int display = SDL_GetWindowDisplayIndex(window);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &current) == 0 && current.refresh_rate > 0)
-        frameMs = static_cast<Uint32>(1000 / current.refresh_rate);
-    if (frameMs == 0) frameMs = 1;
+        loop.SetFrameInterval(static_cast<DWORD>(1000 / current.refresh_rate));
 }
 
 // The emulated display at the window's size with the saver window over it; false when the saver
@@ -414,7 +407,7 @@ void Session::RestartAtNewSize() {
     presenter.reset();
     if (width <= 0 || height <= 0) throw SessionFailure("the window has no area to draw in");
     OpenPresenter();
-    pending = emu::ScreenChanges{};
+    loop.DiscardChanges();
     // A resize is no new request to start by the user, so the hot corner does not refuse it; a window
     // too small to have anything outside that corner stays black until it grows.
     if (!OpenSaver(POINT{0, 0})) {
@@ -422,8 +415,8 @@ void Session::RestartAtNewSize() {
         return;
     }
     if (WindowVisible()) EraseBackgroundOnce();
-    redraw = true;
-    PresentIfDue(true);
+    TellVisibility();
+    loop.PresentNow();
 }
 
 // Where the cursor rests on the emulated screen, for the saver's hot-corner test. The saver's own
@@ -448,6 +441,7 @@ void Session::EraseBackgroundOnce() {
     if (erased || !saverWindow) return;
     erased = true;
     SendMessageA(saverWindow, WM_ERASEBKGND, 0, 0);
+    loop.StartTimers();
     Debug("started: " + std::to_string(width) + "x" + std::to_string(height) + ", presenter " +
           presenter->Name());
 }
@@ -472,7 +466,7 @@ void Session::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_EXPOSED:
             if (event.window.event == SDL_WINDOWEVENT_SHOWN) gate.SetMapped(true);
             EraseBackgroundOnce();
-            redraw = true;
+            loop.RequestRedraw();
             break;
         case SDL_WINDOWEVENT_HIDDEN:
         case SDL_WINDOWEVENT_MINIMIZED:
@@ -484,7 +478,7 @@ void Session::HandleEvent(const SDL_Event& event) {
         case SDL_WINDOWEVENT_SIZE_CHANGED:
         case SDL_WINDOWEVENT_RESIZED:
             sizeChanged = true;
-            redraw = true;
+            loop.RequestRedraw();
             break;
         case SDL_WINDOWEVENT_CLOSE:
             Closing.closeRequested = true;
@@ -513,59 +507,22 @@ void Session::HandleEvent(const SDL_Event& event) {
     }
 }
 
-void Session::CollectChanges() {
-    const emu::ScreenChanges changes = emu::TakeScreenChanges();
-    pending.palette = pending.palette || changes.palette;
-    if (changes.firstRow < changes.lastRow) {
-        if (pending.firstRow < pending.lastRow) {
-            pending.firstRow = std::min(pending.firstRow, changes.firstRow);
-            pending.lastRow = std::max(pending.lastRow, changes.lastRow);
-        } else {
-            pending.firstRow = changes.firstRow;
-            pending.lastRow = changes.lastRow;
-        }
-    }
-}
-
-void Session::PresentIfDue(bool force) {
-    CollectChanges();
-    // Nobody would see it: what changed waits for the window to be seen again.
-    if (!gate.Visible()) return;
-    if (gate.TakeFreshFrameNeeded()) {
-        redraw = true;
-        force = true;
-    }
-    if (!pending.any() && !redraw) return;
+void Session::ShowFrame(const emu::ScreenChanges& changes) {
+    if (!presenter) return;
+    presenter->Present(emu::ViewScreen(), changes);
     const Uint32 now = SDL_GetTicks();
-    if (!force && static_cast<int32_t>(now - nextPresent) < 0) return;
-    presenter->Present(emu::ViewScreen(), pending);
-    pending = emu::ScreenChanges{};
-    redraw = false;
-    nextPresent = now + frameMs;
     if (line.fps && frameRate.Update(presenter->Stats().frames, now)) {
         presenter->SetOverlay(frameRate.Text());
-        redraw = true;
+        loop.RequestRedraw();
     }
 }
 
+// Until the loop's next step, the next monitor check or the next look at a foreign window.
 Uint32 Session::WaitTime() const {
-    Uint32 wait = ForeignWindowCheckMs;
-    const Uint32 now = SDL_GetTicks();
-    DWORD due = 0;
-    if (erased && NextTimerDue(&due)) {
-        const DWORD batch = Unseen() ? HiddenTimerBatchMs : frameMs;
-        due = std::max(due, lastTimerWake + batch,
-                       [](DWORD a, DWORD b) { return static_cast<int32_t>(a - b) < 0; });
-        const int32_t untilTimer = static_cast<int32_t>(due - GetTickCount());
-        wait = std::min<Uint32>(wait, untilTimer <= 0 ? 0u : static_cast<Uint32>(untilTimer));
-    }
+    Uint32 wait = loop::SaverLoop::WaitMs(step, loop.Now(), ForeignWindowCheckMs);
     if (watching) {
-        const int32_t untilCheck = static_cast<int32_t>(nextMonitorCheck - now);
+        const int32_t untilCheck = static_cast<int32_t>(nextMonitorCheck - SDL_GetTicks());
         wait = std::min<Uint32>(wait, untilCheck <= 0 ? 0u : static_cast<Uint32>(untilCheck));
-    }
-    if (gate.Visible() && (pending.any() || redraw)) {
-        const int32_t untilFrame = static_cast<int32_t>(nextPresent - now);
-        wait = std::min<Uint32>(wait, untilFrame <= 0 ? 0u : static_cast<Uint32>(untilFrame));
     }
     return wait;
 }
@@ -629,9 +586,9 @@ void Session::Run() {
                 nextWindowCheck = now + ForeignWindowCheckMs;
             }
         }
-        DeliverTimers();
         UpdateVisibility();
-        PresentIfDue(false);
+        TellVisibility();
+        step = loop.Step();
         if (StatsRequested) {
             StatsRequested = 0;
             PrintStats();
@@ -647,14 +604,6 @@ void Session::WatchVisibility() {
     const uint64_t id = foreign ? windowId : X11WindowOf(window);
     watching = id != 0 && WatchX11Window(id);
     nextMonitorCheck = SDL_GetTicks();
-}
-
-// The timers are delivered in batches (see WaitTime), each at the tick it fell due at on the
-// virtual clock: the picture is the one a wake-up for every timer would show, at most a batch later.
-void Session::DeliverTimers() {
-    if (!erased) return;
-    DeliverTimersCaughtUp(lastTimerWake);
-    lastTimerWake = GetTickCount();
 }
 
 void Session::UpdateVisibility() {
@@ -674,6 +623,12 @@ void Session::UpdateVisibility() {
     }
 }
 
+// The loop presents only what can be seen, and one fresh frame when it can be seen again.
+void Session::TellVisibility() {
+    loop.SetVisible(gate.Visible());
+    if (gate.TakeFreshFrameNeeded()) loop.RequestFreshFrame();
+}
+
 void Session::End() {
     const bool started = SaverShell.AnimationTimer != 0;
     // WM_DESTROY: the saver stops its timer and tears everything down
@@ -684,8 +639,8 @@ void Session::End() {
           (started ? "ran" : "not needed") + ": " + std::to_string(counters.liveDCs) +
           " device contexts and " + std::to_string(counters.livePalettes) + " palettes left");
     if (!windowGone) {
-        redraw = true;
-        PresentIfDue(true); // the blackened window the teardown leaves behind
+        TellVisibility();
+        loop.PresentNow(); // the blackened window the teardown leaves behind
     }
     if (line.stats && presenter) PrintStats();
 }

@@ -1,8 +1,9 @@
 // The functions the page's script calls: the settings description, the deterministic render on the
-// virtual clock (the protocol of vorla-render), the live saver on the browser's clock, and the
-// emulated display for the page's presenter. Numbers and pointers into the module's memory cross as
+// virtual clock (the protocol of vorla-render), the live saver on the saver loop and the browser's
+// clock, and the emulated display for the page's presenter. Numbers and pointers into the module's memory cross as
 // 32-bit integers; texts as NUL-terminated UTF-8.
 #include "host/web/settings_description.h"
+#include "loop/saver_loop.h"
 #include "pattern/pattern_generator.h"
 #include "platform/win32.h"
 #include "resources/resource_ids.h"
@@ -17,6 +18,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -27,6 +29,7 @@ struct PageState {
     std::string settingsJson;
     std::string message; // the last error, one line
     HWND window = nullptr;
+    std::optional<vorla::loop::SaverLoop> live; // the live saver's loop
     // The deterministic mode's outputs, as vorla-render writes them.
     vorla::render::RgbImage frame;
     std::vector<uint8_t> colourValues;
@@ -53,6 +56,7 @@ std::vector<std::string> Lines(const char* text) {
 void EndSession() {
     if (Page.window) DestroyWindow(Page.window); // the saver stops its timer and tears down
     Page.window = nullptr;
+    Page.live.reset();
     if (HasScreen()) DestroyScreen();
 }
 
@@ -72,6 +76,11 @@ void NoteImages() {
         ++Page.images;
     Page.lastComplete = g.imageComplete;
     Page.lastRowCursor = g.rowCursor;
+}
+
+// The browser's clock (performance.now()), in wrapping milliseconds.
+DWORD BrowserTick() {
+    return static_cast<DWORD>(static_cast<uint64_t>(emscripten_get_now()));
 }
 
 } // namespace
@@ -129,7 +138,7 @@ EMSCRIPTEN_KEEPALIVE int vorla_render_animated_entries_size() {
     return static_cast<int>(Page.animatedEntries.size());
 }
 
-// The live saver on the real clock, on a width x height palette display, with settingLines
+// The live saver on the saver loop and the browser's clock, on a width x height palette display, with settingLines
 // ("Key=Value", one a line) for this session. Returns 0 when it runs, 1 when the saver refused to
 // start (it would not with the cursor at (0, 0)), 2 for a display it cannot make.
 EMSCRIPTEN_KEEPALIVE int vorla_live_start(int width, int height, const char* settingLines) {
@@ -138,7 +147,7 @@ EMSCRIPTEN_KEEPALIVE int vorla_live_start(int width, int height, const char* set
         Page.message = "the canvas has no area to draw in";
         return 2;
     }
-    UseRealClock();
+    Page.live.emplace(BrowserTick);
     char section[40] = {};
     LoadStringA(nullptr, IDS_SETTINGS_SECTION, section, sizeof section);
     for (const std::string& line : Lines(settingLines)) {
@@ -151,20 +160,24 @@ EMSCRIPTEN_KEEPALIVE int vorla_live_start(int width, int height, const char* set
     Page.window = CreateEmuWindow(nullptr, RECT{0, 0, width, height}, ScreenSaverProc);
     if (!Page.window) return 1;
     SendMessageA(Page.window, WM_ERASEBKGND, 0, 0);
+    Page.live->StartTimers();
     NoteImages();
     return 0;
 }
 
-// Delivers the timer messages that are due now. Returns the milliseconds until the next is due, or
-// -1 when no timer runs.
-EMSCRIPTEN_KEEPALIVE int vorla_live_timers() {
-    DeliverDueTimers();
-    DispatchPostedMessages();
+// One step of the live saver's loop at nowMs (performance.now()): every timer message that fell due
+// since the last step, each at its own tick (missed periods replayed up to a second; while the page
+// is not visible, in batches). The page presents what changed itself (vorla_take_changes). Returns
+// the milliseconds until the loop wants the next step, or -1 when nothing runs.
+EMSCRIPTEN_KEEPALIVE int vorla_live_step(double nowMs, int visible) {
+    if (!Page.live) return -1;
+    vorla::loop::SaverLoop& loop = *Page.live;
+    const DWORD now = static_cast<DWORD>(static_cast<uint64_t>(nowMs));
+    loop.SetVisible(visible != 0);
+    const vorla::loop::StepResult step = loop.Step(now);
     NoteImages();
-    DWORD due = 0;
-    if (!NextTimerDue(&due)) return -1;
-    const int32_t wait = static_cast<int32_t>(due - GetTickCount());
-    return wait < 0 ? 0 : wait;
+    if (!step.wakes) return -1;
+    return static_cast<int>(vorla::loop::SaverLoop::WaitMs(step, now, 0x7FFFFFFF));
 }
 
 EMSCRIPTEN_KEEPALIVE void vorla_end_session() {

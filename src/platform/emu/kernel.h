@@ -4,6 +4,7 @@
 
 #include "platform/emu/win32_types.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -44,6 +45,9 @@ BOOL CloseHandle(HANDLE object);
 // The real clock counts milliseconds from an arbitrary start. The virtual clock reads what was last set
 // (wrapping modulo 2^32); setting or advancing it also switches it on.
 void UseRealClock();
+// What the real clock reads (the saver loop's clock source; empty: the monotonic clock). The loop
+// sets it so that a test can run the live path on a scripted clock.
+void SetRealClockSource(std::function<DWORD()> source);
 void UseVirtualClock(DWORD start);
 void SetVirtualTick(DWORD tick);
 void AdvanceVirtualTick(DWORD ms);

@@ -70,7 +70,18 @@ int PostedMessageCount();
 int DeliverDueTimers();
 // The earliest tick count at which a timer is due, or false when no timer runs (hosts sleep until then).
 bool NextTimerDue(DWORD* tick);
+// The saver loop's delivery (not Win32). The earliest due tick strictly after from, counting forward
+// from it (so any period below 2^32 orders right); false when no timer runs.
+bool NextTimerDueAfter(DWORD from, DWORD* tick);
+// Delivers WM_TIMER for every timer due exactly at tick, in creation order, the platform's tick count
+// reading tick meanwhile as the caller set it; each then falls due again a period after tick. Returns
+// how many were delivered.
+int DeliverTimersDueAt(DWORD tick);
 int ActiveTimerCount();
+// For deterministic runs (not Win32): every SetTimer from now on gets a period of exactly ms, 1 ms to
+// 2^32 - 1 ms, instead of the period asked for raised to the 10 ms minimum; 0 goes back to that.
+// The reset of the user module turns it off.
+void SetFixedTimerPeriod(DWORD ms);
 // Makes the next SetTimer call fail (return 0), as the system may when it runs out of timers.
 void FailNextSetTimer();
 

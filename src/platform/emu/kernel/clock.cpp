@@ -4,6 +4,7 @@
 #include "platform/emu/kernel/kernel_internal.h"
 
 #include <chrono>
+#include <utility>
 
 namespace vorla::emu {
 namespace {
@@ -11,6 +12,7 @@ namespace {
 struct ClockState {
     bool isVirtual = false;
     DWORD virtualTick = 0;
+    std::function<DWORD()> realSource; // empty: the monotonic clock
 };
 ClockState Clock;
 
@@ -25,11 +27,16 @@ DWORD RealTick() {
 } // namespace
 
 DWORD GetTickCount() {
-    return Clock.isVirtual ? Clock.virtualTick : RealTick();
+    if (Clock.isVirtual) return Clock.virtualTick;
+    return Clock.realSource ? Clock.realSource() : RealTick();
 }
 
 void UseRealClock() {
     Clock.isVirtual = false;
+}
+
+void SetRealClockSource(std::function<DWORD()> source) {
+    Clock.realSource = std::move(source);
 }
 
 void UseVirtualClock(DWORD start) {

@@ -126,6 +126,7 @@ struct TimersState {
     uint64_t nextSerial = 1;
     UINT_PTR nextThreadTimerId = 1;
     bool failNext = false;
+    DWORD fixedPeriod = 0; // deterministic runs: every timer's period, when not 0
 };
 TimersState Timers;
 
@@ -166,6 +167,10 @@ void FailNextSetTimer() {
     Timers.failNext = true;
 }
 
+void SetFixedTimerPeriod(DWORD ms) {
+    Timers.fixedPeriod = ms;
+}
+
 // A window timer answers with its identifier (1 for identifier 0, since 0 means failure); a timer
 // without a window gets a new identifier unless it names one of its own. Setting an existing timer
 // again restarts it with the new period.
@@ -175,7 +180,8 @@ UINT_PTR SetTimer(HWND window, UINT_PTR id, UINT elapseMs, TIMERPROC proc) {
         return 0;
     }
     if (window && !IsWindow(window)) return 0;
-    const DWORD period = std::clamp<DWORD>(elapseMs, TimerMinimumMs, TimerMaximumMs);
+    const DWORD period =
+        Timers.fixedPeriod ? Timers.fixedPeriod : std::clamp<DWORD>(elapseMs, TimerMinimumMs, TimerMaximumMs);
     const DWORD now = GetTickCount();
     if (Timer* existing = (window || id) ? FindTimer(window, id) : nullptr) {
         existing->period = period;
@@ -206,18 +212,19 @@ BOOL KillTimer(HWND window, UINT_PTR id) {
     return TRUE;
 }
 
-int DeliverDueTimers() {
-    const DWORD now = GetTickCount();
+namespace {
+
+// Delivers the timers for which isDue holds at tick now; each falls due again a period after now.
+template <typename DueTest> int DeliverTimers(DWORD now, DueTest isDue) {
     std::vector<uint64_t> due;
     for (const Timer& t : Timers.timers) {
-        if (IsDue(t, now)) due.push_back(t.serial);
+        if (isDue(t)) due.push_back(t.serial);
     }
     int delivered = 0;
     for (uint64_t serial : due) {
         // An earlier message may have killed or restarted this timer.
         Timer* t = FindSerial(serial);
-        if (!t || !IsDue(*t, now)) continue;
-        // The next expiry counts from now: a late timer fires once, not once per missed period.
+        if (!t || !isDue(*t)) continue;
         t->due = now + t->period;
         const Timer fired = *t; // t may move once the procedure runs
         ++delivered;
@@ -229,12 +236,36 @@ int DeliverDueTimers() {
     return delivered;
 }
 
+} // namespace
+
+int DeliverDueTimers() {
+    // The next expiry counts from now: a late timer fires once, not once per missed period.
+    const DWORD now = GetTickCount();
+    return DeliverTimers(now, [now](const Timer& t) { return IsDue(t, now); });
+}
+
+int DeliverTimersDueAt(DWORD tick) {
+    return DeliverTimers(tick, [tick](const Timer& t) { return t.due == tick; });
+}
+
 bool NextTimerDue(DWORD* tick) {
     if (Timers.timers.empty()) return false;
     const DWORD now = GetTickCount();
     const Timer* earliest = &Timers.timers.front();
     for (const Timer& t : Timers.timers) {
         if (TickDifference(t.due, now) < TickDifference(earliest->due, now)) earliest = &t;
+    }
+    if (tick) *tick = earliest->due;
+    return true;
+}
+
+bool NextTimerDueAfter(DWORD from, DWORD* tick) {
+    if (Timers.timers.empty()) return false;
+    // Forward distance from the tick after from: 0 for a timer due at from + 1.
+    auto ahead = [from](const Timer& t) { return t.due - from - 1u; };
+    const Timer* earliest = &Timers.timers.front();
+    for (const Timer& t : Timers.timers) {
+        if (ahead(t) < ahead(*earliest)) earliest = &t;
     }
     if (tick) *tick = earliest->due;
     return true;
