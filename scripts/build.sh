@@ -8,6 +8,6 @@ case "$kind" in
     asan)    flags=(-DCMAKE_BUILD_TYPE=Debug -DVORLA_SANITIZE=ON -DVORLA_BUILD_BENCH=OFF) ;;
     *) echo "build.sh: unknown build '$kind' (release or asan)" >&2; exit 2 ;;
 esac
-jobs=$(nproc 2>/dev/null || echo 2)
+jobs=${VORLA_JOBS:-$(nproc 2>/dev/null || echo 2)} # VORLA_JOBS: how many compilers at once
 cmake -S . -B "build/$kind" "${flags[@]}" "$@" >/dev/null
 cmake --build "build/$kind" -j "$jobs"

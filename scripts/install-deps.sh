@@ -29,5 +29,14 @@ if [ "$(id -u)" -ne 0 ]; then
 fi
 echo "install-deps: installing ${missing[*]}" >&2
 export DEBIAN_FRONTEND=noninteractive
+# Packages of another architecture (name:arch) need that architecture known to dpkg first.
+for p in "${missing[@]}"; do
+    case "$p" in
+        *:*) arch=${p##*:}
+             if [ "$arch" != "$(dpkg --print-architecture)" ] && ! dpkg --print-foreign-architectures | grep -qx "$arch"; then
+                 "${sudo[@]}" dpkg --add-architecture "$arch"
+             fi ;;
+    esac
+done
 "${sudo[@]}" apt-get update -qq
 "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

@@ -1,18 +1,25 @@
 #!/usr/bin/env bash
 # Builds every release artifact into dist/: the Debian package, the Windows installer, a zip of
-# both Windows savers with README.txt and LICENSE.txt, and SHA256SUMS.
+# both Windows savers, vorla-render.exe, README.txt and LICENSE.txt, the browser page (dist/web, where Emscripten
+# is installed), and SHA256SUMS of them all.
 # Usage: scripts/package.sh [all|deb|windows]   (deb and windows remake only their part)
-# The Windows installer is also made as a 64-bit program (build/release/packaging/windows), for the
-# Wine test where Wine runs no 32-bit programs; dist/ gets the 32-bit one, which runs everywhere.
+# The same commit gives the same files, wherever it is checked out and whenever it is built: every
+# date in them is the release date of cmake/version.cmake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 what=${1:-all}
 case "$what" in all | deb | windows) ;; *) echo "package.sh: unknown part '$what' (all, deb or windows)" >&2; exit 2 ;; esac
 scripts/install-deps.sh test
-scripts/build.sh release
+# VORLA_RELEASE_ARGS: more cmake arguments for the release tree (the reproducibility test leaves
+# out the tests there); they change nothing that is shipped.
+# shellcheck disable=SC2086
+scripts/build.sh release ${VORLA_RELEASE_ARGS:-}
 release=build/release
 files=$release/packaging
 version=$(cat "$files/windows/version.txt")
+date=$(sed -n 's/^set(VORLA_RELEASE_DATE \([0-9-]*\).*/\1/p' cmake/version.cmake)
+SOURCE_DATE_EPOCH=$(date -u -d "$date 12:00" +%s)
+export SOURCE_DATE_EPOCH
 mkdir -p dist
 
 if [ "$what" != windows ]; then
@@ -28,27 +35,35 @@ if [ "$what" != deb ]; then
     mkdir -p "$(dirname "$scr64")" "$(dirname "$scr32")"
     x86_64-w64-mingw32-strip -o "$scr64" build/win64/src/host/win32/vorla.scr
     i686-w64-mingw32-strip -o "$scr32" build/win32/src/host/win32/vorla.scr
+    render32=$PWD/$files/windows/vorla-render.exe
+    i686-w64-mingw32-strip -o "$render32" build/render32/src/tools/vorla-render.exe
     nsis=(makensis -V2 -WX -DSCR64="$scr64" -DSCR32="$scr32")
     "${nsis[@]}" -DOUTFILE="$PWD/$files/windows/vorla-$version-setup.exe" "$files/windows/vorla.nsi"
-    "${nsis[@]}" -DTARGET64 -DOUTFILE="$PWD/$files/windows/vorla-$version-setup64.exe" "$files/windows/vorla.nsi"
     rm -f dist/vorla-*-setup.exe dist/vorla-*-windows.zip
     cp "$files/windows/vorla-$version-setup.exe" dist/
 
-    # The zip: one folder, the files dated on the release day, so the same sources give the same zip.
+    # The zip: one folder, the files dated on the release day, with fixed modes, in a fixed order, so
+    # the same sources give the same zip.
     stage=$files/windows/zip
     top=vorla-$version-windows
     rm -rf "$stage"
     mkdir -p "$stage/$top/win64" "$stage/$top/win32"
     cp "$scr64" "$stage/$top/win64/vorla.scr"
     cp "$scr32" "$stage/$top/win32/vorla.scr"
+    cp "$render32" "$stage/$top/vorla-render.exe"
     cp "$files/windows/README.txt" "$files/windows/LICENSE.txt" "$stage/$top/"
-    date=$(sed -n 's/^set(VORLA_RELEASE_DATE \([0-9-]*\).*/\1/p' cmake/version.cmake)
+    find "$stage/$top" -type d -exec chmod 755 {} + -o -type f -exec chmod 644 {} +
     find "$stage/$top" -exec touch -d "$date 12:00 UTC" {} +
-    (cd "$stage" && zip -q -X -r "../$top.zip" "$top")
+    rm -f "$files/windows/$top.zip"
+    (cd "$stage" && find "$top" -type f | LC_ALL=C sort | zip -q -X -D "../$top.zip" -@)
     cp "$files/windows/$top.zip" dist/
 fi
 
-# Checksums of what dist/ holds now.
-(cd dist && rm -f SHA256SUMS && sha256sum vorla_*.deb vorla-*-setup.exe vorla-*-windows.zip >SHA256SUMS 2>/dev/null) || true
+# The browser page, where Emscripten is installed.
+if [ "$what" = all ] && command -v emcc >/dev/null; then scripts/build-web.sh >/dev/null; fi
+
+# Checksums of what dist/ holds now, the page's files included.
+(cd dist && rm -f SHA256SUMS && find . -type f ! -name 'SHA256SUMS*' -printf '%P\n' | LC_ALL=C sort |
+    xargs -r -d '\n' sha256sum >SHA256SUMS.tmp && mv SHA256SUMS.tmp SHA256SUMS)
 echo "package.sh: in dist/:"
 find dist -maxdepth 1 -type f -printf '  %-32f %9s bytes\n' | sort

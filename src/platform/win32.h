@@ -5,7 +5,9 @@
 // means the same on both.
 #pragma once
 
-#ifdef _WIN32
+#include "platform/native.h"
+
+#if VORLA_NATIVE_WIN32
 #ifndef NOMINMAX
 #define NOMINMAX
 #endif
@@ -23,7 +25,7 @@
 #endif
 #include "platform/scrnsave.h"
 
-#ifndef _WIN32
+#if !VORLA_NATIVE_WIN32
 // Off Windows the calls live in our own namespace; the core names them as Win32 does.
 using namespace vorla::emu;
 #endif

@@ -11,6 +11,8 @@ uint32_t Read(std::span<const uint8_t> data, size_t at, int bytes) {
     return value;
 }
 
+constexpr uint32_t PngSignatureStart = 0x474E5089; // "\x89PNG" read as a little-endian word
+
 } // namespace
 
 IconImage DecodeIcon(std::span<const uint8_t> ico) {
@@ -19,7 +21,12 @@ IconImage DecodeIcon(std::span<const uint8_t> ico) {
     const uint32_t count = Read(ico, 4, 2);
     uint32_t best = 0, bestSide = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint32_t side = ico.size() > 6 + 16 * i ? (ico[6 + 16 * i] ? ico[6 + 16 * i] : 256u) : 0u;
+        const size_t at = 6 + 16 * static_cast<size_t>(i);
+        if (ico.size() < at + 16) break;
+        const uint32_t side = ico[at] ? ico[at] : 256u;
+        // Images stored as PNG (the 256-pixel one) are left to Windows: X takes the largest bitmap.
+        const size_t imageAt = Read(ico, at + 12, 4);
+        if (imageAt + 4 <= ico.size() && Read(ico, imageAt, 4) == PngSignatureStart) continue;
         if (side > bestSide) {
             bestSide = side;
             best = i;

@@ -14,7 +14,8 @@ struct IconImage {
     std::vector<uint32_t> argb; // size * size pixels 0xAARRGGBB, top row first
 };
 
-// The largest image of an .ico file (4, 8 or 32 bits a pixel, with its transparency mask).
+// The largest bitmap image of an .ico file (4, 8 or 32 bits a pixel, with its transparency mask);
+// images stored as PNG are skipped.
 IconImage DecodeIcon(std::span<const uint8_t> ico);
 
 // The saver's own icon, compiled into the program.

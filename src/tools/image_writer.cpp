@@ -1,6 +1,8 @@
 #include "tools/image_writer.h"
 
+#ifndef VORLA_RENDER_PPM_ONLY
 #include <png.h>
+#endif
 
 #include <cctype>
 #include <cerrno>
@@ -8,6 +10,19 @@
 
 namespace vorla::render {
 
+const char* const PpmOnlyNote =
+    "this build writes PPM pictures (--out NAME.ppm) and the raw dumps only, not PNG or GIF";
+
+bool IsPpmPath(const std::string& path) {
+    return path.size() >= 4 && std::tolower(static_cast<unsigned char>(path[path.size() - 1])) == 'm' &&
+           std::tolower(static_cast<unsigned char>(path[path.size() - 3])) == 'p';
+}
+
+#ifdef VORLA_RENDER_PPM_ONLY
+void WritePng(OutputFile& out, const RgbImage&) {
+    out.Fail(0, PpmOnlyNote);
+}
+#else
 void WritePng(OutputFile& out, const RgbImage& image) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
@@ -24,6 +39,7 @@ void WritePng(OutputFile& out, const RgbImage& image) {
     if (!ok) out.Fail(error, message.c_str());
     out.Finish();
 }
+#endif
 
 void WritePpm(OutputFile& out, const RgbImage& image) {
     const std::string header =
@@ -39,11 +55,7 @@ void WriteBytes(OutputFile& out, const std::vector<uint8_t>& bytes) {
 }
 
 void WriteImage(OutputFile& out, const RgbImage& image) {
-    const std::string& path = out.Path();
-    const bool ppm = path.size() >= 4 &&
-                     std::tolower(static_cast<unsigned char>(path[path.size() - 1])) == 'm' &&
-                     std::tolower(static_cast<unsigned char>(path[path.size() - 3])) == 'p';
-    if (ppm)
+    if (IsPpmPath(out.Path()))
         WritePpm(out, image);
     else
         WritePng(out, image);

@@ -12,6 +12,11 @@
 namespace vorla::render {
 
 // Each writes the whole file and finishes it; a failure throws OutputError naming the file.
+// Whether a picture of this name is written as PPM (a name ending in ".ppm", any case); else PNG.
+bool IsPpmPath(const std::string& path);
+// Built without libpng and giflib (vorla-render.exe): what it says when asked for PNG or GIF.
+extern const char* const PpmOnlyNote;
+
 void WritePng(OutputFile& out, const RgbImage& image);
 void WritePpm(OutputFile& out, const RgbImage& image);
 void WriteBytes(OutputFile& out, const std::vector<uint8_t>& bytes);

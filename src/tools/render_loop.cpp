@@ -1,7 +1,9 @@
 #include "tools/render_loop.h"
 
 #include "platform/win32.h"
+#ifndef VORLA_RENDER_PPM_ONLY
 #include "tools/gif_writer.h"
+#endif
 #include "tools/image_writer.h"
 #include "output/output_file.h"
 #include "tools/render_capture.h"
@@ -34,6 +36,7 @@ auto NeedingMemory(const std::string& what, uint64_t bytes, Make make) {
     }
 }
 
+#ifndef VORLA_RENDER_PPM_ONLY
 // Frame j of a recording (j = 1 ... S*F) is taken after the timer message at virtual time
 // j * 1000 / F ms, that is message floor(j * 1000 / (F * M)); it is shown until frame j + 1.
 struct GifRecording {
@@ -62,6 +65,14 @@ struct GifRecording {
     }
 };
 
+#else
+// Without giflib there is no recording; RunRender refuses --gif before it starts.
+struct GifRecording {
+    OutputFile file;
+    void TakeFramesAfter(uint64_t) {}
+};
+#endif
+
 std::unique_ptr<OutputFile> OutputFor(const std::string& path) {
     return path.empty() ? nullptr : std::make_unique<OutputFile>(path);
 }
@@ -69,6 +80,10 @@ std::unique_ptr<OutputFile> OutputFor(const std::string& path) {
 } // namespace
 
 void RunRender(const RenderOptions& options) {
+#ifdef VORLA_RENDER_PPM_ONLY
+    if (!options.gif.empty() || (!options.out.empty() && !IsPpmPath(options.out)))
+        throw std::runtime_error(PpmOnlyNote);
+#endif
     // Every output gets its temporary file before the render, so a path that cannot be written
     // ends the run at once; none replaces its final name before all are complete.
     std::unique_ptr<OutputFile> out = OutputFor(options.out);
@@ -76,6 +91,7 @@ void RunRender(const RenderOptions& options) {
     std::unique_ptr<OutputFile> palette = OutputFor(options.dumpPalette);
 
     std::unique_ptr<GifRecording> gif;
+#ifndef VORLA_RENDER_PPM_ONLY
     if (!options.gif.empty()) {
         gif = std::make_unique<GifRecording>(options.gif);
         gif->frames = uint64_t{options.seconds} * options.fps;
@@ -85,6 +101,7 @@ void RunRender(const RenderOptions& options) {
         if (!gif->writer.Open(gif->file.DuplicateDescriptor(), options.width, options.height))
             gif->file.Fail(errno, gif->writer.LastError());
     }
+#endif
 
     const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
     const uint64_t pixels = uint64_t(options.width) * uint64_t(options.height);
@@ -97,11 +114,13 @@ void RunRender(const RenderOptions& options) {
         });
     });
 
+#ifndef VORLA_RENDER_PPM_ONLY
     if (gif) {
         errno = 0;
         if (!gif->writer.Close()) gif->file.Fail(errno, gif->writer.LastError());
         gif->file.Finish();
     }
+#endif
     if (out)
         NeedingMemory("the " + size + " picture", pixels * RgbBytesPerPixel,
                       [&] { WriteImage(*out, CaptureFrame()); });

@@ -28,7 +28,9 @@ int main(int argc, char** argv) {
     }
     // Over a file size limit a write fails (and says so) rather than the process being killed, and
     // an interrupted run leaves no temporary files behind.
+#ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
+#endif
     RemoveTemporariesOnSignals();
     try {
         RunRender(options);

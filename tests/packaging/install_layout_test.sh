@@ -45,7 +45,8 @@ fi
 for file in share/xscreensaver/config/vorla.xml share/man/man1/vorla.1.gz share/man/man1/vorla-render.1.gz \
     share/doc/vorla/README.md share/doc/vorla/NEWS.md share/doc/vorla/copyright share/doc/vorla/changelog.gz \
     share/applications/screensavers/vorla.desktop share/icons/hicolor/16x16/apps/vorla.png \
-    share/icons/hicolor/256x256/apps/vorla.png; do
+    share/icons/hicolor/24x24/apps/vorla.png share/icons/hicolor/256x256/apps/vorla.png \
+    share/icons/hicolor/scalable/apps/vorla.svg; do
     [ -s "$root/$file" ] || fail "$file is not installed"
 done
 for file in "$root"/share/man/man1/*.gz "$root"/share/doc/vorla/*.gz; do

@@ -92,24 +92,33 @@ for png in "$files"/icons/*/vorla.png; do
         fail "icon $dir/vorla.png is not a ${dir} PNG"
     fi
 done
-[ "$sizes" = " 128 16 256 32 48 64" ] && pass "hicolor icons:$sizes" || fail "hicolor icons: got$sizes"
-# The 16 and 32 pixel icons are the icon file's own images, pixel for pixel (ImageMagick reads them
-# independently); the larger ones repeat the pixels of one of them.
+[ "$sizes" = " 128 16 24 256 32 48 64" ] && pass "hicolor icons:$sizes" || fail "hicolor icons: got$sizes"
+# Each PNG is the icon file's image of its size, pixel for pixel (ImageMagick reads both on its own),
+# and the small ones are the same picture as the large: the 256 one scaled down comes close.
 ico=$(cd "$(dirname "$0")/../.." && pwd)/src/resources/vorla.ico
 if command -v compare >/dev/null && [ -x /usr/bin/convert ]; then
-    for size in 16 32; do
+    for size in 16 24 32 48 64 128 256; do
         index=$(identify "$ico" | awk -v s="${size}x$size" '$3 == s { sub(/.*\[/, "", $1); sub(/\].*/, "", $1); print $1; exit }')
+        depth=$(identify -format '%[channels] %z' "$ico[$index]" 2>/dev/null)
+        [ "$depth" = "srgba 8" ] || fail "the icon file's ${size}x$size image is '$depth', not 8-bit RGBA"
         differ=$(compare -metric AE "$ico[$index]" "$files/icons/${size}x$size/vorla.png" null: 2>&1)
         [ "$differ" = 0 ] && pass "the ${size}x$size icon is the icon file's image" ||
             fail "the ${size}x$size icon differs from the icon file's image in $differ pixels"
+        if [ "$size" -lt 256 ]; then
+            small=$(mktemp --suffix=.png)
+            convert "$files/icons/256x256/vorla.png" -filter box -resize "${size}x$size" "$small"
+            error=$(compare -metric RMSE "$small" "$files/icons/${size}x$size/vorla.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+            rm -f "$small"
+            awk -v e="$error" 'BEGIN { exit !(e < 0.05) }' && pass "the ${size}x$size icon is the 256 one scaled down (RMSE $error)" ||
+                fail "the ${size}x$size icon is not the 256 one scaled down (RMSE $error)"
+        fi
     done
-    enlarged=$(mktemp --suffix=.png)
-    convert "$files/icons/16x16/vorla.png" -filter point -scale 300% "$enlarged"
-    differ=$(compare -metric AE "$enlarged" "$files/icons/48x48/vorla.png" null: 2>&1)
-    rm -f "$enlarged"
-    [ "$differ" = 0 ] && pass "the 48x48 icon is the 16x16 one enlarged" || fail "the 48x48 icon differs in $differ pixels"
 else
     echo "NOTE: ImageMagick is not installed: the icons' pixels are not compared with the icon file"
+fi
+scalable=$(cd "$(dirname "$0")/../.." && pwd)/packaging/icons/vorla.svg
+if command -v xmllint >/dev/null; then
+    xmllint --noout "$scalable" && pass "the scalable icon is well-formed XML" || fail "the scalable icon is not well-formed XML"
 fi
 
 if [ "$failures" -gt 0 ]; then

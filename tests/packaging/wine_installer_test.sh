@@ -1,21 +1,26 @@
 #!/usr/bin/env bash
-# The Windows installer under Wine: a silent install (/S) puts both savers, the uninstaller and the
-# Add/Remove Programs entry in place and makes Vorla the current screen saver; the installed
-# vorla.scr /s runs full screen in the screen's own pixels with the display set to 144 dpi; a silent
-# uninstall removes every file and key and gives the earlier screen saver back.
+# The shipped Windows installer (the 32-bit setup.exe users get) under Wine with its 32-bit part, into
+# a 64-bit prefix and into a 32-bit one (WINEARCH=win32). In each, a silent install (/S) puts the
+# savers, the uninstaller and the Add/Remove Programs entry in place and makes Vorla the current
+# screen saver; the installed vorla.scr /s runs full screen (at 144 dpi in the 64-bit prefix, in the
+# screen's own pixels); installing again and then uninstalling gives back the screen saver chosen
+# before the first install, with its ScreenSaveActive; the uninstall leaves nothing of ours.
 #
-# Usage: wine_installer_test.sh <capture_check> <setup.exe> <setup64.exe> <64-bit scr> <32-bit scr> <version>
-# setup.exe is the 32-bit installer users get; where Wine cannot run 32-bit programs (no wine32),
-# setup64.exe, the same script made as a 64-bit program, is tried instead, and the test says so.
-# Exit code 0: all checks passed; 1: a check failed; 77: Wine, Xvfb or the tools are not installed,
-# or the installers were not made (a plain build; see tests/support/artifacts.sh).
+# Usage: wine_installer_test.sh <capture_check> <setup.exe> <64-bit scr> <32-bit scr> <version>
+# Exit code 0: all checks passed; 1: a check failed; 77: Wine (with wine32), Xvfb or the tools are
+# not installed, or scripts/package.sh has not made the files (a plain build; see
+# tests/support/artifacts.sh).
 set -uo pipefail
-check=$1 setup32=$2 setup64=$3 scr64=$4 scr32=$5 version=$6
+check=$1 setup=$2 scr64=$3 scr32=$4 version=$5
 . "$(dirname "$0")/../support/artifacts.sh"
 for tool in wine wineboot wineserver Xvfb xwd xwininfo xdotool convert; do
     command -v "$tool" >/dev/null || { echo "wine_installer: $tool is not installed: skipped"; exit 77; }
 done
-for file in "$setup32" "$setup64" "$scr64" "$scr32"; do
+if [ ! -e /usr/lib/wine/wine ] && [ ! -e /usr/lib/i386-linux-gnu/wine/wine ]; then
+    echo "wine_installer: this Wine runs no 32-bit programs (wine32 is not installed): skipped"
+    exit 77
+fi
+for file in "$setup" "$scr64" "$scr32"; do
     need_artifact wine_installer "$file" scripts/package.sh
 done
 failures=0
@@ -23,11 +28,11 @@ pass() { echo "PASS: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorla-setup.XXXXXX")
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 unset WINELOADER WINESERVER
 xvfb_pid=""
 cleanup() {
-    wineserver -k 2>/dev/null
+    for prefix in "$work"/prefix-*; do [ -d "$prefix" ] && WINEPREFIX=$prefix wineserver -k 2>/dev/null; done
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
@@ -40,96 +45,141 @@ for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
 
-echo "wine_installer: preparing a Wine prefix"
-wineboot -i >/dev/null 2>&1
-wineserver -w
-c=$WINEPREFIX/drive_c
 desktop='HKCU\Control Panel\Desktop'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vorla'
-reg_value() { wine reg query "$1" /v "$2" 2>/dev/null | tr -d '\r' | awk -v v="$2" '$1 == v { $1 = ""; $2 = ""; sub(/^  /, ""); print }'; }
-wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
-wine reg add "$desktop" /v SCRNSAVE.EXE /t REG_SZ /d 'C:\windows\system32\earlier.scr' /f >/dev/null 2>&1
-wineserver -w
+ours_key='HKCU\Software\Vorla'
+earlier='C:\windows\system32\earlier.scr'
+# reg_value <key> <value> [/reg:64|/reg:32]: the value's data, as reg.exe prints it ($view: the
+# 64-bit view in a 64-bit prefix, where the 32-bit installer writes its entry).
+reg_value() {
+    wine reg query "$1" /v "$2" ${3:+"$3"} 2>/dev/null | tr -d '\r' |
+        awk -v v="$2" '$1 == v { $1 = ""; $2 = ""; sub(/^  /, ""); print }'
+}
+bytes() { stat -c %s "$@" | awk '{ s += $1 } END { print s }'; }
 
-setup=$setup32
-if [ ! -e /usr/lib/wine/wine ] && [ ! -e /usr/lib/i386-linux-gnu/wine/wine ] && ! command -v wine32 >/dev/null; then
-    echo "NOTE: this Wine runs no 32-bit programs (wine32 is not installed): trying the 64-bit build of the installer"
-    setup=$setup64
-fi
-
-# ---- silent install ----
-wine "$setup" /S
-rc=$?
-wineserver -w
-[ "$rc" = 0 ] && pass "silent install of $(basename "$setup"): exit code 0" || fail "silent install: exit code $rc"
-cmp -s "$c/windows/system32/vorla.scr" "$scr64" && pass "the 64-bit saver is in System32" ||
-    fail "System32\\vorla.scr is not the 64-bit saver"
-cmp -s "$c/windows/syswow64/vorla.scr" "$scr32" && pass "the 32-bit saver is in SysWOW64" ||
-    fail "SysWOW64\\vorla.scr is not the 32-bit saver"
-for file in uninstall.exe README.txt LICENSE.txt; do
-    [ -f "$c/Program Files/Vorla/$file" ] || fail "Program Files\\Vorla\\$file is missing"
-done
-[ "$(reg_value "$uninstall_key" DisplayName)" = "Kel Vorla" ] &&
-    [ "$(reg_value "$uninstall_key" DisplayVersion)" = "$version" ] &&
-    pass "Add/Remove Programs: Kel Vorla $version" || fail "no Add/Remove Programs entry for Kel Vorla $version"
-size=$(reg_value "$uninstall_key" EstimatedSize)
-[ -n "$size" ] && [ "$((size))" -gt "$(( ($(stat -c %s "$scr64") + $(stat -c %s "$scr32")) / 1024 ))" ] ||
-    fail "EstimatedSize '$size' KB is less than the two savers"
-[ "$(reg_value "$uninstall_key" UninstallString)" = '"C:\Program Files\Vorla\uninstall.exe"' ] ||
-    fail "UninstallString: $(reg_value "$uninstall_key" UninstallString)"
-[ "$(reg_value "$desktop" SCRNSAVE.EXE)" = 'C:\windows\System32\vorla.scr' ] &&
-    pass "Vorla is the current screen saver" || fail "SCRNSAVE.EXE: $(reg_value "$desktop" SCRNSAVE.EXE)"
-
-# ---- the installed saver, at 144 dpi ----
-VORLA_PRESENT_LOG="Z:$work/present.log" wine 'C:\windows\system32\vorla.scr' /s &
-saver_pid=$!
-geometry=""
-for _ in $(seq 1 100); do
-    geometry=$(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Vorla\":" { print $(NF - 1) }' | head -n 1)
-    [ -n "$geometry" ] && break
-    sleep 0.1
-done
-[ "$geometry" = 800x600+0+0 ] && pass "at 144 dpi the saver's window is the screen's 800x600 pixels" ||
-    fail "the saver's window: '$geometry' (the screen is 800x600)"
-drawn=0
-for _ in $(seq 1 100); do
-    if xwd -root -silent | convert xwd:- -crop 200x600+600+0 +repage "ppm:$work/right.ppm" 2>/dev/null &&
-        "$check" drawn "$work/right.ppm" >/dev/null; then
-        drawn=1
-        break
+# run_saver <what> <path as Windows names it> <expected window geometry>: vorla.scr /s draws up to
+# the screen's right edge and bottom and ends on a key.
+run_saver() {
+    local what=$1 path=$2 want=$3 pid geometry="" drawn=0
+    VORLA_PRESENT_LOG="Z:$work/present.log" wine "$path" /s &
+    pid=$!
+    for _ in $(seq 1 100); do
+        geometry=$(xwininfo -root -children 2>/dev/null | awk '$2 == "\"Vorla\":" { print $(NF - 1) }' | head -n 1)
+        [ -n "$geometry" ] && break
+        sleep 0.1
+    done
+    [ "$geometry" = "$want" ] && pass "$what: the saver's window is the screen's $want pixels" ||
+        fail "$what: the saver's window: '$geometry' (the screen is $want)"
+    for _ in $(seq 1 100); do
+        if xwd -root -silent | convert xwd:- -crop 200x600+600+0 +repage "ppm:$work/right.ppm" 2>/dev/null &&
+            "$check" drawn "$work/right.ppm" >/dev/null; then
+            drawn=1
+            break
+        fi
+        sleep 0.2
+    done
+    [ "$drawn" = 1 ] && pass "$what: the image reaches the screen's right edge and its bottom" ||
+        fail "$what: the right part of the screen stays black"
+    xdotool key a
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "$what: the installed saver did not end on a key"
+        kill "$pid"
+    else
+        wait "$pid" && pass "$what: the installed saver ends on a key with exit code 0" || fail "$what: the saver's exit code"
     fi
-    sleep 0.2
-done
-[ "$drawn" = 1 ] && pass "the image reaches the screen's right edge and its bottom" ||
-    fail "the right part of the screen stays black: the image is smaller than the screen"
-xdotool key a
-for _ in $(seq 1 100); do kill -0 "$saver_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$saver_pid" 2>/dev/null; then
-    fail "the installed saver did not end on a key"
-    kill "$saver_pid"
-else
-    wait "$saver_pid" && pass "the installed saver ends on a key with exit code 0" || fail "the installed saver's exit code"
-fi
-wineserver -w
-# What the saver itself saw: its window's size, and the DPI awareness it runs with. Wine treats
-# every program as per-monitor aware and scales none, so the awareness is reported, not checked
-# here (the resource dump checks the manifest that asks for it).
-seen=$(grep -o 'window [0-9x]* dpiAwareness [a-z0-9-]*' "$work/present.log" 2>/dev/null)
-[[ "$seen" = "window 800x600 dpiAwareness "* ]] && pass "the saver's own view: $seen" ||
-    fail "the saver reports '$seen', not a window of 800x600"
+    wineserver -w
+}
 
-# ---- silent uninstall ----
-wine 'C:\Program Files\Vorla\uninstall.exe' /S
-wineserver -w # the uninstaller runs on from a copy of itself
-left=""
-for file in windows/system32/vorla.scr windows/syswow64/vorla.scr "Program Files/Vorla"; do
-    [ -e "$c/$file" ] && left="$left $file"
-done
-[ -z "$left" ] && pass "silent uninstall removes every file" || fail "left after uninstall:$left"
-wine reg query "$uninstall_key" >/dev/null 2>&1 && fail "the Add/Remove Programs entry is left" ||
-    pass "silent uninstall removes the Add/Remove Programs entry"
-[ "$(reg_value "$desktop" SCRNSAVE.EXE)" = 'C:\windows\system32\earlier.scr' ] &&
-    pass "the earlier screen saver is current again" || fail "SCRNSAVE.EXE after uninstall: $(reg_value "$desktop" SCRNSAVE.EXE)"
+# round <win64|win32>: install, check, run, install again, uninstall, in a fresh prefix of that kind.
+round() {
+    local arch=$1 rc size want_size left view=""
+    [ "$arch" = win64 ] && view=/reg:64
+    export WINEARCH=$arch WINEPREFIX=$work/prefix-$arch
+    echo "wine_installer: preparing a $arch Wine prefix"
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+    local c=$WINEPREFIX/drive_c
+    [ "$arch" = win64 ] && wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
+    wine reg add "$desktop" /v SCRNSAVE.EXE /t REG_SZ /d "$earlier" /f >/dev/null 2>&1
+    wine reg add "$desktop" /v ScreenSaveActive /t REG_SZ /d 0 /f >/dev/null 2>&1
+    wineserver -w
+
+    wine "$setup" /S
+    rc=$?
+    wineserver -w
+    [ "$rc" = 0 ] && pass "$arch: silent install of $(basename "$setup"): exit code 0" || fail "$arch: silent install: exit code $rc"
+    local program="$c/Program Files/Vorla" installed
+    if [ "$arch" = win64 ]; then
+        cmp -s "$c/windows/system32/vorla.scr" "$scr64" && pass "$arch: the 64-bit saver is in System32" ||
+            fail "$arch: System32\\vorla.scr is not the 64-bit saver"
+        cmp -s "$c/windows/syswow64/vorla.scr" "$scr32" && pass "$arch: the 32-bit saver is in SysWOW64" ||
+            fail "$arch: SysWOW64\\vorla.scr is not the 32-bit saver"
+        installed=("$c/windows/system32/vorla.scr" "$c/windows/syswow64/vorla.scr")
+        # The entry is in the 64-bit view of the registry, where Add/Remove Programs looks.
+        wine reg query "$uninstall_key" /reg:64 >/dev/null 2>&1 && ! wine reg query "$uninstall_key" /reg:32 >/dev/null 2>&1 &&
+            pass "$arch: the uninstall key is in the 64-bit view only" || fail "$arch: the uninstall key is not in the 64-bit view alone"
+    else
+        cmp -s "$c/windows/system32/vorla.scr" "$scr32" && pass "$arch: the 32-bit saver is in System32" ||
+            fail "$arch: System32\\vorla.scr is not the 32-bit saver"
+        [ -e "$c/windows/syswow64/vorla.scr" ] && fail "$arch: a saver in SysWOW64 on 32-bit Windows"
+        installed=("$c/windows/system32/vorla.scr")
+    fi
+    for file in uninstall.exe README.txt LICENSE.txt; do
+        [ -f "$program/$file" ] || fail "$arch: Program Files\\Vorla\\$file is missing"
+        installed+=("$program/$file")
+    done
+    [ "$(reg_value "$uninstall_key" DisplayName $view)" = "Kel Vorla" ] &&
+        [ "$(reg_value "$uninstall_key" DisplayVersion $view)" = "$version" ] &&
+        pass "$arch: Add/Remove Programs: Kel Vorla $version" || fail "$arch: no Add/Remove Programs entry for Kel Vorla $version"
+    size=$(reg_value "$uninstall_key" EstimatedSize $view)
+    want_size=$((($(bytes "${installed[@]}") + 1023) / 1024))
+    [ -n "$size" ] && [ "$((size))" = "$want_size" ] && pass "$arch: EstimatedSize is the installed files' $want_size KB" ||
+        fail "$arch: EstimatedSize '$size' (the installed files take $want_size KB)"
+    [ "$(reg_value "$uninstall_key" UninstallString $view)" = '"C:\Program Files\Vorla\uninstall.exe"' ] ||
+        fail "$arch: UninstallString: $(reg_value "$uninstall_key" UninstallString $view)"
+    [ "$(reg_value "$desktop" SCRNSAVE.EXE)" = 'C:\windows\System32\vorla.scr' ] &&
+        [ "$(reg_value "$desktop" ScreenSaveActive)" = 1 ] &&
+        pass "$arch: Vorla is the current screen saver, switched on" ||
+        fail "$arch: SCRNSAVE.EXE '$(reg_value "$desktop" SCRNSAVE.EXE)', ScreenSaveActive '$(reg_value "$desktop" ScreenSaveActive)'"
+
+    if [ "$arch" = win64 ]; then
+        run_saver "$arch, at 144 dpi" 'C:\windows\system32\vorla.scr' 800x600+0+0
+        # What the saver itself saw: its window's size, and the DPI awareness it runs with. Wine treats
+        # every program as per-monitor aware and scales none, so the awareness is reported only.
+        seen=$(grep -o 'window [0-9x]* dpiAwareness [a-z0-9-]*' "$work/present.log" 2>/dev/null | head -n 1)
+        [[ "$seen" = "window 800x600 dpiAwareness "* ]] && pass "$arch: the saver's own view: $seen" ||
+            fail "$arch: the saver reports '$seen', not a window of 800x600"
+        run_saver "$arch, the 32-bit saver" 'C:\windows\syswow64\vorla.scr' 800x600+0+0
+    else
+        run_saver "$arch, the 32-bit saver" 'C:\windows\system32\vorla.scr' 800x600+0+0
+    fi
+
+    # Installing again must not take Vorla for the earlier screen saver.
+    wine "$setup" /S
+    rc=$?
+    wineserver -w
+    [ "$rc" = 0 ] && pass "$arch: installing again: exit code 0" || fail "$arch: installing again: exit code $rc"
+
+    wine 'C:\Program Files\Vorla\uninstall.exe' /S
+    wineserver -w # the uninstaller runs on from a copy of itself
+    left=""
+    for file in windows/system32/vorla.scr windows/syswow64/vorla.scr "Program Files/Vorla"; do
+        [ -e "$c/$file" ] && left="$left $file"
+    done
+    [ -z "$left" ] && pass "$arch: silent uninstall removes every file" || fail "$arch: left after uninstall:$left"
+    wine reg query "$uninstall_key" $view >/dev/null 2>&1 && fail "$arch: the Add/Remove Programs entry is left" ||
+        pass "$arch: silent uninstall removes the Add/Remove Programs entry"
+    wine reg query "$ours_key" >/dev/null 2>&1 && fail "$arch: $ours_key is left" || pass "$arch: no key of ours is left in HKCU"
+    [ "$(reg_value "$desktop" SCRNSAVE.EXE)" = "$earlier" ] && [ "$(reg_value "$desktop" ScreenSaveActive)" = 0 ] &&
+        pass "$arch: after install, install and uninstall the earlier screen saver is current again, switched off as before" ||
+        fail "$arch: after uninstall: SCRNSAVE.EXE '$(reg_value "$desktop" SCRNSAVE.EXE)', ScreenSaveActive '$(reg_value "$desktop" ScreenSaveActive)'"
+    wineserver -k 2>/dev/null
+    wineserver -w 2>/dev/null
+}
+
+round win64
+round win32
 
 if [ "$failures" -gt 0 ]; then
     echo "wine_installer: $failures check(s) failed"

@@ -2,34 +2,47 @@
 # The Windows saver tried for real: vorla.scr under Wine on Xvfb, a 24-bit screen (the emulated
 # palette display and, with NativePalette=1, the real GDI) and an 8-bit one (a real palette device).
 #
-# Usage: wine_acceptance.sh --check <capture_check> [--scr <vorla.scr>] [--artifacts <dir>]
-# Without --scr it uses build/win64 and builds it with scripts/build-windows.sh when it is missing.
-# Exit code 0: all checks passed; 1: a check failed; 77: Wine, Xvfb or mingw-w64 are not installed.
+# Usage: wine_acceptance.sh --check <capture_check> [--arch win64|win32] [--scr <vorla.scr>] [--artifacts <dir>]
+# --arch win32 tries the i686 saver in a 32-bit prefix (WINEARCH=win32); the default is the x86-64 one
+# in a 64-bit prefix. Without --scr it uses build/win64 (or build/win32) and builds it with
+# scripts/build-windows.sh when it is missing.
+# Exit code 0: all checks passed; 1: a check failed; 77: Wine (with wine32 for win32), Xvfb or
+# mingw-w64 are not installed.
 set -uo pipefail
 
 repo=$(cd "$(dirname "$0")/../.." && pwd)
-check="" scr="" artifacts=""
+check="" scr="" artifacts="" arch=win64
 while [ $# -gt 0 ]; do
     case "$1" in
         --check) check=$2; shift 2 ;;
         --scr) scr=$2; shift 2 ;;
+        --arch) arch=$2; shift 2 ;;
         --artifacts) artifacts=$2; shift 2 ;;
         *) echo "wine_acceptance: unknown argument $1" >&2; exit 2 ;;
     esac
 done
 [ -n "$check" ] || { echo "wine_acceptance: --check <capture_check> is required" >&2; exit 2; }
-for tool in wine wineboot wineserver Xvfb xwd xdotool convert x86_64-w64-mingw32-g++-posix; do
+case "$arch" in
+    win64) compiler=x86_64-w64-mingw32-g++-posix ;;
+    win32) compiler=i686-w64-mingw32-g++-posix ;;
+    *) echo "wine_acceptance: --arch is win64 or win32, not '$arch'" >&2; exit 2 ;;
+esac
+for tool in wine wineboot wineserver Xvfb xwd xdotool convert "$compiler"; do
     command -v "$tool" >/dev/null || { echo "wine_acceptance: $tool is not installed: skipped"; exit 77; }
 done
+if [ "$arch" = win32 ] && [ ! -e /usr/lib/wine/wine ] && [ ! -e /usr/lib/i386-linux-gnu/wine/wine ]; then
+    echo "wine_acceptance: this Wine runs no 32-bit programs (wine32 is not installed): skipped"
+    exit 77
+fi
 if [ -z "$scr" ]; then
-    scr=$repo/build/win64/src/host/win32/vorla.scr
-    [ -f "$scr" ] || "$repo/scripts/build-windows.sh" win64 || exit 1
+    scr=$repo/build/$arch/src/host/win32/vorla.scr
+    [ -f "$scr" ] || "$repo/scripts/build-windows.sh" "$arch" || exit 1
 fi
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorla-wine.XXXXXX")
 artifacts=${artifacts:-$work/artifacts}
 mkdir -p "$artifacts"
-export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=win64
+export WINEPREFIX=$work/prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" WINEARCH=$arch
 unset WINELOADER WINESERVER
 xvfb_pid=""
 failures=0
@@ -151,13 +164,13 @@ first_note="All screen saver features are fully functional in this video mode."
 second_note="You are running in a 4294967296 color video mode.  Some animation features are available only in 256 color video modes.  Please consult the docs for more info."
 
 # ---- preparation ----
-x86_64-w64-mingw32-g++-posix -std=c++20 -O1 -static "$repo/tests/wine_integration/wine_probe.cpp" \
+"$compiler" -std=c++20 -O1 -static "$repo/tests/wine_integration/wine_probe.cpp" \
     -o "$work/wine_probe.exe" -lgdi32 || exit 1
 start_xvfb 24
 echo "wine_acceptance: preparing a Wine prefix"
 wineboot -i >/dev/null 2>&1
 wineserver -w
-echo "wine_acceptance: $scr on $DISPLAY (24 bits per pixel)"
+echo "wine_acceptance: $scr in a $arch prefix on $DISPLAY (24 bits per pixel)"
 
 # ---- 24-bit screen, the emulated palette display (the default) ----
 write_ini Delay=20 Tweak=1

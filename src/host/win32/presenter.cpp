@@ -66,17 +66,18 @@ void DrawIndexed(HDC dc, const vorla::emu::ScreenView& view, int width, int firs
                     reinterpret_cast<const BITMAPINFO*>(&Presenter.indexed), DIB_RGB_COLORS, SRCCOPY);
 }
 
-void BuildLookup(const vorla::emu::ScreenView& view, uint32_t* lookup);
+// The 32-bit pixels of the screen's current system palette (the lookup vorla_recolour fills rows
+// from). GDI ignores the top byte of a BI_RGB pixel, so its opaque alpha does no harm.
+void BuildLookup(const vorla::emu::ScreenView& view, uint32_t lookup[256]) {
+    vorla::host::BuildArgbTable(view.systemPalette, lookup);
+}
 
 void DrawLookup(HDC dc, const vorla::emu::ScreenView& view, int width, int first, int rows) {
     uint32_t lookup[256];
     BuildLookup(view, lookup);
     Presenter.rows32.resize(static_cast<size_t>(width) * rows);
-    for (int y = 0; y < rows; ++y) {
-        const uint8_t* in = view.indices + static_cast<size_t>(first + y) * view.width;
-        uint32_t* out = Presenter.rows32.data() + static_cast<size_t>(y) * width;
-        for (int x = 0; x < width; ++x) out[x] = lookup[in[x]];
-    }
+    vorla::host::RecolourRowsSingle(view.indices + static_cast<size_t>(first) * view.width, view.width, width, 0,
+                                    rows, lookup, reinterpret_cast<uint8_t*>(Presenter.rows32.data()), width * 4);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -86,14 +87,6 @@ void DrawLookup(HDC dc, const vorla::emu::ScreenView& view, int width, int first
     info.bmiHeader.biCompression = BI_RGB;
     ::StretchDIBits(dc, 0, first, width, rows, 0, 0, width, rows, Presenter.rows32.data(), &info,
                     DIB_RGB_COLORS, SRCCOPY);
-}
-
-// The lookup of the screen's current system palette, as 0x00RRGGBB.
-void BuildLookup(const vorla::emu::ScreenView& view, uint32_t* lookup) {
-    for (int i = 0; i < 256; ++i) {
-        const PALETTEENTRY& entry = view.systemPalette[i];
-        lookup[i] = (uint32_t{entry.peRed} << 16) | (uint32_t{entry.peGreen} << 8) | entry.peBlue;
-    }
 }
 
 bool EnsureSection(HDC dc, int width, int height) {
@@ -123,6 +116,17 @@ bool EnsureSection(HDC dc, int width, int height) {
     return true;
 }
 
+// The section is copied into the window's surface right after it is filled, so it is filled with
+// ordinary stores: it then stays in the cache for that copy (streaming stores would send it to memory
+// first, and the copy would read it back from there).
+vorla::host::RecolourKernel SectionKernel() {
+    using vorla::host::RecolourKernel;
+    static const RecolourKernel kernel = vorla::host::RecolourKernelAvailable(RecolourKernel::BytePermute)
+                                             ? RecolourKernel::BytePermute
+                                             : RecolourKernel::Scalar;
+    return kernel;
+}
+
 void DrawSection(HDC dc, const vorla::emu::ScreenView& view, int width, int height, int first, int rows) {
     if (!EnsureSection(dc, width, height)) {
         DrawLookup(dc, view, width, first, rows);
@@ -130,8 +134,8 @@ void DrawSection(HDC dc, const vorla::emu::ScreenView& view, int width, int heig
     }
     uint32_t lookup[256];
     BuildLookup(view, lookup);
-    vorla::host::RecolourRowsSingle(
-        view.indices, view.width, width, first, first + rows, lookup,
+    vorla::host::RecolourRowsWith(
+        SectionKernel(), view.indices, view.width, width, first, first + rows, lookup,
         reinterpret_cast<uint8_t*>(Presenter.sectionBits + static_cast<size_t>(first) * width), width * 4);
     ::BitBlt(dc, 0, first, width, rows, Presenter.sectionDC, 0, first, SRCCOPY);
 }

@@ -2,10 +2,12 @@
 // Only what the core, the emulation and its tests use is declared here.
 #pragma once
 
+#include "platform/native.h"
+
 #include <cstddef>
 #include <cstdint>
 
-#ifdef _WIN32
+#if VORLA_NATIVE_WIN32
 // Compiled for Windows (the emulated display presented on true-colour screens): the real types.
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -296,4 +298,4 @@ using LPCREATESTRUCTA = CREATESTRUCTA*;
 // resource compiler of the Linux build.
 #include "resources/template_styles.h"
 
-#endif // _WIN32
+#endif // VORLA_NATIVE_WIN32

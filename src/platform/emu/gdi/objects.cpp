@@ -3,7 +3,7 @@
 // realisation into the system palette, animation and deletion.
 #include "platform/emu/gdi/gdi_internal.h"
 
-#ifndef _WIN32
+#if !VORLA_NATIVE_WIN32
 #include "platform/emu/user.h"
 #endif
 
@@ -86,7 +86,7 @@ namespace {
 
 bool WindowScreenRect(HWND window, RECT* rect) {
     if (Gdi.resolver) return Gdi.resolver(window, rect);
-#ifdef _WIN32
+#if VORLA_NATIVE_WIN32
     // Without a resolver the emulated display stands for the window alone.
     *rect = RECT{0, 0, Gdi.screen.width, Gdi.screen.height};
     return true;
@@ -109,7 +109,7 @@ void Intersect(RECT* clip, const RECT& other) {
 
 // A child window shows only inside its parents' client areas, as on the system.
 void ClipToAncestors(HWND window, RECT* clip) {
-#ifdef _WIN32
+#if VORLA_NATIVE_WIN32
     (void)window, (void)clip; // a host's resolver answers for real windows
 #else
     if (Gdi.resolver) return;

@@ -2,7 +2,7 @@
 // the rows and palette changes that drawing leaves for a presenter to collect.
 #include "platform/emu/gdi/gdi_internal.h"
 
-#ifndef _WIN32
+#if !VORLA_NATIVE_WIN32
 #include "platform/emu/user.h"
 #endif
 
@@ -39,7 +39,7 @@ void CreateScreen(int width, int height, DisplayMode mode) {
     Gdi.hasScreen = true;
     // Everything is new to a presenter.
     s.changes = ScreenChanges{true, 0, s.height};
-#ifndef _WIN32
+#if !VORLA_NATIVE_WIN32
     SetDesktopSize(s.width, s.height);
 #endif
 }

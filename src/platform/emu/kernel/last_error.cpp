@@ -80,7 +80,9 @@ DWORD detail::ErrorFromErrno(int error) {
     case ETXTBSY:
         return ERROR_ACCESS_DENIED;
     case ENOSPC:
+#ifdef EDQUOT
     case EDQUOT:
+#endif
         return ERROR_DISK_FULL;
     case ENOMEM:
         return ERROR_NOT_ENOUGH_MEMORY;

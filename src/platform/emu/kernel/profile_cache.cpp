@@ -41,7 +41,7 @@ struct ProfileCacheState {
 ProfileCacheState Cache;
 
 // The directory that holds path.
-std::string DirectoryOf(const std::string& path) {
+[[maybe_unused]] std::string DirectoryOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";
     return slash == 0 ? "/" : path.substr(0, slash);
@@ -49,6 +49,11 @@ std::string DirectoryOf(const std::string& path) {
 
 } // namespace
 
+#ifdef _WIN32
+// vorla-render.exe reads and writes no profile file (files_none.cpp): there is nothing to lock.
+ProfileLock::ProfileLock(const std::string&) {}
+ProfileLock::~ProfileLock() {}
+#else
 ProfileLock::ProfileLock(const std::string& path) {
     // The directory is the lock: every writer of a file in it must be able to open it (it is where
     // the new file is created), it needs no lock file that could be left behind or planted, and a
@@ -78,6 +83,7 @@ ProfileLock::ProfileLock(const std::string& path) {
 ProfileLock::~ProfileLock() {
     if (fd_ >= 0) close(fd_); // closing the only descriptor releases the lock
 }
+#endif
 
 ProfileLoad LoadProfileFile(const std::string& path) {
     ProfileLoad load;
