@@ -5,7 +5,7 @@
 
 # need_artifact <test name> <file> <what makes it>
 need_artifact() {
-    [ -f "$2" ] && return 0
+    [ -s "$2" ] && return 0
     if [ "${VORLA_REQUIRE_ARTIFACTS:-0}" = 1 ]; then
         echo "FAIL: $2 is missing ($3 makes it)"
         exit 1
