@@ -1,12 +1,20 @@
 #!/usr/bin/env bash
-# Builds the browser form into dist/web/: the page (web/index.html, vorla.js, vorla.css) and the core
-# as WebAssembly (vorla-core.js, vorla-core.wasm), a static directory any web server can serve.
-# Needs Emscripten (Debian's emscripten, with node-acorn); uses no Emscripten ports, downloads nothing.
+# Builds the browser form into dist/web/: the page (web/index.html, vorla.js, vorla.css, its manifest,
+# icons and service worker) and the core as WebAssembly, with SIMD (vorla-core-simd.js, .wasm) and
+# without (vorla-core.js, .wasm), a static directory any web server can serve. Also writes
+# dist/vorla-web-wallpaper.zip: the page for the web-wallpaper hosts, which open index.html from
+# disk (the module inside its script, -sSINGLE_FILE), with their description and property files.
+# Needs Emscripten (Debian's emscripten, with node-acorn), zip and libpng; uses no Emscripten ports,
+# downloads nothing.
 # Usage: scripts/build-web.sh [cmake args...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if ! command -v emcmake >/dev/null || ! command -v emcc >/dev/null; then
     echo "build-web.sh: emcc not found; install Debian's emscripten and node-acorn (scripts/install-deps.sh test)" >&2
+    exit 2
+fi
+if ! command -v zip >/dev/null; then
+    echo "build-web.sh: zip not found, for the wallpaper package; install Debian's zip (scripts/install-deps.sh test)" >&2
     exit 2
 fi
 # Emscripten's JavaScript tools need Debian's acorn where node is not Debian's own.
@@ -22,6 +30,19 @@ if [ ! -x "$generator" ] || [ "$source" -nt "$generator" ] || [ src/resources/te
     "${CXX:-c++}" -std=c++20 -O1 -Isrc "$source" -o "$generator"
 fi
 
+# The page's settings, for the wallpaper hosts' property files.
+describer=$tools/print_settings_description
+if [ ! -x "$describer" ] || [ src/host/web/settings_description.cpp -nt "$describer" ] ||
+   [ src/saver/settings_table.h -nt "$describer" ]; then
+    "${CXX:-c++}" -std=c++20 -O1 -Isrc src/host/web/print_settings_description.cpp \
+        src/host/web/settings_description.cpp -o "$describer"
+fi
+# The icons, drawn from the project's one SVG.
+icon_tool=$tools/icon_tool
+[ -x "$icon_tool" ] && [ "$icon_tool" -nt packaging/icons/icon_tool.cpp ] ||
+    "${CXX:-c++}" -std=c++20 -O2 packaging/icons/icon_tool.cpp -lpng -o "$icon_tool"
+make_icon() { "$icon_tool" png packaging/icons/vorla.svg "$1" "$2"; }
+
 mkdir -p build/web
 if ! emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DVORLA_RC_TO_TABLES="$(pwd)/$generator" \
     -DVORLA_BUILD_TESTS=OFF -DVORLA_BUILD_BENCH=OFF "$@" >build/web/configure.log 2>&1; then
@@ -29,15 +50,51 @@ if ! emcmake cmake -S . -B build/web -DCMAKE_BUILD_TYPE=Release -DVORLA_RC_TO_TA
     echo "build-web.sh: configuring build/web failed" >&2
     exit 2
 fi
-cmake --build build/web -j "$jobs" --target vorla-web
+cmake --build build/web -j "$jobs" --target vorla-web-all
+modules=build/web/src/host/web
+version=$(sed -n 's/^project(vorla VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+
+# The page's files, in a folder of their own; the page (./) is cached as well.
+page_files() {
+    local into=$1 single=$2
+    mkdir -p "$into/icons"
+    cp web/index.html web/vorla.js web/vorla.css "$into"/
+    if [ "$single" = single ]; then
+        cp "$modules/single/vorla-core.js" "$modules/single/vorla-core-simd.js" "$into"/
+    else
+        cp "$modules"/vorla-core.js "$modules"/vorla-core.wasm "$modules"/vorla-core-simd.js \
+           "$modules"/vorla-core-simd.wasm web/manifest.webmanifest "$into"/
+    fi
+    make_icon 192 "$into/icons/vorla-192.png"
+    make_icon 512 "$into/icons/vorla-512.png"
+    cp packaging/icons/vorla.svg "$into/icons/vorla.svg"
+}
 
 out=dist/web
 rm -rf "$out.tmp"
-mkdir -p "$out.tmp"
-cp web/index.html web/vorla.js web/vorla.css "$out.tmp"/
-cp build/web/src/host/web/vorla-core.js build/web/src/host/web/vorla-core.wasm "$out.tmp"/
+page_files "$out.tmp" served
+# The service worker names its cache for this build: the hash of the files it keeps.
+files=$(cd "$out.tmp" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
+build=$version-$(cd "$out.tmp" && cat $files | sha256sum | cut -c1-16)
+list=$(printf '"%s", ' $files)
+sed -e "s|@BUILD@|$build|" -e "s|@FILES@|${list%, }|" web/service-worker.js >"$out.tmp/service-worker.js"
 rm -rf "$out"
 mv "$out.tmp" "$out"
-for f in "$out"/*; do
-    printf '%-28s %7d bytes, %7d gzip -9\n' "$(basename "$f")" "$(stat -c %s "$f")" "$(gzip -9c "$f" | wc -c)"
+
+# The wallpaper package: the page opened from disk (no manifest, no service worker), the hosts'
+# files, a preview, the licence.
+wallpaper=build/web/wallpaper
+rm -rf "$wallpaper"
+page_files "$wallpaper" single
+sed -i '/rel="manifest"/d' "$wallpaper/index.html"
+cp "$wallpaper/icons/vorla-512.png" "$wallpaper/preview.png"
+cp LICENSE "$wallpaper/LICENSE.txt"
+"$describer" >build/web/settings.json
+node web/wallpaper/wallpaper_files.mjs build/web/settings.json "$version" "$wallpaper"
+rm -f dist/vorla-web-wallpaper.zip
+(cd "$wallpaper" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | TZ=UTC zip -q -X -D ../../../dist/vorla-web-wallpaper.zip -@)
+
+for f in "$out"/* "$out"/icons/* dist/vorla-web-wallpaper.zip; do
+    [ -f "$f" ] || continue
+    printf '%-32s %7d bytes, %7d gzip -9\n' "${f#dist/}" "$(stat -c %s "$f")" "$(gzip -9c "$f" | wc -c)"
 done

@@ -1,20 +1,32 @@
-// The page of the browser form: runs the saver's core (vorla-core.wasm) on the browser's clock and
-// shows its emulated palette display on the canvas. The timers run at their own period, frames are
-// presented at most once per animation frame: a WebGL palette lookup (an 8-bit index texture and a
-// 256-entry palette texture), or a 2D canvas where WebGL is missing. The settings form, its ranges
-// and defaults come from the core's settings description; the current settings live in the address
-// (#Key=Value&...) and in localStorage, presets in localStorage.
+// The page of the browser form: runs the saver's core (vorla-core-simd.wasm, or vorla-core.wasm where
+// the browser has no WebAssembly SIMD) on the browser's clock and shows its emulated palette display
+// on the canvas. The timers run at their own period, frames are presented at most once per animation
+// frame: a WebGL palette lookup (an 8-bit index texture and a 256-entry palette texture), or a 2D
+// canvas whose pixels the module re-colours in its own memory. The settings form, its ranges and
+// defaults come from the core's settings description; the current settings live in the address
+// (#Key=Value&...) and in localStorage, presets in localStorage. A service worker keeps the page's
+// files for use offline. With prefers-reduced-motion the saver holds still on its first whole image
+// until the user asks it to animate (a choice kept on this device). Web-wallpaper hosts reach the
+// settings through their property callbacks (livelyPropertyListener, wallpaperPropertyListener).
 //
 // With ?size=WxH&tick=T0&ms=M&timers=N (plus settings, e.g. &Type=3, and display=truecolor) the page
 // renders on the virtual clock as vorla-render --defaults does and publishes the colour values, the
-// palette entries, the frame and its SHA-256 (of the frame as a binary PPM) on window.vorla.
+// palette entries, the frame and its SHA-256 (of the frame as a binary PPM) on window.vorla. A long
+// run goes in slices that leave the page free, with its progress and a Stop button.
 "use strict";
 
 (() => {
   const StorageSettings = "vorla.settings";
   const StoragePresets = "vorla.presets";
+  const StorageUnreadablePresets = "vorla.presets.unreadable";
+  const StorageMotion = "vorla.motion";
   const RestartDelayMs = 200;
-  const PointerIdleMs = 2500;
+  const ControlsShownMs = 3000;
+  const MessageShownMs = 8000;
+  const RenderSliceMs = 25;
+  // A module that uses one WebAssembly SIMD instruction: valid only where the browser has SIMD.
+  const SimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
+                                    65, 0, 253, 15, 253, 98, 11]);
 
   const page = {
     core: null,
@@ -24,10 +36,17 @@
     canvas: document.getElementById("screen"),
     timer: 0,
     frameRequested: false,
+    pending: { palette: false, firstRow: 0, lastRow: 0 }, // changes not yet presented
     sessions: 0,
     frames: 0,
     width: 0,
     height: 0,
+    coreName: null,
+    webGlUsable: null, // whether WebGL draws on a real GPU: probed once per page load
+    motion: "animate", // or "still": hold on the first whole image
+    paused: false,
+    stopRender: false,
+    steps: 0, // the live loop's steps, all sessions
   };
 
   // ---- the core ----
@@ -56,6 +75,23 @@
       return fn(pointer);
     } finally {
       call("free", pointer);
+    }
+  }
+  // A list of texts in the module's memory (argc, argv), for the duration of fn.
+  function withTexts(values, fn) {
+    const pointers = values.map((value) => {
+      const encoded = new TextEncoder().encode(value + "\0");
+      const pointer = call("malloc", encoded.length);
+      heapU8().set(encoded, pointer);
+      return pointer;
+    });
+    const list = call("malloc", 4 * Math.max(1, pointers.length));
+    new Int32Array(heapU8().buffer, list, pointers.length).set(pointers);
+    try {
+      return fn(pointers.length, list);
+    } finally {
+      for (const pointer of pointers) call("free", pointer);
+      call("free", list);
     }
   }
   function view() {
@@ -101,12 +137,14 @@ void main() {
   // asked for (?presenter=webgl).
   function createWebGlPresenter(canvas, width, height, trueColour, allowSoftware) {
     if (trueColour) return null;
+    // The browser warns each time a context falls back to software: ask once a page load.
+    if (!allowSoftware && page.webGlUsable === false) return null;
     const gl = canvas.getContext("webgl", { alpha: false, antialias: false, depth: false, stencil: false,
                                             failIfMajorPerformanceCaveat: !allowSoftware });
-    if (!gl) return null;
-    const info = gl.getExtension("WEBGL_debug_renderer_info");
+    const info = gl && gl.getExtension("WEBGL_debug_renderer_info");
     const renderer = info ? String(gl.getParameter(info.UNMASKED_RENDERER_WEBGL)) : "";
-    if (!allowSoftware && /SwiftShader|llvmpipe|softpipe|Software/i.test(renderer)) return null;
+    if (!allowSoftware) page.webGlUsable = Boolean(gl) && !/SwiftShader|llvmpipe|softpipe|Software/i.test(renderer);
+    if (!gl || (!allowSoftware && !page.webGlUsable)) return null;
     if (gl.getParameter(gl.MAX_TEXTURE_SIZE) < Math.max(width, height)) return null;
     const compile = (kind, source) => {
       const shader = gl.createShader(kind);
@@ -202,52 +240,40 @@ void main() {
     };
   }
 
-  // The CPU presenter: a 256-entry table of RGBA words turns the indices into the canvas's pixels;
-  // a palette change re-colours the whole frame, drawn rows only themselves. A true-colour display
-  // gives its colours as they are.
-  function create2dPresenter(canvas, width, height, trueColour) {
+  // The CPU presenter: the module re-colours the display into an RGBA frame in its own memory (a
+  // palette change the whole frame, drawn rows only themselves), which the canvas takes as an
+  // ImageData over that memory, rows changed only. A true-colour display gives its colours as they are.
+  function create2dPresenter(canvas, width, height) {
     const context = canvas.getContext("2d", { alpha: false });
     if (!context) return null;
-    const image = context.createImageData(width, height);
-    const words = new Uint32Array(image.data.buffer);
-    const table = new Uint32Array(256);
-    const little = new Uint8Array(new Uint32Array([1]).buffer)[0] === 1;
-    const word = (r, g, b) => (little ? (0xff000000 | (b << 16) | (g << 8) | r) >>> 0
-                                      : ((r << 24) | (g << 16) | (b << 8) | 0xff) >>> 0);
-    const stats = { frames: 0, paletteUploads: 0, rowsUploaded: 0, bytesUploaded: 0 };
-    const recolour = (v, first, last) => {
-      const heap = heapU8();
-      if (trueColour) {
-        const pixels = new Uint32Array(heap.buffer, v.pixels + first * width * 4, (last - first) * width);
-        for (let i = 0; i < pixels.length; ++i) {
-          const c = pixels[i];
-          words[first * width + i] = word((c >>> 16) & 0xff, (c >>> 8) & 0xff, c & 0xff);
-        }
-        return;
-      }
-      const indices = heap.subarray(v.indices + first * width, v.indices + last * width);
-      const offset = first * width;
-      for (let i = 0; i < indices.length; ++i) words[offset + i] = table[indices[i]];
+    const pointer = call("vorla_rgba_frame", width, height);
+    if (!pointer) return null;
+    let image = null;
+    // The module's memory is a new buffer after it grows: a new view of the frame then.
+    const frameImage = () => {
+      const buffer = heapU8().buffer;
+      if (!image || image.data.buffer !== buffer)
+        image = new ImageData(new Uint8ClampedArray(buffer, pointer, width * height * 4), width, height);
+      return image;
     };
+    let tableReady = false;
+    const stats = { frames: 0, paletteUploads: 0, rowsUploaded: 0, bytesUploaded: 0 };
     return {
       name: "2d",
       stats,
       present(v, changes) {
         let first = changes.firstRow;
         let last = changes.lastRow;
-        if (changes.palette && !trueColour) {
-          const heap = heapU8();
-          for (let i = 0; i < 256; ++i) {
-            const e = v.palette + 4 * i;
-            table[i] = word(heap[e], heap[e + 1], heap[e + 2]);
-          }
+        const palette = changes.palette || !tableReady;
+        if (palette) {
           first = 0;
           last = height;
+          tableReady = true;
           stats.paletteUploads += 1;
         }
         if (first < last) {
-          recolour(v, first, last);
-          context.putImageData(image, 0, 0, 0, first, width, last - first);
+          call("vorla_recolour", palette ? 1 : 0, first, last);
+          context.putImageData(frameImage(), 0, 0, 0, first, width, last - first);
           stats.rowsUploaded += last - first;
           stats.bytesUploaded += (last - first) * width * 4;
         }
@@ -281,11 +307,11 @@ void main() {
       const canvas = freshCanvas();
       canvas.width = width;
       canvas.height = height;
-      canvas.addEventListener("click", toggleFullscreen);
+      canvas.addEventListener("click", pictureClicked);
       return canvas;
     };
     const presenter = wanted === "2d" ? null : createWebGlPresenter(sized(), width, height, trueColour, wanted === "webgl");
-    return presenter || create2dPresenter(sized(), width, height, trueColour);
+    return presenter || create2dPresenter(sized(), width, height);
   }
 
   // ---- settings: the description, the address, storage and the form ----
@@ -319,11 +345,20 @@ void main() {
       return fallback;
     }
   }
+  // True when stored; false when storage is full or switched off (the caller tells the user).
   function writeStored(key, value) {
     try {
       localStorage.setItem(key, JSON.stringify(value));
+      return true;
     } catch {
-      // Storage may be full or switched off: the settings still hold for this page.
+      return false;
+    }
+  }
+  function storedText(key) {
+    try {
+      return localStorage.getItem(key);
+    } catch {
+      return null;
     }
   }
 
@@ -335,7 +370,11 @@ void main() {
   }
 
   function settingsChanged() {
-    writeStored(StorageSettings, page.values);
+    if (!writeStored(StorageSettings, page.values) && !page.toldStorageFull) {
+      page.toldStorageFull = true;
+      showMessage("vorla: the settings cannot be kept on this device (the browser's storage for this page " +
+                  "is full or switched off); they hold until the page closes", MessageShownMs);
+    }
     history.replaceState(null, "", hashOf(page.values));
     clearTimeout(page.restartTimer);
     page.restartTimer = setTimeout(startLive, RestartDelayMs);
@@ -366,6 +405,8 @@ void main() {
         input.step = "1";
       }
       input.name = s.key;
+      if (s.kind === "slider" && s.choices) label.classList.add("named");
+      if (s.kind === "choice") label.classList.add("choice");
       label.append(input, output);
       fields.append(label);
       const read = () => (s.kind === "flag" ? (input.checked ? 1 : 0) : clampSetting(s, input.value));
@@ -378,12 +419,13 @@ void main() {
     showValues();
   }
 
-  // A slider's value beside it; a slider whose values have names also names it (in its tooltip).
+  // A slider's value beside it; a slider whose values have names shows the name under it.
   function showValue(s, input, output, value) {
-    output.value = s.kind === "slider" ? String(value) : "";
     const name = s.kind === "slider" && s.choices ? s.choices[value - s.min] : null;
+    output.value = s.kind !== "slider" ? "" : name ? `${value}: ${name}` : String(value);
     const unit = s.unit ? ` (${s.unit})` : "";
-    input.title = name ? `${name}: ${s.help}` : s.help + unit;
+    input.title = s.help + unit;
+    if (name) input.setAttribute("aria-valuetext", name);
   }
 
   function showValues() {
@@ -399,6 +441,41 @@ void main() {
   function presets() {
     const list = readStored(StoragePresets, []);
     return Array.isArray(list) ? list.filter((p) => p && typeof p.name === "string" && p.values) : [];
+  }
+
+  // Stores the list of presets; what was stored and cannot be read is kept aside first, never
+  // overwritten. False (and a message) when nothing could be stored.
+  function storePresets(list) {
+    const stored = storedText(StoragePresets);
+    let readable = stored === null;
+    try {
+      readable = readable || Array.isArray(JSON.parse(stored));
+    } catch {
+      readable = false;
+    }
+    if (!readable) {
+      const kept = storedText(StorageUnreadablePresets);
+      let keptNow = false;
+      if (kept === null) {
+        try {
+          localStorage.setItem(StorageUnreadablePresets, stored);
+          keptNow = true;
+        } catch {
+          keptNow = false;
+        }
+      }
+      if (!keptNow) {
+        showMessage(`vorla: the stored presets cannot be read, and there is no room to keep them aside ` +
+                    `(${StorageUnreadablePresets} is taken): nothing was saved`, MessageShownMs);
+        return false;
+      }
+      showMessage(`vorla: the stored presets could not be read; they are kept as they were under ` +
+                  `"${StorageUnreadablePresets}" in this page's storage`, MessageShownMs);
+    }
+    if (writeStored(StoragePresets, list)) return true;
+    showMessage("vorla: the preset was not saved: the browser's storage for this page is full or " +
+                "switched off (delete presets or this site's data)", MessageShownMs);
+    return false;
   }
 
   function showPresets(selected) {
@@ -428,12 +505,10 @@ void main() {
       const list = presets().filter((p) => p.name !== title);
       list.push({ name: title, values: { ...page.values } });
       list.sort((a, b) => a.name.localeCompare(b.name));
-      writeStored(StoragePresets, list);
-      showPresets(title);
+      if (storePresets(list)) showPresets(title);
     });
     document.getElementById("delete-preset").addEventListener("click", () => {
-      writeStored(StoragePresets, presets().filter((p) => p.name !== select.value));
-      showPresets("");
+      if (storePresets(presets().filter((p) => p.name !== select.value))) showPresets("");
     });
     showPresets("");
   }
@@ -442,10 +517,12 @@ void main() {
     const form = document.getElementById("settings");
     const open = document.getElementById("open-settings");
     const toggle = (show) => {
+      if (!show && form.contains(document.activeElement)) document.activeElement.blur();
       form.hidden = !show;
-      open.hidden = show;
+      document.getElementById("controls").hidden = show;
     };
     open.addEventListener("click", () => toggle(true));
+    document.getElementById("full-screen").addEventListener("click", toggleFullscreen);
     form.addEventListener("submit", (event) => {
       event.preventDefault();
       toggle(false);
@@ -455,20 +532,55 @@ void main() {
       showValues();
       settingsChanged();
     });
+    // Escape from anywhere; S and F from anywhere but a field that takes text (sliders, selects and
+    // buttons do not: their own keys are the arrows, Space and Enter).
     document.addEventListener("keydown", (event) => {
-      if (event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement) return;
-      if (event.key === "f" || event.key === "F") toggleFullscreen();
-      else if (event.key === "s" || event.key === "S") toggle(form.hidden);
-      else if (event.key === "Escape") toggle(false);
+      if (event.key === "Escape") {
+        if (!form.hidden) {
+          event.preventDefault();
+          toggle(false);
+        }
+        return;
+      }
+      if (event.ctrlKey || event.metaKey || event.altKey || takesText(event.target)) return;
+      const key = event.key.toLowerCase();
+      if (key === "f") toggleFullscreen();
+      else if (key === "s") toggle(form.hidden);
+      else return;
+      event.preventDefault();
     });
+    // The controls show while the mouse moves and for a while after a tap.
     let idle = 0;
-    document.addEventListener("pointermove", () => {
-      document.body.classList.add("pointer-active");
+    const showControls = () => {
+      document.body.classList.add("controls-shown");
       clearTimeout(idle);
-      idle = setTimeout(() => document.body.classList.remove("pointer-active"), PointerIdleMs);
+      idle = setTimeout(() => document.body.classList.remove("controls-shown"), ControlsShownMs);
+    };
+    document.addEventListener("pointermove", (event) => {
+      if (event.pointerType === "mouse") showControls();
     });
+    document.addEventListener("pointerdown", (event) => {
+      page.tapShowedControls = event.pointerType !== "mouse" && !document.body.classList.contains("controls-shown");
+      if (event.pointerType !== "mouse") showControls();
+    });
+    document.getElementById("motion").addEventListener("click", () => chooseMotion(page.motion === "still" ? "animate" : "still"));
     buildForm();
     setUpPresets();
+  }
+
+  function takesText(element) {
+    if (element instanceof HTMLTextAreaElement || (element && element.isContentEditable)) return true;
+    if (!(element instanceof HTMLInputElement)) return false;
+    return !["range", "checkbox", "radio", "button", "submit", "reset", "color", "file"].includes(element.type);
+  }
+
+  // A click on the picture switches full screen; a tap that only brought the controls up does not.
+  function pictureClicked() {
+    if (page.tapShowedControls) {
+      page.tapShowedControls = false;
+      return;
+    }
+    toggleFullscreen();
   }
 
   function toggleFullscreen() {
@@ -477,10 +589,45 @@ void main() {
     else document.documentElement.requestFullscreen().catch(() => {});
   }
 
-  function showMessage(message) {
+  // A message at the bottom left: an error stays, a notice goes after shownMs.
+  function showMessage(message, shownMs = 0) {
     const box = document.getElementById("message");
     box.textContent = message;
     box.hidden = false;
+    clearTimeout(page.messageTimer);
+    if (shownMs > 0) page.messageTimer = setTimeout(() => { box.hidden = true; }, shownMs);
+  }
+
+  // ---- motion: animate, or hold still on the first whole image ----
+
+  // The user's choice on this device wins; without one, the system's reduced-motion preference.
+  function initialMotion() {
+    const chosen = storedText(StorageMotion);
+    if (chosen === "animate" || chosen === "still") return chosen;
+    return window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches ? "still" : "animate";
+  }
+
+  function showMotion() {
+    const button = document.getElementById("motion");
+    button.hidden = false;
+    button.textContent = page.motion === "still" ? "Animate" : "Pause";
+    button.title = page.motion === "still" ? "Let the colours move (the whole screen changes colour several times a second)"
+                                           : "Hold the picture still";
+    document.body.classList.toggle("still", page.motion === "still");
+  }
+
+  function chooseMotion(motion) {
+    page.motion = motion;
+    try {
+      localStorage.setItem(StorageMotion, motion);
+    } catch {
+      // kept for this page only
+    }
+    showMotion();
+    if (motion === "animate" && page.paused) {
+      page.paused = false;
+      runTimers();
+    }
   }
 
   // ---- live: the saver on the browser's clock ----
@@ -498,6 +645,8 @@ void main() {
     page.width = width;
     page.height = height;
     page.sessions += 1;
+    page.paused = false;
+    page.pending = noChanges();
     page.presenter = createPresenter(width, height, false, new URLSearchParams(location.search).get("presenter"));
     if (result !== 0) {
       if (result === 2) showMessage("vorla: " + text(call("vorla_message")));
@@ -507,19 +656,45 @@ void main() {
   }
 
   // The saver loop: each step delivers what fell due, each message at its own tick (in batches while
-  // the page is hidden), and says when it wants the next step.
+  // the page is hidden), and says when it wants the next step. Held still, the saver runs unseen
+  // until its first image is whole, shows that and stops.
   function runTimers() {
     const wait = call("vorla_live_step", performance.now(), document.hidden ? 0 : 1);
-    requestPresent();
+    page.steps += 1;
+    if (page.motion === "still" && status().imageComplete) {
+      page.paused = true;
+      requestPresent();
+      return;
+    }
+    if (page.motion !== "still") requestPresent();
+    else gatherChanges();
     if (wait >= 0) page.timer = setTimeout(runTimers, Math.max(1, wait));
   }
 
+  // What changed on the display since the last present, gathered step by step: an animation frame
+  // is asked for only when there is something to show (each one costs the browser a frame of its
+  // own, changes or not).
+  const noChanges = () => ({ palette: false, firstRow: 0, lastRow: 0 });
+  function gatherChanges() {
+    const c = takeChanges();
+    const p = page.pending;
+    p.palette = p.palette || c.palette;
+    if (c.firstRow < c.lastRow) {
+      const empty = p.firstRow >= p.lastRow;
+      p.firstRow = empty ? c.firstRow : Math.min(p.firstRow, c.firstRow);
+      p.lastRow = empty ? c.lastRow : Math.max(p.lastRow, c.lastRow);
+    }
+    return p.palette || p.firstRow < p.lastRow;
+  }
+
   function requestPresent() {
-    if (page.frameRequested) return;
+    if (page.frameRequested || !gatherChanges()) return;
     page.frameRequested = true;
     requestAnimationFrame(() => {
       page.frameRequested = false;
-      const changes = takeChanges();
+      gatherChanges();
+      const changes = page.pending;
+      page.pending = noChanges();
       if (!changes.palette && changes.firstRow >= changes.lastRow) return;
       page.presenter.present(view(), changes);
       page.frames += 1;
@@ -556,17 +731,51 @@ void main() {
   function renderArguments(query) {
     const args = ["--defaults", "--out", "frame.ppm"];
     for (const [key, value] of query) {
-      if (key === "presenter") continue;
+      if (key === "presenter" || key === "core") continue;
       if (RenderParameters[key]) {
         args.push(RenderParameters[key], value);
         continue;
       }
       const setting = page.description.find((s) => s.key.toLowerCase() === key.toLowerCase());
       if (!setting) throw new Error(`unknown parameter '${key}': size, tick, ms, timers, seconds, display, ` +
-                                    `presenter or a setting (${page.description.map((s) => s.key).join(", ")})`);
+                                    `presenter, core or a setting (${page.description.map((s) => s.key).join(", ")})`);
       args.push("--set", `${setting.key}=${value}`);
     }
     return args;
+  }
+
+  function renderProgress() {
+    const [done, total] = new Float64Array(heapU8().buffer, call("vorla_render_progress"), 2);
+    return { done, total };
+  }
+
+  // The run's timer messages in slices of about RenderSliceMs, each followed by a return to the
+  // page (its events, its progress line and the Stop button); rejects once Stop is pressed.
+  async function runRenderSlices() {
+    const box = document.getElementById("progress");
+    const line = box.querySelector("span");
+    document.getElementById("stop-render").onclick = () => { page.stopRender = true; };
+    let count = 256;
+    try {
+      for (;;) {
+        const start = performance.now();
+        if (!call("vorla_render_step", count)) return;
+        const spent = performance.now() - start;
+        if (spent < RenderSliceMs / 2) count = Math.min(count * 2, 0x40000000);
+        else if (spent > RenderSliceMs * 2) count = Math.max(1, Math.floor(count / 2));
+        const { done, total } = renderProgress();
+        line.textContent = `Rendering: ${done.toLocaleString("en")} of ${total.toLocaleString("en")} timer messages ` +
+                           `(${((100 * done) / total).toFixed(total > 1e6 ? 6 : 0)}%)`;
+        box.hidden = false;
+        await new Promise((resolve) => setTimeout(resolve, 0));
+        if (page.stopRender) {
+          const at = renderProgress();
+          throw new Error(`stopped after ${at.done.toLocaleString("en")} of ${at.total.toLocaleString("en")} timer messages`);
+        }
+      }
+    } finally {
+      box.hidden = true;
+    }
   }
 
   async function sha256Hex(data) {
@@ -577,10 +786,11 @@ void main() {
 
   async function runDeterministic(query) {
     document.body.classList.add("fixed-size");
-    document.getElementById("open-settings").hidden = true;
+    document.getElementById("controls").hidden = true;
     const args = renderArguments(query);
-    const result = withText(args.join("\n"), (pointer) => call("vorla_render", pointer));
+    const result = withTexts(args, (argc, argv) => call("vorla_render_begin", argc, argv));
     if (result !== 0) throw new Error(text(call("vorla_message")));
+    await runRenderSlices();
     const v = view();
     page.width = v.width;
     page.height = v.height;
@@ -615,8 +825,13 @@ void main() {
       ready: false,
       error: null,
       get presenter() { return page.presenter ? page.presenter.name : null; },
+      get core() { return page.coreName; },
+      get paused() { return page.paused; },
+      get motion() { return page.motion; },
+      get progress() { return page.core && window.vorla.mode === "deterministic" ? renderProgress() : null; },
       get stats() { return page.presenter ? { ...page.presenter.stats, presents: page.frames } : null; },
       get sessions() { return page.sessions; },
+      get steps() { return page.steps; },
       get size() { return [page.width, page.height]; },
       settings: () => ({ ...page.values }),
       description: () => page.description,
@@ -632,10 +847,77 @@ void main() {
     };
   }
 
+  // The core's script: with SIMD where the browser validates a SIMD module (?core=plain asks for
+  // the plain one). The page's folder holds both; a wallpaper package has them with the module inside.
+  function loadCore() {
+    const simd = new URLSearchParams(location.search).get("core") !== "plain" &&
+                 typeof WebAssembly === "object" && WebAssembly.validate(SimdProbe);
+    page.coreName = simd ? "simd" : "plain";
+    return new Promise((resolve, reject) => {
+      const script = document.createElement("script");
+      script.src = simd ? "vorla-core-simd.js" : "vorla-core.js";
+      script.onload = resolve;
+      script.onerror = () => reject(new Error(`cannot load ${script.src}`));
+      document.head.append(script);
+    });
+  }
+
+  // Offline: the service worker keeps the page's files (only where the page is served).
+  function registerServiceWorker() {
+    if (!("serviceWorker" in navigator) || !/^https?:$/.test(location.protocol)) return;
+    navigator.serviceWorker.register("service-worker.js").catch(() => {});
+  }
+
+  // The web-wallpaper hosts' property callbacks: Lively Wallpaper calls livelyPropertyListener(name,
+  // value) per property, Wallpaper Engine wallpaperPropertyListener.applyUserProperties(changed)
+  // with { key: { value } }. Keys are the settings' (Wallpaper Engine's in lower case); a choice
+  // comes as the index of its item (Lively) or its value (Wallpaper Engine), a flag as a boolean.
+  // The hosts may call as soon as the page has loaded: what comes before the saver runs waits.
+  function listenToWallpaperHosts() {
+    const pending = [];
+    const apply = (host, key, value) => {
+      const setting = page.description.find((s) => s.key.toLowerCase() === String(key).toLowerCase());
+      if (!setting) return false;
+      let n = typeof value === "boolean" ? (value ? 1 : 0) : Number(value);
+      if (setting.kind === "choice" && host === "lively") n += setting.min;
+      page.values[setting.key] = clampSetting(setting, n);
+      return true;
+    };
+    const take = (changes) => {
+      if (window.vorla.mode !== "live" || !page.formReady) {
+        pending.push(...changes);
+        return;
+      }
+      let any = false;
+      for (const [host, key, value] of changes) any = apply(host, key, value) || any;
+      if (!any) return;
+      showValues();
+      settingsChanged();
+    };
+    window.livelyPropertyListener = (name, value) => take([["lively", name, value]]);
+    window.wallpaperPropertyListener = {
+      applyUserProperties(properties) {
+        take(Object.entries(properties || {}).filter(([, p]) => p && "value" in p)
+          .map(([key, p]) => ["wallpaper-engine", key, p.value]));
+      },
+    };
+    return () => take(pending.splice(0));
+  }
+
   async function main() {
     publish();
+    const takeWaitingProperties = listenToWallpaperHosts();
     try {
-      page.core = await VorlaCore();
+      try {
+        await loadCore();
+        page.core = await VorlaCore();
+      } catch (error) {
+        if (location.protocol === "file:")
+          throw new Error("this page is opened from disk, where the browser does not let it load its module: " +
+                          "serve its folder instead (in the folder: python3 -m http.server 8000 --bind 127.0.0.1) " +
+                          "and open http://127.0.0.1:8000/");
+        throw error;
+      }
       page.description = JSON.parse(text(call("vorla_settings_description")));
       const query = new URLSearchParams(location.search);
       if (query.has("size")) {
@@ -644,12 +926,17 @@ void main() {
       } else {
         window.vorla.mode = "live";
         page.values = initialSettings();
+        page.motion = initialMotion();
         history.replaceState(null, "", hashOf(page.values));
         setUpSettingsPanel();
+        page.formReady = true;
+        showMotion();
         watchResize();
         watchAddress();
         startLive();
+        takeWaitingProperties();
       }
+      registerServiceWorker();
     } catch (error) {
       window.vorla.error = String(error && error.message ? error.message : error);
       showMessage("vorla: " + window.vorla.error);

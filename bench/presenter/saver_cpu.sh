@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The whole system's CPU use of the running saver under Xvfb, per presented frame: the saver process
 # and the X server (and, for vorla.scr under Wine, wineserver and Wine's other processes), side by
-# side with two of xscreensaver's hacks (swirl, cwaves) run the same way in the same run.
+# side with two of xscreensaver's hacks (swirl, cwaves) run the same way in the same run, and with
+# vorla's own Wayland host on headless sway ("wayland": the compositor's CPU in the X column).
 #
 #   bench/presenter/saver_cpu.sh [build/release/src/host/sdl/vorla] [extra vorla arguments...]
 #
@@ -15,7 +16,9 @@
 #   PEERS=none skips the hacks (they run when /usr/libexec/xscreensaver/swirl and cwaves exist)
 #   SUBJECTS="vorla cmap scr swirl cwaves" picks and orders the subjects; "cmap" is vorla --colour-map
 #   (the X server looks the colours up); "unmapped" is vorla whose window is unmapped (xdotool) before
-#   the measurement: it should present nothing and cost next to nothing.
+#   the measurement: it should present nothing and cost next to nothing; "wayland" is vorla -s on a
+#   headless sway of one SIZE output (software rendering, pixman; run as "nobody" under root, as sway
+#   refuses root), in the default subjects when sway is installed.
 #   BASELINE=path/vorla and BASELINE_SCR=path/vorla.scr add "vorla0" and "scr0", an older build run
 #   the same way in the same rounds (before and after figures from the same run).
 # The palette's pace is random per run (a change every 20-49 ms), so a share of a core varies between
@@ -38,6 +41,7 @@ BASELINE_SCR=${BASELINE_SCR:-}
 [ "$SCR" != none ] || BASELINE_SCR=""
 if [ -z "${SUBJECTS:-}" ]; then
     SUBJECTS="vorla cmap"
+    command -v sway >/dev/null && SUBJECTS="$SUBJECTS wayland"
     [ -z "$BASELINE" ] || SUBJECTS="$SUBJECTS vorla0"
     [ "$SCR" = none ] || SUBJECTS="$SUBJECTS scr"
     [ -z "$BASELINE_SCR" ] || SUBJECTS="$SUBJECTS scr0"
@@ -68,6 +72,38 @@ start_xvfb() {
     for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
     [ -s "$WORK/display" ] || { echo "saver_cpu: Xvfb did not start" >&2; exit 1; }
     export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
+}
+
+# Headless sway with one output of SIZE instead of Xvfb (its process goes where the X server's does);
+# sets WAYLAND_ENV to the environment, and the user, the saver runs with.
+start_sway() {
+    local runtime=$WORK/runtime as_user=()
+    rm -rf "$runtime"
+    mkdir -m 700 "$runtime"
+    chmod 755 "$WORK"
+    if [ "$(id -u)" = 0 ]; then
+        chown nobody "$runtime"
+        as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    fi
+    echo "output HEADLESS-1 resolution $SIZE position 0 0" >"$WORK/sway.config"
+    printf 'xwayland disable\ndefault_border none\n' >>"$WORK/sway.config"
+    chmod 644 "$WORK/sway.config"
+    "${as_user[@]}" env XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=1 \
+        WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$WORK/sway.config" >"$WORK/sway.log" 2>&1 &
+    XVFB=$!
+    for _ in $(seq 100); do ls "$runtime"/wayland-? >/dev/null 2>&1 && break; sleep 0.1; done
+    local socket
+    socket=$(ls "$runtime"/wayland-? 2>/dev/null | head -1)
+    [ -n "$socket" ] || { echo "saver_cpu: sway did not start" >&2; cat "$WORK/sway.log" >&2; exit 1; }
+    mkdir -p "$WORK/config-wayland"
+    [ "$(id -u)" = 0 ] && chown nobody "$WORK/config-wayland"
+    # The build tree may lie where that user cannot reach (a checkout under /root): then a copy serves.
+    if ! "${as_user[@]}" test -x "$VORLA"; then
+        cp "$VORLA" "$WORK/vorla-wayland"
+        VORLA_WAYLAND=$WORK/vorla-wayland
+    fi
+    WAYLAND_ENV=("${as_user[@]}" env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="${socket##*/}"
+                 VORLA_CONFIG_DIR="$WORK/config-wayland")
 }
 
 # CPU nanoseconds of all threads of the given processes.
@@ -101,7 +137,7 @@ wine_pids() { # wine_pids server|saver|other
 # frames_at <snapshot name>: "frames uptime" of the subject now.
 frames_at() {
     case "$1" in
-        vorla | vorla0 | unmapped | cmap)
+        vorla | vorla0 | unmapped | cmap | wayland)
             local before
             before=$(grep -c "vorla stats" "$WORK/vorla.log" || true)
             kill -USR1 "$SUBJECT_PID"
@@ -121,8 +157,11 @@ frames_at() {
 # wineother_share recolour_ms memcpy_ms" (shares in percent of one core).
 measure() {
     local subject=$1 saver_pids server_pids=() other_pids=()
-    start_xvfb
+    if [ "$subject" = wayland ]; then start_sway; else start_xvfb; fi
     case "$subject" in
+        wayland)
+            "${WAYLAND_ENV[@]}" "${VORLA_WAYLAND:-$VORLA}" -s --stats "${VORLA_ARGS[@]}" 2>"$WORK/vorla.log" &
+            SUBJECT_PID=$! ;;
         vorla | vorla0 | unmapped | cmap)
             local binary=$VORLA extra=()
             [ "$subject" = vorla0 ] && binary=$BASELINE
@@ -165,6 +204,8 @@ measure() {
     if [ "$subject" = vorla ] || [ "$subject" = vorla0 ] || [ "$subject" = unmapped ] || [ "$subject" = cmap ]; then
         timing=$(grep "vorla stats" "$WORK/vorla.log" | tail -1 |
             sed -E 's/.*recolour ms per frame ([0-9.]+), memcpy ms per frame ([0-9.]+).*/\1 \2/')
+    elif [ "$subject" = wayland ]; then
+        timing="$(grep "vorla stats" "$WORK/vorla.log" | tail -1 | sed -E 's/.*recolour ms per frame ([0-9.]+).*/\1/') 0"
     elif [ "$subject" = scr ] || [ "$subject" = scr0 ]; then
         timing=$(sed -E 's/.*msPerFullFrame ([0-9.]+).*/\1 0/' "$WORK/present.log")
     fi
@@ -233,7 +274,8 @@ END {
     }
     if ("vorla" in med) {
         printf "\nratios:";
-        for (i = 1; i <= subjects; i++) { n = names[i]; if (n != "vorla" && n != "vorla0" && n != "cmap" && n !~ /^scr/ && med[n] > 0) printf "  vorla/%s %.2f (share of a core)", n, med["vorla"] / med[n] }
+        for (i = 1; i <= subjects; i++) { n = names[i]; if (n != "vorla" && n != "vorla0" && n != "cmap" && n != "wayland" && n !~ /^scr/ && med[n] > 0) printf "  vorla/%s %.2f (share of a core)", n, med["vorla"] / med[n] }
+        if (("wayland" in perframe) && perframe["vorla"] > 0) printf "  wayland/vorla %.2f (per frame, compositor and X server counted)", perframe["wayland"] / perframe["vorla"];
         if (("scr" in perframe) && perframe["vorla"] > 0) printf "  scr/vorla %.2f (per frame)", perframe["scr"] / perframe["vorla"];
         if (("cmap" in perframe) && perframe["vorla"] > 0) printf "  cmap/vorla %.2f (per frame)", perframe["cmap"] / perframe["vorla"];
         if (("vorla0" in perframe) && perframe["vorla0"] > 0) printf "  vorla/vorla0 %.2f (per frame)", perframe["vorla"] / perframe["vorla0"];

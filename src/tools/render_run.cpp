@@ -1,12 +1,11 @@
 #include "tools/render_run.h"
 
-#include "loop/saver_loop.h"
 #include "tools/render_settings.h"
 
 namespace vorla::render {
 
-HWND RunRenderMessages(const RenderOptions& options, const std::function<void(uint64_t)>& afterMessage) {
-    loop::SaverLoop saverLoop = loop::SaverLoop::Virtual(options.startTick);
+RenderRun::RenderRun(const RenderOptions& options)
+    : options_(options), loop_(loop::SaverLoop::Virtual(options.startTick)) {
     // The saver's timer gets the period M: message k falls due at T0 + k*M, whatever M is.
     SetFixedTimerPeriod(options.msPerTimer);
     CreateScreen(options.width, options.height,
@@ -16,15 +15,24 @@ HWND RunRenderMessages(const RenderOptions& options, const std::function<void(ui
 
     // The saver window covers the display; a refused creation (a display so small that the cursor
     // at (0, 0) lies in the hot corner) leaves it black.
-    HWND window = CreateEmuWindow(nullptr, RECT{0, 0, options.width, options.height}, ScreenSaverProc);
-    if (window) SendMessageA(window, WM_ERASEBKGND, 0, 0);
-    saverLoop.StartTimers();
-    if (afterMessage) afterMessage(0);
-    for (uint64_t k = 1; k <= options.timers; ++k) {
-        saverLoop.Step(static_cast<DWORD>(options.startTick + k * options.msPerTimer));
+    window_ = CreateEmuWindow(nullptr, RECT{0, 0, options.width, options.height}, ScreenSaverProc);
+    if (window_) SendMessageA(window_, WM_ERASEBKGND, 0, 0);
+    loop_.StartTimers();
+}
+
+void RenderRun::Run(uint64_t first, uint64_t last, const std::function<void(uint64_t)>& afterMessage) {
+    for (uint64_t k = first; k <= last && k <= options_.timers; ++k) {
+        loop_.Step(static_cast<DWORD>(options_.startTick + k * options_.msPerTimer));
         if (afterMessage) afterMessage(k);
+        if (k == UINT64_MAX) break;
     }
-    return window;
+}
+
+HWND RunRenderMessages(const RenderOptions& options, const std::function<void(uint64_t)>& afterMessage) {
+    RenderRun run(options);
+    if (afterMessage) afterMessage(0);
+    run.Run(1, options.timers, afterMessage);
+    return run.Window();
 }
 
 void EndRenderRun(HWND window) {

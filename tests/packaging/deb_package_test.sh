@@ -43,7 +43,7 @@ grep -q xscreensaver <<<"$depends" && fail "xscreensaver is in Depends"
 contents=$(dpkg-deb -c "$deb")
 grep -qE '^l.* \./usr/libexec/xscreensaver/vorla -> \.\./\.\./bin/vorla$' <<<"$contents" &&
     pass "the hack is the link ../../bin/vorla" || fail "the hack is not a link to ../../bin/vorla"
-for file in usr/bin/vorla usr/bin/vorla-render usr/share/man/man1/vorla.1.gz usr/share/doc/vorla/copyright \
+for file in usr/bin/vorla usr/bin/vorla-render usr/share/man/man6/vorla.6.gz usr/share/doc/vorla/copyright \
     usr/share/xscreensaver/config/vorla.xml; do
     grep -q " \./$file\$" <<<"$contents" || fail "the package lacks /$file"
 done

@@ -72,7 +72,7 @@ fi
 out=$(in_root vorla --version 2>&1)
 [ "$out" = "vorla $version" ] && pass "vorla --version: $out" || fail "vorla --version: $out"
 out=$(in_root man -w vorla 2>&1)
-[ "$out" = /usr/share/man/man1/vorla.1.gz ] && pass "man -w vorla: $out" || fail "man -w vorla: $out"
+[ "$out" = /usr/share/man/man6/vorla.6.gz ] && pass "man -w vorla: $out" || fail "man -w vorla: $out"
 page=$(in_root env MANWIDTH=80 man vorla-render 2>&1)
 grep -q '^NAME' <<<"$page" && pass "man vorla-render renders" || fail "man vorla-render does not render"
 if in_root vorla-render --size 64x48 --start-tick 1 --ms-per-timer 10 --timers 100 --defaults --out /tmp/v.png &&

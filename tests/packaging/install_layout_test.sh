@@ -42,14 +42,14 @@ else
     fail "libexec/xscreensaver/vorla is not a link to ../../bin/vorla ($(ls -l "$hack" 2>&1))"
 fi
 
-for file in share/xscreensaver/config/vorla.xml share/man/man1/vorla.1.gz share/man/man1/vorla-render.1.gz \
+for file in share/xscreensaver/config/vorla.xml share/man/man6/vorla.6.gz share/man/man1/vorla-render.1.gz \
     share/doc/vorla/README.md share/doc/vorla/NEWS.md share/doc/vorla/copyright share/doc/vorla/changelog.gz \
     share/applications/screensavers/vorla.desktop share/icons/hicolor/16x16/apps/vorla.png \
     share/icons/hicolor/24x24/apps/vorla.png share/icons/hicolor/256x256/apps/vorla.png \
     share/icons/hicolor/scalable/apps/vorla.svg; do
     [ -s "$root/$file" ] || fail "$file is not installed"
 done
-for file in "$root"/share/man/man1/*.gz "$root"/share/doc/vorla/*.gz; do
+for file in "$root"/share/man/man*/*.gz "$root"/share/doc/vorla/*.gz; do
     gzip -t "$file" 2>/dev/null || fail "${file#"$root"/} is not a gzip file"
 done
 ls "$root"/share/applications/*.desktop >/dev/null 2>&1 || fail "no desktop entry for the setup dialog"

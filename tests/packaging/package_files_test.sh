@@ -47,10 +47,17 @@ check_page() { # check_page <page> <program...>
         fail "$name: options of --help missing:$missing"
 }
 
-check_page "$files/man/vorla.1" "$vorla"
+check_page "$files/man/vorla.6" "$vorla"
 check_page "$files/man/vorla-render.1" "$render"
 for word in VORLA_CONFIG_DIR XDG_CONFIG_HOME control.ini 'EXIT STATUS' XSCREENSAVER_WINDOW EXAMPLES; do
-    grep -q "$word" "$files/man/vorla.1" || fail "vorla.1: says nothing of $word"
+    grep -q "$word" "$files/man/vorla.6" || fail "vorla.6: says nothing of $word"
+done
+# As the pages of xscreensaver's hacks: the saver's in section 6, both with their authors and terms.
+grep -q '^\.TH VORLA 6 ' "$files/man/vorla.6" && pass "vorla.6: in section 6" || fail "vorla.6: not in section 6"
+for page in vorla.6 vorla-render.1; do
+    for section in AUTHOR COPYRIGHT; do
+        grep -q "^\.SH $section\$" "$files/man/$page" || fail "$page: no $section section"
+    done
 done
 
 out=$("$vorla" --version)

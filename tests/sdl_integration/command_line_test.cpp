@@ -1,9 +1,11 @@
 // The saver's command line: every spelling of every mode, window ids, the xscreensaver environment
 // and the settings given for one run.
 #include "host/sdl/command_line.h"
+#include "saver/settings_table.h"
 
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <stdexcept>
 
 using vorla::host::CommandLine;
@@ -44,6 +46,8 @@ TEST(SdlCommandLine, ModesInEverySpelling) {
         {{"--window"}, nullptr, RunMode::Windowed, 0, false},
         {{"/a"}, nullptr, RunMode::Password, 0, false},
         {{"-a"}, nullptr, RunMode::Password, 0, false},
+        {{"--wallpaper"}, nullptr, RunMode::Wallpaper, 0, false},
+        {{"--wallpaper"}, "0x400001", RunMode::Wallpaper, 0, false},
         {{"--help"}, nullptr, RunMode::Help, 0, false},
         {{"-help"}, nullptr, RunMode::Help, 0, false},
         {{"--version"}, nullptr, RunMode::Version, 0, false},
@@ -64,9 +68,86 @@ TEST(SdlCommandLine, PresentingOptions) {
     EXPECT_TRUE(ParseCommandLine({"--fps", "--root"}, nullptr).fps);
     EXPECT_EQ(ParseCommandLine({"-s"}, nullptr).monitor, -1);
     EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "2"}, nullptr).monitor, 2);
+    EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "2"}, nullptr).monitorName, "");
+    EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "HEADLESS-2"}, nullptr).monitorName, "HEADLESS-2");
+    EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "HEADLESS-2"}, nullptr).monitor, -1);
+    EXPECT_EQ(ParseCommandLine({"--wallpaper", "--monitor", "1"}, nullptr).monitor, 1);
+    EXPECT_EQ(ParseCommandLine({"-s", "--monitor", "DP-1", "--monitor", "0"}, nullptr).monitorName, "");
     EXPECT_FALSE(ParseCommandLine({"-s"}, nullptr).colourMap);
     EXPECT_TRUE(ParseCommandLine({"-s", "--colour-map"}, nullptr).colourMap);
     EXPECT_TRUE(ParseCommandLine({"-w", "--colour-map", "--no-gl"}, nullptr).colourMap);
+}
+
+// The options xscreensaver's hacks all take, with its meaning or, where it cannot apply, accepted and
+// ignored; --help names every one.
+TEST(SdlCommandLine, TheOptionsEveryXscreensaverHackTakes) {
+    struct Case {
+        std::vector<std::string> args;
+        RunMode mode;
+        bool fps;
+        const char* display;
+    };
+    const Case cases[] = {
+        {{"-root", "-mono"}, RunMode::InWindow, false, ""},
+        {{"-window", "-install"}, RunMode::Windowed, false, ""},
+        {{"-noinstall", "-s"}, RunMode::FullScreen, false, ""},
+        {{"-window-id", "0x10", "-visual", "TrueColor"}, RunMode::InWindow, false, ""},
+        {{"-visual", "default", "-root", "-visual", "0x21", "-visual", "best"}, RunMode::InWindow, false, ""},
+        {{"-s", "-fps"}, RunMode::FullScreen, true, ""},
+        {{"-s", "-fps", "-no-fps"}, RunMode::FullScreen, false, ""},
+        {{"--no-fps", "-root"}, RunMode::InWindow, false, ""},
+        {{"-display", ":3", "-w"}, RunMode::Windowed, false, ":3"},
+        {{"--display", "host:0.1", "-root"}, RunMode::InWindow, false, "host:0.1"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        const CommandLine line = ParseCommandLine(c.args, nullptr);
+        EXPECT_EQ(line.mode, c.mode) << shown;
+        EXPECT_EQ(line.fps, c.fps) << shown;
+        EXPECT_EQ(line.display, c.display) << shown;
+    }
+    for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+             {"-visual", "sparkly"}, {"-visual"}, {"-display"}, {"-display", ""}})
+        EXPECT_THROW(ParseCommandLine(bad, nullptr), std::invalid_argument) << bad[0];
+    const std::string help = vorla::host::UsageText();
+    for (const char* option : {"-display", "-mono", "-install", "-noinstall", "-visual", "-fps", "-no-fps",
+                               "-root", "-window", "-window-id"})
+        EXPECT_TRUE(std::regex_search(help, std::regex(std::string("(  |, )") + option + "[ ,\n]")))
+            << option;
+}
+
+// Run by xscreensaver (XSCREENSAVER_WINDOW), every setting of the panel is set for the run: the ones
+// the panel passed as it passed them, the others at the panel's defaults, the table's; control.ini
+// answers for none of them. Run otherwise, only what was given is set.
+TEST(SdlCommandLine, UnderXscreensaverThePanelDecidesEverySetting) {
+    using Overrides = std::vector<std::pair<std::string, std::string>>;
+    auto find = [](const Overrides& overrides, const std::string& key) {
+        int count = 0;
+        std::string value;
+        for (const auto& [k, v] : overrides)
+            if (k == key) ++count, value = v;
+        return std::make_pair(count, value);
+    };
+    for (const std::vector<std::string>& args :
+         std::vector<std::vector<std::string>>{{"--root", "--density", "40"}, {"--density", "40"}}) {
+        const CommandLine line = ParseCommandLine(args, "0x400001");
+        EXPECT_TRUE(line.panelDefaults);
+        for (const SettingDescription& s : Settings) {
+            const auto [count, value] = find(line.overrides, s.key);
+            if (!s.flag) {
+                EXPECT_EQ(count, 0) << s.key;
+                continue;
+            }
+            EXPECT_EQ(count, 1) << s.key;
+            EXPECT_EQ(value, s.id == SettingId::Density ? "40" : std::to_string(s.defaultValue)) << s.key;
+        }
+    }
+    const CommandLine alone = ParseCommandLine({"--root", "--density", "40"}, nullptr);
+    EXPECT_FALSE(alone.panelDefaults);
+    EXPECT_EQ(alone.overrides, (Overrides{{"Density", "40"}}));
+    EXPECT_EQ(ParseCommandLine({"-w"}, "0x400001").overrides, Overrides{}) << "a window of its own";
+    EXPECT_EQ(ParseCommandLine({"-c"}, "0x400001").overrides, Overrides{});
 }
 
 TEST(SdlCommandLine, SettingsForThisRun) {
@@ -81,6 +162,40 @@ TEST(SdlCommandLine, SettingsForThisRun) {
     EXPECT_EQ(line.overrides, expected);
     EXPECT_EQ(ParseCommandLine({"--effect", "3", "--no-shifted"}, nullptr).overrides,
               (std::vector<std::pair<std::string, std::string>>{{"Effect", "3"}, {"Shifted", "0"}}));
+}
+
+TEST(SdlCommandLine, TheWaylandHostServesFullScreenAndTheWallpaperOnWayland) {
+    using vorla::host::ChooseHost;
+    using vorla::host::LinuxHost;
+    struct Case {
+        std::vector<std::string> args;
+        const char* waylandDisplay;
+        const char* sdlVideoDriver;
+        bool built;
+        LinuxHost host;
+    };
+    const std::vector<Case> cases = {
+        {{"-s"}, "wayland-1", nullptr, true, LinuxHost::Wayland},
+        {{"--wallpaper"}, "wayland-1", nullptr, true, LinuxHost::Wayland},
+        {{"-s", "--gl"}, "wayland-1", nullptr, true, LinuxHost::Wayland},
+        {{"-s", "--no-gl", "--monitor", "DP-1"}, "wayland-1", "wayland", true, LinuxHost::Wayland},
+        {{"-s"}, nullptr, nullptr, true, LinuxHost::Sdl},
+        {{"-s"}, "", nullptr, true, LinuxHost::Sdl},
+        {{"--wallpaper"}, nullptr, nullptr, true, LinuxHost::Sdl}, // X11's root window
+        {{"-s"}, "wayland-1", "x11", true, LinuxHost::Sdl},
+        {{"-s", "--colour-map"}, "wayland-1", nullptr, true, LinuxHost::Sdl},
+        {{"-s", "-fps"}, "wayland-1", nullptr, true, LinuxHost::Sdl},
+        {{"-w"}, "wayland-1", nullptr, true, LinuxHost::Sdl},
+        {{"--root"}, "wayland-1", nullptr, true, LinuxHost::Sdl},
+        {{"-c"}, "wayland-1", nullptr, true, LinuxHost::Sdl},
+        {{"-s"}, "wayland-1", nullptr, false, LinuxHost::Sdl},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) shown += a + " ";
+        EXPECT_EQ(ChooseHost(ParseCommandLine(c.args, nullptr), c.waylandDisplay, c.sdlVideoDriver, c.built), c.host)
+            << shown << (c.waylandDisplay ? c.waylandDisplay : "-") << " " << (c.sdlVideoDriver ? c.sdlVideoDriver : "-");
+    }
 }
 
 TEST(SdlCommandLine, RefusesWhatItCannotUse) {
@@ -107,6 +222,12 @@ TEST(SdlCommandLine, RefusesWhatItCannotUse) {
         {"-w", "--gl", "--no-gl"},
         {"-w", "--monitor", "1"},
         {"--monitor", "0"},
+        {"-s", "--monitor", "64"},
+        {"-s", "--monitor", ""},
+        {"-w", "--monitor", "DP-1"},
+        {"--root", "--monitor", "HEADLESS-2"},
+        {"-s", "--wallpaper"},
+        {"--wallpaper", "--colour-map"},
         {"-s", "--colour-map", "--gl"},
         {"--root", "--colour-map"},
         {"--window-id", "0x400001", "--colour-map"},

@@ -33,6 +33,6 @@ for case in "cpu --no-gl -fps" "gl --gl --fps" "none --no-gl"; do
     echo "$label: $colours colours in the bottom-left box"
     kill -TERM "$SAVER"
     wait_exit "$SAVER" 20
-    [ "$CODE" = 0 ] || fail "$label: exit code $CODE"
+    [ "$CODE" = "$ENDED_BY_SIGTERM" ] || fail "$label: exit code $CODE"
 done
 echo PASS

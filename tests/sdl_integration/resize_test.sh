@@ -47,7 +47,7 @@ end_saver() {
     local label=$1 log=$2
     kill -TERM "$SAVER"
     wait_exit "$SAVER" 20
-    [ "$CODE" = 0 ] || fail "$label: exit code $CODE after SIGTERM"
+    [ "$CODE" = "$ENDED_BY_SIGTERM" ] || fail "$label: exit code $CODE after SIGTERM"
     grep -q "closing; teardown ran: 0 device contexts and 0 palettes left" "$log" ||
         fail "$label: the teardown did not run cleanly"
     if grep "image ended" "$log" | grep -qv "0 device contexts and 0 palettes left"; then

@@ -65,5 +65,5 @@ expect_presenting "continued"
 grep -q "continued: one fresh frame" "$WORK/vorla.log" || fail "the continued saver did not show a fresh frame"
 kill -TERM "$SAVER"
 wait_exit "$SAVER" 20
-[ "$CODE" = 0 ] || fail "exit code $CODE after SIGTERM"
+[ "$CODE" = "$ENDED_BY_SIGTERM" ] || fail "exit code $CODE after SIGTERM"
 echo PASS

@@ -49,7 +49,7 @@ if start_weston hl --backend=headless-backend.so; then
     kill -0 "$SAVER" 2>/dev/null || fail "headless with DISPLAY: vorla ended early"
     kill -TERM "$SAVER"
     wait_exit "$SAVER" 20
-    [ "$CODE" = 0 ] || fail "headless with DISPLAY: exit code $CODE"
+    [ "$CODE" = "$ENDED_BY_SIGTERM" ] || fail "headless with DISPLAY: exit code $CODE"
     grep -q "offers no seat.*using X11" "$WORK/hl-x11.log" || fail "headless with DISPLAY: X11 not taken"
     grep -q "started: " "$WORK/hl-x11.log" || fail "headless with DISPLAY: the saver did not start"
     echo "headless with DISPLAY: ran on X11"
@@ -88,7 +88,7 @@ for flags in "" "--no-gl" "--gl"; do
     at_least "$changed" 0.3 || fail "$label: only $changed of weston's output shows the saver"
     kill -TERM "$SAVER"
     wait_exit "$SAVER" 20
-    [ "$CODE" = 0 ] || fail "$label: exit code $CODE after SIGTERM"
+    [ "$CODE" = "$ENDED_BY_SIGTERM" ] || fail "$label: exit code $CODE after SIGTERM"
     grep -q "closing; teardown ran" "$log" || fail "$label: the teardown did not run"
     echo "$label: $changed of the output drawn, $(grep -o 'presenter [a-z0-9-]*$' "$log")"
     sleep 0.5

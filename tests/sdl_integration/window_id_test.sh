@@ -15,7 +15,7 @@ check_run() { # $1: label; the saver runs as $SAVER with its log in $WORK/$1.log
     echo "$label: $lit of the window lit"
     kill -TERM "$SAVER"
     wait_exit "$SAVER" 20
-    [ "$CODE" = 0 ] || fail "$label: exit code $CODE after SIGTERM"
+    [ "$CODE" = "$ENDED_BY_SIGTERM" ] || fail "$label: exit code $CODE after SIGTERM"
     grep -q "teardown ran: 0 device contexts and 0 palettes left" "$WORK/$label.log" ||
         fail "$label: the teardown did not run"
     lit=$(nonblack_fraction "$WINDOW")

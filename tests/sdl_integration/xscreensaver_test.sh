@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # vorla as an xscreensaver hack: vorla --add-to-xscreensaver puts it into ~/.xscreensaver's programs
 # (once, however often it runs), the daemon starts it from there with XSCREENSAVER_WINDOW, it draws
-# into that window, and the daemon's SIGTERM on deactivation runs its teardown. xscreensaver refuses
-# to run hacks as root, so under root the daemon runs as nobody.
+# into that window with the panel's settings (not control.ini's), and the daemon's SIGTERM on
+# deactivation runs its teardown. Then a file that the daemon reads by its own rules (a textLiteral
+# continued onto a "programs:" line, two lists, a last entry continued onto a second line): after
+# the add, "selected:" still starts the user's program, and the daemon starts Vorla as the entry
+# after it. xscreensaver refuses to run hacks as root, so under root the daemon runs as nobody.
 source "$(dirname "$0")/xvfb_common.sh"
 require_tools xscreensaver xscreensaver-command
 as_user=()
@@ -15,6 +18,15 @@ start_xvfb 640x480x24
 HOME_DIR="$WORK/home"
 mkdir -p "$HOME_DIR/bin" "$HOME_DIR/config"
 cp "$VORLA" "$HOME_DIR/bin/vorla"
+# Settings the panel does not show: run by xscreensaver, Vorla must not take them.
+printf '[Screen Saver.Vorla]\nDensity=5\nType=1\n' >"$HOME_DIR/config/control.ini"
+# A hack that says how it was started.
+cat >"$HOME_DIR/bin/marker-hack" <<'HACK'
+#!/bin/sh
+echo "$*" >>"$HOME/marker"
+exec sleep 600
+HACK
+chmod +x "$HOME_DIR/bin/marker-hack"
 cat >"$HOME_DIR/.xscreensaver" <<'CONF'
 timeout:	0:10:00
 mode:		one
@@ -28,6 +40,7 @@ programs:	\
 
 CONF
 chmod -R a+rwX "$WORK"
+[ ${#as_user[@]} = 0 ] || chown -R nobody:nogroup "$HOME_DIR"
 run_as() {
     "${as_user[@]}" env HOME="$HOME_DIR" PATH="$HOME_DIR/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" \
         VORLA_DEBUG=1 VORLA_CONFIG_DIR="$HOME_DIR/config" ASAN_OPTIONS=detect_leaks=0 "$@"
@@ -61,6 +74,47 @@ for _ in $(seq 100); do
 done
 grep -q "closing; teardown ran: 0 device contexts and 0 palettes left" "$WORK/xscreensaver.log" ||
     fail "vorla's teardown did not run when xscreensaver stopped it"
+grep -q "settings: NumPts=2 Density=27 Type=4 .*(xscreensaver's panel" "$WORK/xscreensaver.log" ||
+    fail "vorla did not run with the panel's defaults: $(grep 'settings:' "$WORK/xscreensaver.log")"
+echo "$(grep 'vorla: settings:' "$WORK/xscreensaver.log" | head -1)"
+if grep -q "(vorla) exited abnormally" "$WORK/xscreensaver.log"; then fail "xscreensaver: vorla exited abnormally"; fi
+
+# The daemon's own reading of a harder file. Its "selected:" counts from 0, -select from 1.
+cat >"$HOME_DIR/.xscreensaver" <<'CONF'
+mode:		one
+selected:	1
+lock:		False
+splash:		False
+fade:		False
+unfade:		False
+textLiteral:	say \
+programs: marker-hack not-the-list \n
+programs:	marker-hack an-earlier-list \n
+programs:	\
+		marker-hack first	\n\
+		marker-hack second	\
+		  continued
+CONF
+[ ${#as_user[@]} = 0 ] || chown nobody:nogroup "$HOME_DIR/.xscreensaver"
+for run in 3 4; do
+    run_as vorla --add-to-xscreensaver >"$WORK/add-$run.log" 2>&1 || fail "--add-to-xscreensaver: $(cat "$WORK/add-$run.log")"
+done
+grep -q "already lists vorla" "$WORK/add-4.log" || fail "second run on the harder file: $(cat "$WORK/add-4.log")"
+rm -f "$HOME_DIR/marker" # the hack makes it, as the user
+run_as xscreensaver-command -activate >/dev/null 2>&1 || fail "xscreensaver-command -activate failed"
+for _ in $(seq 50); do [ -s "$HOME_DIR/marker" ] && break; sleep 0.1; done
+[ "$(cat "$HOME_DIR/marker")" = "second continued" ] ||
+    fail "selected: 1 started \"$(cat "$HOME_DIR/marker")\", not the user's \"second continued\""
+echo "after the add, selected: 1 still starts: marker-hack $(cat "$HOME_DIR/marker")"
+run_as xscreensaver-command -deactivate >/dev/null 2>&1
+lines=$(grep -c "teardown ran" "$WORK/xscreensaver.log")
+run_as xscreensaver-command -select 3 >/dev/null 2>&1 || fail "xscreensaver-command -select 3 failed"
+for _ in $(seq 50); do [ "$(grep -c "vorla: started: " "$WORK/xscreensaver.log")" -ge 2 ] && break; sleep 0.1; done
+[ "$(grep -c "vorla: started: " "$WORK/xscreensaver.log")" -ge 2 ] || fail "-select 3 did not start vorla"
+echo "the third program is Vorla"
+run_as xscreensaver-command -deactivate >/dev/null 2>&1
+for _ in $(seq 100); do [ "$(grep -c "teardown ran" "$WORK/xscreensaver.log")" -gt "$lines" ] && break; sleep 0.1; done
+[ "$(grep -c "teardown ran" "$WORK/xscreensaver.log")" -gt "$lines" ] || fail "the second vorla's teardown did not run"
 run_as xscreensaver-command -exit >/dev/null 2>&1
 wait_exit "$DAEMON" 20
 echo PASS

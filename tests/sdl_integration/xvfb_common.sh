@@ -101,11 +101,14 @@ start_saver() {
     PIDS+=("$SAVER")
 }
 
-# Ends the saver $SAVER with SIGTERM and fails (naming $1) unless it exits 0 within 20 s.
+# The saver ends on SIGTERM as an xscreensaver hack does: by the signal, once its teardown ran.
+ENDED_BY_SIGTERM=143
+
+# Ends the saver $SAVER with SIGTERM and fails (naming $1) unless it ends by the signal within 20 s.
 end_saver() {
     kill -TERM "$SAVER"
     wait_exit "$SAVER" 20
-    [ "$CODE" = 0 ] || fail "$1: exit code $CODE after SIGTERM"
+    [ "$CODE" = "$ENDED_BY_SIGTERM" ] || fail "$1: exit code $CODE after SIGTERM"
 }
 
 # Opens a test window of $1 x $2 pixels; sets WINDOW (its id) and HELPER (its process).

@@ -13,6 +13,9 @@ const ContentTypes = {
   ".js": "text/javascript; charset=utf-8",
   ".css": "text/css; charset=utf-8",
   ".wasm": "application/wasm",
+  ".webmanifest": "application/manifest+json",
+  ".png": "image/png",
+  ".svg": "image/svg+xml",
 };
 
 // Serves root on 127.0.0.1 at a free port; resolves to { url, close }.
@@ -33,7 +36,14 @@ export function serveDirectory(root) {
   });
   return new Promise((resolve) => {
     server.listen(0, "127.0.0.1", () => {
-      resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() });
+      // close() also ends the connections the browser keeps open: the server is gone for it.
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        close: () => {
+          server.close();
+          server.closeAllConnections();
+        },
+      });
     });
   });
 }
@@ -119,6 +129,7 @@ export class Browser {
     const { targetId } = await this.send("Target.createTarget", { url: "about:blank" });
     const { sessionId } = await this.send("Target.attachToTarget", { targetId, flatten: true });
     const page = new Page(this, sessionId);
+    page.targetId = targetId;
     await Promise.all(["Page.enable", "Runtime.enable", "Log.enable", "Network.enable"].map((m) => page.send(m)));
     return page;
   }
@@ -141,6 +152,7 @@ export class Page {
     this.browser = browser;
     this.sessionId = sessionId;
     this.problems = []; // console errors, uncaught exceptions, failed loads
+    this.warnings = []; // console and browser warnings
     this.requests = []; // addresses the page asked for
     browser.onEvent((message) => {
       if (message.sessionId !== sessionId) return;
@@ -152,11 +164,18 @@ export class Page {
         this.problems.push("exception: " + (p.exceptionDetails.exception?.description || p.exceptionDetails.text));
       else if (message.method === "Log.entryAdded" && p.entry.level === "error")
         this.problems.push("log: " + p.entry.text + (p.entry.url ? " " + p.entry.url : ""));
+      if (message.method === "Runtime.consoleAPICalled" && p.type === "warning")
+        this.warnings.push(p.args.map((a) => a.value ?? a.description).join(" "));
+      else if (message.method === "Log.entryAdded" && p.entry.level === "warning") this.warnings.push(p.entry.text);
     });
   }
 
   send(method, params = {}) {
     return this.browser.send(method, params, this.sessionId);
+  }
+
+  async close() {
+    await this.browser.send("Target.closeTarget", { targetId: this.targetId });
   }
 
   async evaluate(expression) {

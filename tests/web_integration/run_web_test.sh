@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The browser form in headless chromium (web_page_test.mjs), on a fresh build of dist/web.
-# Skips (exit 77) where Emscripten, node or chromium is missing.
+# Skips (exit 77) where Emscripten, node, zip, unzip or chromium is missing.
 # Usage: run_web_test.sh VORLA_RENDER
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
@@ -11,6 +11,7 @@ skip() {
 }
 command -v "${EMCC:-emcc}" >/dev/null || skip "emcc not found (Debian's emscripten)"
 command -v node >/dev/null || skip "node not found (Debian's nodejs)"
+command -v zip >/dev/null && command -v unzip >/dev/null || skip "zip or unzip not found (Debian's zip, unzip)"
 chromium=${CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
 [ -n "$chromium" ] || skip "chromium not found (Debian's chromium)"
 # Incremental: nothing is rebuilt when dist/web is up to date.

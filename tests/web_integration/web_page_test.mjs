@@ -1,17 +1,23 @@
 // The browser form in headless chromium: the deterministic mode against vorla-render, byte for byte
-// (colour values, palette entries, frame, the frame's hash and the canvas itself, through both
-// presenters), then the live saver: a held image animates, a resize starts a new image of the new
-// size, the settings form changes what runs and survives a reload, a preset is kept across page
-// loads, and no page reports a console error.
+// (colour values, palette entries, frame, the frame's hash and the canvas itself, through WebGL and
+// the 2D canvas, with the SIMD module and the plain one), its arguments kept whole and its long runs
+// in slices that can be stopped; then the live saver: a held image animates, a resize starts a new
+// image of the new size, the settings form changes what runs and survives a reload, a preset is kept
+// across page loads, storage that is full or unreadable is said and kept, keys, touch and the
+// panel's layout; reduced motion; offline after the server stops; the page opened from disk; the
+// wallpaper package (its files, and its page from disk taking the hosts' property changes); and no
+// page reports a console error.
 //   node web_page_test.mjs DIST_DIR VORLA_RENDER [CHROMIUM]
 import { execFileSync } from "node:child_process";
+import { dirname } from "node:path";
 import { createHash } from "node:crypto";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 import { Browser, serveDirectory } from "./chromium.mjs";
 
-const [dist, render, chromium = "/usr/bin/chromium"] = process.argv.slice(2);
+const [distArgument, render, chromium = "/usr/bin/chromium"] = process.argv.slice(2);
+const dist = resolve(distArgument);
 let failures = 0;
 function check(ok, what) {
   if (ok) {
@@ -21,6 +27,8 @@ function check(ok, what) {
     failures += 1;
   }
 }
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Deterministic cases: the address's parameters, and the same run as vorla-render's arguments.
 const Cases = [
@@ -67,10 +75,10 @@ async function deterministicCases(browser, base, work) {
   for (const c of Cases) {
     const dir = mkdtempSync(join(work, "case-"));
     const reference = renderReference(c, dir);
-    for (const presenter of ["webgl", "2d"]) {
-      await page.open(base + queryOf(c, presenter));
+    for (const [presenter, core] of [["webgl", "simd"], ["2d", "simd"], ["2d", "plain"]]) {
+      await page.open(base + queryOf(c, presenter) + (core === "plain" ? "&core=plain" : ""));
       const error = await page.evaluate("vorla.error");
-      const shown = await page.evaluate("vorla.presenter");
+      const shown = await page.evaluate("vorla.presenter + ', ' + vorla.core + ' module'");
       const label = `${c.name} (${shown})`;
       if (error) {
         check(false, `${label}: ${error}`);
@@ -88,12 +96,39 @@ async function deterministicCases(browser, base, work) {
         check(hash === createHash("sha256").update(reference.ppm).digest("hex"), `${label}: frame hash is the PPM's SHA-256`);
       }
       check(canvas.equals(reference.frame), `${label}: the canvas shows the frame`);
+      if (core !== (await page.evaluate("vorla.core"))) check(false, `${label}: the ${core} module was asked for`);
     }
   }
-  check(page.problems.length === 0, "deterministic pages: no console error" + (page.problems.length ? ": " + page.problems.join("; ") : ""));
-}
 
-const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+  // A value is one argument, whatever it holds: one with a newline is refused as vorla-render
+  // refuses it, never split into more arguments.
+  const Refused = [
+    ["?size=64x48&tick=1&ms=10&timers=5&Type=3%0A--timers%0A5", /--set "Type=3\n--timers\n5" is not Key=Value/],
+    ["?size=8x8&Type=3%0A--help", /--set "Type=3\n--help" is not Key=Value/],
+    ["?size=8x8%0A--help&tick=1&ms=10&timers=5", /--size/],
+    ["?size=64x48&tick=1&ms=10&timers=5%0A6", /--timers "5\n6" is not a number/],
+  ];
+  for (const [query, message] of Refused) {
+    await page.open(base + query);
+    const error = await page.evaluate("vorla.error");
+    check(message.test(error || ""), `${query}: refused with one message (${JSON.stringify(error)})`);
+  }
+
+  // A render too long to wait for: the page stays responsive, shows its progress and stops when asked.
+  await page.send("Page.navigate", { url: base + "?size=64x48&tick=1&ms=10&timers=1000000000000" });
+  const first = await page.waitFor("window.vorla && vorla.progress && vorla.progress.done > 0 && vorla.progress.done", 15000, "the render to start");
+  const later = await page.waitFor(`vorla.progress.done > ${first} && !document.getElementById("progress").hidden && vorla.progress.done`,
+                                   5000, "the render to go on");
+  check(later > first && (await page.evaluate("vorla.progress.total")) === 1e12 && !(await page.evaluate("vorla.ready")),
+        `a long render runs in slices, the page answering (${first}, then ${later} of 10^12 messages)`);
+  await page.evaluate(`document.getElementById("stop-render").click(), true`);
+  await page.waitFor("vorla.ready", 5000, "the render to stop");
+  check(/^stopped after [\d,]+ of 1,000,000,000,000 timer messages$/.test(await page.evaluate("vorla.error")) &&
+        (await page.evaluate(`document.getElementById("progress").hidden && !document.getElementById("message").hidden`)),
+        "Stop ends the render and says where");
+  check(page.problems.length === 0, "deterministic pages: no console error" + (page.problems.length ? ": " + page.problems.join("; ") : ""));
+  await page.close();
+}
 
 async function liveCases(browser, base) {
   const page = await browser.newPage();
@@ -102,9 +137,31 @@ async function liveCases(browser, base) {
   page.requests.length = 0;
   await page.open(base + "#Delay=1000&Type=1&Tweak=1");
   const files = page.requests.filter((u) => u.startsWith(base)).map((u) => new URL(u).pathname).sort();
-  check(JSON.stringify(files) === JSON.stringify(["/", "/vorla-core.js", "/vorla-core.wasm", "/vorla.css", "/vorla.js"]),
-        `the page loads its five files, each once (${files.join(" ")})`);
+  const needed = ["/", "/vorla-core-simd.js", "/vorla-core-simd.wasm", "/vorla.css", "/vorla.js"];
+  check(needed.every((f) => files.includes(f)) && new Set(files).size === files.length &&
+        files.every((f) => needed.includes(f) || /^\/(manifest\.webmanifest|icons\/.*|service-worker\.js)$/.test(f)),
+        `the page loads its files, each once, the SIMD module only (${files.join(" ")})`);
   check((await page.evaluate("vorla.mode")) === "live", "live mode starts without a query");
+  // Installable: the manifest names the app, runs it full screen and has its icons at their sizes.
+  const manifest = await page.evaluate(`(async () => {
+    const link = document.querySelector('link[rel="manifest"]');
+    const m = await (await fetch(link.href)).json();
+    const icons = [];
+    for (const icon of m.icons) {
+      const data = new Uint8Array(await (await fetch(new URL(icon.src, link.href))).arrayBuffer());
+      const text = new TextDecoder().decode(data.subarray(0, 4000));
+      const png = data[1] === 0x50 && data[2] === 0x4e && data[3] === 0x47;
+      const size = png ? new DataView(data.buffer).getUint32(16) + "x" + new DataView(data.buffer).getUint32(20)
+                       : /<svg/.test(text) ? "any" : "?";
+      icons.push({ sizes: icon.sizes, size });
+    }
+    return { name: m.name, display: m.display, theme: m.theme_color, icons,
+             meta: document.querySelector('meta[name="theme-color"]').content };
+  })()`);
+  check(manifest.name === "Kel Vorla" && manifest.display === "fullscreen" && manifest.theme === manifest.meta &&
+        ["192x192", "512x512"].every((s) => manifest.icons.some((i) => i.sizes === s && i.size === s)) &&
+        manifest.icons.every((i) => i.sizes === i.size),
+        `the manifest: Kel Vorla, full screen, theme colour, icons ${manifest.icons.map((i) => i.size).join(", ")}`);
   await page.waitFor("vorla.status().imageComplete", 10000, "the first image to be complete");
   const valuesA = await page.bytes("vorla.colourValues()");
   const shotA = await page.screenshot();
@@ -166,6 +223,27 @@ async function liveCases(browser, base) {
   await page.waitFor("vorla.status().Type === 5 && vorla.status().Density === 9", 5000, "the preset to run");
   check(true, "choosing the preset runs its settings");
 
+  // Full storage: Save says so and changes nothing.
+  await page.evaluate(`Storage.prototype.setItem = function () { throw new DOMException("full", "QuotaExceededError"); }, true`);
+  await page.evaluate(`(() => { document.getElementById("preset-name").value = "Too many";
+    document.getElementById("save-preset").click(); return true; })()`);
+  const full = await page.evaluate(`({ message: document.getElementById("message").hidden ? "" : document.getElementById("message").textContent,
+    names: [...document.querySelectorAll('#preset-list option')].map((o) => o.value) })`);
+  check(/preset was not saved.*full/.test(full.message) && !full.names.includes("Too many"),
+        `Save with full storage says so (${full.message})`);
+  // Unreadable presets are kept aside, never overwritten, and the new preset is saved.
+  await page.open(base + "#Type=0&Density=50");
+  await page.evaluate(`localStorage.setItem("vorla.presets", "{not json"), localStorage.removeItem("vorla.presets.unreadable"), true`);
+  await page.open(base + "#Type=0&Density=50");
+  await page.evaluate(`(() => { document.getElementById("preset-name").value = "After";
+    document.getElementById("save-preset").click(); return true; })()`);
+  const kept = await page.evaluate(`({ kept: localStorage.getItem("vorla.presets.unreadable"),
+    saved: JSON.parse(localStorage.getItem("vorla.presets")).map((p) => p.name),
+    message: document.getElementById("message").textContent })`);
+  check(kept.kept === "{not json" && JSON.stringify(kept.saved) === '["After"]' && /could not be read; they are kept/.test(kept.message),
+        "unreadable presets are kept aside and the user told, the new preset saved");
+  await page.evaluate(`localStorage.removeItem("vorla.presets.unreadable"), true`);
+
   // Storage that holds nonsense counts as empty: the defaults run.
   await page.evaluate(`localStorage.setItem("vorla.settings", "null"), localStorage.setItem("vorla.presets", "{"), true`);
   await page.open(base);
@@ -182,11 +260,74 @@ async function liveCases(browser, base) {
   check(before.presenter === "webgl" && (await page.evaluate("vorla.status().Type")) === 3,
         "a lost WebGL context starts the saver again");
 
-  // Full screen by the key and by a click on the picture, as real input events.
-  const key = async (k) => {
-    await page.send("Input.dispatchKeyEvent", { type: "keyDown", key: k, code: "Key" + k.toUpperCase(), text: k });
-    await page.send("Input.dispatchKeyEvent", { type: "keyUp", key: k, code: "Key" + k.toUpperCase() });
+  // A tap brings the controls up (and does not switch full screen); they go again after a while.
+  await page.open(base + "#Type=3");
+  const opacity = `Number(getComputedStyle(document.getElementById("open-settings")).opacity)`;
+  check((await page.evaluate(opacity)) === 0, "the Settings button is hidden at first");
+  await page.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x: 100, y: 80 }] });
+  await page.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  await page.waitFor(`${opacity} > 0.5`, 3000, "the Settings button after a tap");
+  check(await page.evaluate(`document.fullscreenElement === null && ${opacity.replace("open-settings", "full-screen")} > 0.5`),
+        "a tap shows the Settings and Full screen buttons, and does not switch full screen");
+  await page.waitFor(`${opacity} === 0`, 6000, "the controls to go again");
+
+  // Keys while a control has focus: Escape closes the panel from a slider; S and F act from a slider
+  // but not from the preset name's text field.
+  const key = async (k, code = "Key" + k.toUpperCase()) => {
+    await page.send("Input.dispatchKeyEvent", { type: "keyDown", key: k, code, text: k.length === 1 ? k : undefined,
+                                                windowsVirtualKeyCode: k === "Escape" ? 27 : k.toUpperCase().charCodeAt(0) });
+    await page.send("Input.dispatchKeyEvent", { type: "keyUp", key: k, code });
   };
+  const panelOpen = `!document.getElementById("settings").hidden`;
+  await key("s");
+  await page.evaluate(`document.querySelector('#fields [name="Type"]').focus(), true`);
+  await key("Escape", "Escape");
+  check(!(await page.evaluate(panelOpen)), "Escape from a focused slider closes the panel");
+  await key("s");
+  await page.evaluate(`document.querySelector('#fields [name="Effect"]').focus(), true`);
+  await key("s");
+  check(!(await page.evaluate(panelOpen)), "S from a focused select closes the panel");
+  await key("s");
+  await page.evaluate(`document.getElementById("preset-name").focus(), true`);
+  await key("s");
+  await key("f");
+  check((await page.evaluate(`${panelOpen} && document.fullscreenElement === null && document.getElementById("preset-name").value`)) === "sf",
+        "S and F type into the preset name's field");
+  await key("Escape", "Escape");
+  check(!(await page.evaluate(panelOpen)), "Escape from the text field closes the panel");
+
+  // The panel's layout: the type slider names its type, the effect select shows its longest name,
+  // and a 60-character preset name keeps Save and Delete inside the panel, on a 360-pixel screen too.
+  for (const [w, h] of [[1024, 700], [360, 640]]) {
+    await page.setViewport(w, h);
+    await page.evaluate(`(() => { const name = document.getElementById("preset-name"); name.value = "W".repeat(60);
+      document.getElementById("save-preset").click(); document.getElementById("settings").hidden = false; return true; })()`);
+    const layout = await page.evaluate(`(() => {
+      const box = (id) => document.getElementById(id).getBoundingClientRect();
+      const form = box("settings");
+      const panel = document.getElementById("settings");
+      const fitsScreen = form.left >= 0 && form.right <= innerWidth && panel.scrollWidth <= panel.clientWidth;
+      const inside = ["save-preset", "delete-preset", "preset-list", "preset-name"].every((id) => {
+        const b = box(id); return b.left >= form.left && b.right <= form.right && b.width > 0; });
+      const select = document.querySelector('#fields [name="Effect"]');
+      const context = document.createElement("canvas").getContext("2d");
+      context.font = getComputedStyle(select).font;
+      const longest = Math.max(...[...select.options].map((o) => context.measureText(o.text).width));
+      const type = document.querySelector('#fields [name="Type"]');
+      type.value = "3"; type.dispatchEvent(new Event("input"));
+      return { inside, fitsScreen, fits: select.clientWidth >= longest + 20, selectWidth: select.clientWidth, longest,
+               typeShown: type.parentElement.querySelector("output").textContent,
+               typeName: vorla.description().find((s) => s.key === "Type").choices[3] };
+    })()`);
+    check(layout.inside, `${w} px wide: a 60-character preset name keeps Save and Delete inside the panel`);
+    check(layout.fitsScreen, `${w} px wide: the panel fits the screen, nothing wider than it`);
+    check(layout.fits, `${w} px wide: the effect select shows its longest name (${layout.selectWidth} >= ${Math.round(layout.longest)} + 20)`);
+    check(layout.typeShown === `3: ${layout.typeName}`, `the type slider names the type (${layout.typeShown})`);
+  }
+  await page.setViewport(320, 200);
+  await page.evaluate(`document.getElementById("settings").hidden = true, true`);
+
+  // Full screen by the key and by a click on the picture, as real input events.
   await key("f");
   await page.waitFor("document.fullscreenElement !== null", 3000, "full screen after F");
   await page.send("Input.dispatchMouseEvent", { type: "mousePressed", x: 50, y: 50, button: "left", clickCount: 1 });
@@ -197,6 +338,166 @@ async function liveCases(browser, base) {
   check(await page.evaluate("!document.getElementById('settings').hidden"), "S opens the settings");
 
   check(page.problems.length === 0, "live pages: no console error" + (page.problems.length ? ": " + page.problems.join("; ") : ""));
+  await page.close();
+}
+
+// prefers-reduced-motion: the page holds still on its first whole image with an Animate button;
+// the user's choice is kept and wins over the preference.
+async function reducedMotion(browser, base) {
+  const page = await browser.newPage();
+  await page.setViewport(320, 200);
+  await page.send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-reduced-motion", value: "reduce" }] });
+  await page.open(base + "#Delay=1000&Type=1&Tweak=1");
+  await page.evaluate(`localStorage.removeItem("vorla.motion"), true`);
+  await page.open(base + "#Delay=1000&Type=1&Tweak=2");
+  await page.waitFor("vorla.paused", 10000, "the page to hold still");
+  const a = await page.evaluate("({ frames: vorla.stats.presents, status: vorla.status() })");
+  const shotA = await page.screenshot();
+  await sleep(500);
+  const b = await page.evaluate(`({ frames: vorla.stats.presents, button: document.getElementById("motion").textContent,
+    shown: Number(getComputedStyle(document.getElementById("motion")).opacity) })`);
+  const shotB = await page.screenshot();
+  check(a.status.imageComplete && a.frames === 1 && b.frames === 1 && shotA === shotB,
+        `reduced motion: one whole image shown, and it holds still (${a.frames}, ${b.frames} frames)`);
+  check(b.button === "Animate" && b.shown > 0.5, "reduced motion: a visible Animate button");
+  await page.evaluate(`document.getElementById("motion").click(), true`);
+  await page.waitFor("vorla.stats.presents > 3", 5000, "the colours to move after Animate");
+  check(true, "Animate lets the colours move");
+  await page.reload();
+  await sleep(300);
+  check((await page.evaluate("vorla.motion")) === "animate" && !(await page.evaluate("vorla.paused")),
+        "the choice to animate is kept and wins over the preference");
+  // Pause, then without the preference: the choice to hold still wins as well.
+  await page.evaluate(`document.getElementById("motion").click(), true`);
+  await page.send("Emulation.setEmulatedMedia", { features: [{ name: "prefers-reduced-motion", value: "no-preference" }] });
+  await page.reload();
+  await page.waitFor("vorla.paused", 10000, "the page to hold still again");
+  check((await page.evaluate("vorla.motion")) === "still", "the choice to hold still is kept and wins");
+  await page.evaluate(`localStorage.removeItem("vorla.motion"), true`);
+  check(page.problems.length === 0, "reduced motion: no console error" + (page.problems.length ? ": " + page.problems.join("; ") : ""));
+  await page.close();
+}
+
+// The software-WebGL probe is made once a page load, whatever the saver's restarts.
+async function oneProbe(browser, base) {
+  const page = await browser.newPage();
+  await page.setViewport(320, 200);
+  await page.open(base + "#Type=1");
+  for (const type of [2, 3, 4]) {
+    await page.evaluate(`location.hash = '#Type=${type}', true`);
+    await page.waitFor(`vorla.status().Type === ${type}`, 5000, "a restart");
+  }
+  const webgl = page.warnings.filter((w) => /WebGL|SwiftShader|GPU/i.test(w));
+  check((await page.evaluate("vorla.sessions")) === 4 && webgl.length <= 1,
+        `four sessions, at most one WebGL warning (${webgl.length}: ${webgl[0] || ""})`);
+  await page.close();
+}
+
+// Offline: once the service worker has the files, a reload with the server gone runs the saver.
+async function offline(browser, server) {
+  const page = await browser.newPage();
+  await page.setViewport(320, 200);
+  await page.open(server.url + "#Type=2");
+  await page.waitFor("navigator.serviceWorker.controller !== null || (navigator.serviceWorker.ready.then(() => location.reload()), false)",
+                     15000, "the service worker to take the page");
+  await page.waitFor("window.vorla && vorla.ready", 15000, "the page under its service worker");
+  server.close();
+  await page.reload();
+  const state = await page.evaluate("({ mode: vorla.mode, error: vorla.error, rows: vorla.status().rows, sessions: vorla.sessions })");
+  await page.waitFor("vorla.stats && vorla.stats.presents > 0", 5000, "frames offline");
+  check(state.mode === "live" && !state.error && state.rows === 199, "with the server gone, a reload runs the saver (the service worker serves it)");
+  const cached = await page.evaluate("caches.keys()");
+  check(cached.length === 1 && /^vorla-\d+\.\d+\.\d+-[0-9a-f]{16}$/.test(cached[0]), `one cache, named for the build (${cached})`);
+}
+
+// A hidden page: the loop steps in batches (at most about ten a second), as the desktop saver does
+// unseen, and shows a fresh frame when it is seen again. Chromium's own throttling of hidden pages
+// is switched off here, so that the batches are the page's.
+async function hiddenBatches(base) {
+  const browser = await Browser.launch(chromium, ["--disable-background-timer-throttling",
+                                                  "--disable-renderer-backgrounding", "--disable-backgrounding-occluded-windows"]);
+  try {
+    const page = await browser.newPage();
+    await page.setViewport(320, 200);
+    await page.open(base + "#Delay=1000&Type=1&Tweak=1");
+    const rate = async (ms) => {
+      const a = await page.evaluate("vorla.steps");
+      await sleep(ms);
+      return ((await page.evaluate("vorla.steps")) - a) * (1000 / ms);
+    };
+    const seen = await rate(1000);
+    // A new tab in front hides the page.
+    const { targetId } = await browser.send("Target.createTarget", { url: "about:blank" });
+    await page.waitFor("document.hidden", 3000, "the page to be hidden");
+    await sleep(200);
+    const framesHidden = await page.evaluate("vorla.stats.presents");
+    const unseen = await rate(2000);
+    const framesAfter = await page.evaluate("vorla.stats.presents");
+    await browser.send("Target.closeTarget", { targetId });
+    await browser.send("Target.activateTarget", { targetId: page.targetId });
+    await page.waitFor("!document.hidden", 3000, "the page to be seen again");
+    await page.waitFor(`vorla.stats.presents > ${framesAfter}`, 3000, "a frame once seen again");
+    check(seen > 30 && unseen >= 4 && unseen <= 12,
+          `hidden, the loop steps in batches (${seen.toFixed(0)} steps/s seen, ${unseen.toFixed(1)} hidden), and presents again when seen`);
+    check(framesAfter - framesHidden <= 1, `hidden, nothing is presented (${framesAfter - framesHidden} frames)`);
+  } finally {
+    await browser.close();
+  }
+}
+
+// The page opened from disk: it says what to do.
+async function fromDisk(browser, dist) {
+  const page = await browser.newPage();
+  await page.open("file://" + join(dist, "index.html"));
+  const shown = await page.evaluate(`document.getElementById("message").hidden ? "" : document.getElementById("message").textContent`);
+  check(/serve its folder.*python3 -m http\.server/.test(shown), `index.html from disk says to serve the folder (${shown})`);
+  await page.close();
+}
+
+// The wallpaper package: its files, the hosts' properties made from the settings, and its page
+// opened from disk, running and taking a property change through each host's callback.
+async function wallpaper(browser, zip, work) {
+  const dir = mkdtempSync(join(work, "wallpaper-"));
+  execFileSync("unzip", ["-q", zip, "-d", dir]);
+  const listed = execFileSync("unzip", ["-Z1", zip]).toString().trim().split("\n").sort();
+  const expected = ["LICENSE.txt", "LivelyInfo.json", "LivelyProperties.json", "icons/vorla-192.png", "icons/vorla-512.png",
+                    "index.html", "preview.png", "project.json", "vorla-core-simd.js", "vorla-core.js", "vorla.css", "vorla.js"];
+  check(expected.every((f) => listed.includes(f)) && !listed.some((f) => f.endsWith(".wasm")),
+        `the wallpaper zip holds the page, its modules inside their scripts and the hosts' files (${listed.join(" ")})`);
+  const info = JSON.parse(readFileSync(join(dir, "LivelyInfo.json"), "utf8"));
+  const lively = JSON.parse(readFileSync(join(dir, "LivelyProperties.json"), "utf8"));
+  const project = JSON.parse(readFileSync(join(dir, "project.json"), "utf8"));
+  check(info.Title === "Kel Vorla" && info.FileName === "index.html" && info.License === "MIT" && info.Author &&
+        info.Preview === "preview.png" && project.title === "Kel Vorla" && project.type === "web" && project.file === "index.html" &&
+        project.preview === "preview.png" && project.license === "MIT", "the hosts' descriptions name the title, author, licence, page and preview");
+
+  const page = await browser.newPage();
+  await page.setViewport(320, 200);
+  // A host that calls as soon as the document is loaded, before the module is.
+  await page.send("Page.addScriptToEvaluateOnNewDocument", { source: `addEventListener("DOMContentLoaded", () =>
+    window.wallpaperPropertyListener && window.wallpaperPropertyListener.applyUserProperties({ density: { value: 33 }, numpts: { value: 3 } }))` });
+  await page.open("file://" + join(dir, "index.html"));
+  await page.waitFor("vorla.status().Density === 33 && vorla.status().NumPts === 3", 5000, "the early property change");
+  check(true, "a property change made before the module loaded runs once the saver starts");
+  const description = await page.evaluate("vorla.description()");
+  const keys = description.map((s) => s.key);
+  check(JSON.stringify(Object.keys(lively)) === JSON.stringify(keys) &&
+        JSON.stringify(Object.keys(project.general.properties)) === JSON.stringify(keys.map((k) => k.toLowerCase())) &&
+        description.every((s) => s.kind === "slider" ? lively[s.key].min === s.min && lively[s.key].max === s.max &&
+                                   lively[s.key].value === s.default && project.general.properties[s.key.toLowerCase()].max === s.max
+                                 : true),
+        "the hosts' properties are the page's settings, with their ranges and defaults");
+  const state = await page.evaluate("({ mode: vorla.mode, error: vorla.error, core: vorla.core })");
+  check(state.mode === "live" && !state.error, `the wallpaper's page runs from disk (${state.core} module, ${state.error || "no error"})`);
+  await page.evaluate(`livelyPropertyListener("Type", 2), livelyPropertyListener("Effect", 3), true`);
+  await page.waitFor("vorla.status().Type === 2 && vorla.status().Effect === 3", 5000, "Lively's property change");
+  check(true, "Lively's property callback changes what runs");
+  await page.evaluate(`wallpaperPropertyListener.applyUserProperties({ type: { value: 5 }, effect: { value: "1" }, shifted: { value: true } }), true`);
+  await page.waitFor("vorla.status().Type === 5 && vorla.status().Effect === 1 && vorla.status().Shifted === 1", 5000,
+                     "Wallpaper Engine's property change");
+  check(true, "Wallpaper Engine's property callback changes what runs");
+  check(page.problems.length === 0, "wallpaper page: no console error" + (page.problems.length ? ": " + page.problems.join("; ") : ""));
+  await page.close();
 }
 
 const work = mkdtempSync(join(tmpdir(), "vorla-web-test-"));
@@ -206,11 +507,17 @@ console.log(`${browser.version}, page at ${server.url}`);
 try {
   await deterministicCases(browser, server.url, work);
   await liveCases(browser, server.url);
+  await reducedMotion(browser, server.url);
+  await oneProbe(browser, server.url);
+  await hiddenBatches(server.url);
+  await fromDisk(browser, dist);
+  await wallpaper(browser, join(dirname(dist), "vorla-web-wallpaper.zip"), work);
+  await offline(browser, server);
 } catch (error) {
   check(false, String(error.stack || error));
 } finally {
   await browser.close();
-  server.close();
+  try { server.close(); } catch { /* closed by the offline case */ }
   rmSync(work, { recursive: true, force: true });
 }
 console.log(failures ? `${failures} check(s) failed` : "all checks passed");

@@ -1,6 +1,7 @@
 #include "host/sdl/command_line.h"
 
 #include "command_line/options.h"
+#include "host/xscreensaver/hack_options.h"
 
 #include <cctype>
 #include <cerrno>
@@ -11,9 +12,11 @@ namespace {
 
 using cli::UsageError;
 
+constexpr int MaxMonitor = 63;
+
 void SetMode(CommandLine& line, bool& modeSeen, RunMode mode) {
     if (modeSeen && line.mode != mode)
-        throw UsageError("more than one mode given; choose one of -s, -p ID, -w, -c, -a");
+        throw UsageError("more than one mode given; choose one of -s, -p ID, -w, -c, -a, --wallpaper");
     line.mode = mode;
     modeSeen = true;
 }
@@ -51,6 +54,9 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               "run in that window (how xscreensaver starts its hacks)",
               mode(RunMode::Configure)},
              {"/c:", "ID", "", mode(RunMode::Configure)}, // as the system passes it, with its window
+             {"--wallpaper", "", "run as the desktop's background (on Wayland: behind the windows of every "
+                                 "output; on X11: in the root window); input never ends it, one per session",
+              mode(RunMode::Wallpaper)},
              {"/a, -a", "", "passwords: left to the system's screen locker", mode(RunMode::Password)},
              {"/a:", "ID", "", mode(RunMode::Password)},
              {"--add-to-xscreensaver", "",
@@ -77,12 +83,26 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               [&line](const std::string&) { line.stats = true; }},
              {"-fps, --fps", "", "show frames per second and the CPU share in the bottom-left corner",
               [&line](const std::string&) { line.fps = true; }},
-             cli::NumberOption<int>("--monitor", "N",
-                                    "full screen on monitor N only (0 is the first, as xrandr "
-                                    "--listmonitors counts); by default -s covers every monitor of the "
-                                    "X screen in DISPLAY",
-                                    line.monitor, 0, 63),
+             {"-no-fps, --no-fps", "", "no frame rate in the corner (the default)",
+              [&line](const std::string&) { line.fps = false; }},
+             {"--monitor", "N|NAME",
+              "full screen on monitor N only (0 is the first, as xrandr --listmonitors counts; on "
+              "Wayland, in the order the compositor announced its outputs), or on the Wayland output "
+              "NAME (HEADLESS-2, DP-1); by default -s covers every monitor of the X screen in DISPLAY, "
+              "or every Wayland output",
+              [&line](const std::string& value) {
+                  if (!value.empty() && (value[0] == '-' || std::isdigit(static_cast<unsigned char>(value[0])))) {
+                      line.monitor = cli::RequireInteger<int>("--monitor", value, 0, MaxMonitor);
+                      line.monitorName.clear();
+                  } else if (!value.empty()) {
+                      line.monitorName = value;
+                      line.monitor = -1;
+                  } else {
+                      throw cli::BadValue("--monitor", value, "a monitor number or an output name");
+                  }
+              }},
          }},
+        {"The options every xscreensaver hack takes", HackStandardOptions(line.display)},
     };
 }
 
@@ -134,9 +154,26 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
         throw UsageError("--gl and --colour-map ask for different presenters; give one");
     if (line.colourMap && line.mode != RunMode::FullScreen && line.mode != RunMode::Windowed)
         throw UsageError("--colour-map needs a window of the saver's own; give it with -s or -w");
-    if (line.monitor >= 0 && line.mode != RunMode::FullScreen)
-        throw UsageError("--monitor N picks the monitor of full screen; give it with -s");
+    if ((line.monitor >= 0 || !line.monitorName.empty()) && line.mode != RunMode::FullScreen &&
+        line.mode != RunMode::Wallpaper)
+        throw UsageError("--monitor picks the monitor of full screen or the wallpaper; give it with -s or "
+                         "--wallpaper");
+    // Run by xscreensaver, what its panel shows is what runs: a setting the panel did not pass is
+    // at the panel's default (the table's), whatever control.ini holds.
+    if (xscreensaverWindow && *xscreensaverWindow && line.mode == RunMode::InWindow) {
+        line.panelDefaults = true;
+        line.overrides = WithPanelDefaults(line.overrides);
+    }
     return line;
+}
+
+LinuxHost ChooseHost(const CommandLine& line, const char* waylandDisplay, const char* sdlVideoDriver,
+                     bool haveWaylandHost) {
+    if (!haveWaylandHost || (line.mode != RunMode::FullScreen && line.mode != RunMode::Wallpaper))
+        return LinuxHost::Sdl;
+    if (!waylandDisplay || !*waylandDisplay) return LinuxHost::Sdl;
+    if (sdlVideoDriver && std::string(sdlVideoDriver).rfind("x11", 0) == 0) return LinuxHost::Sdl;
+    return line.colourMap || line.fps ? LinuxHost::Sdl : LinuxHost::Wayland;
 }
 
 std::string UsageText() {

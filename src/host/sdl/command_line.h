@@ -1,6 +1,6 @@
 // The saver's command line: the Windows screen saver spellings (/s, /p ID, /c, /a), our own long
-// options, the xscreensaver conventions (XSCREENSAVER_WINDOW, --window-id, --root) and the settings
-// that override control.ini for one run.
+// options, the xscreensaver conventions (XSCREENSAVER_WINDOW, --window-id, --root, and the options
+// every xscreensaver hack takes) and the settings that override control.ini for one run.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@ enum class RunMode {
     Windowed,          // -w: an ordinary resizable window
     Configure,         // /c or nothing: the setup dialog
     Password,          // /a: passwords belong to the system's screen locker
+    Wallpaper,         // --wallpaper: the animation as the desktop's background, never ended by input
     AddToXscreensaver, // --add-to-xscreensaver: put Vorla into ~/.xscreensaver's programs
     Help,
     Version,
@@ -32,6 +33,11 @@ struct CommandLine {
     bool stats = false;     // --stats: print the presenter's counters at exit
     bool fps = false;       // -fps, --fps: frames per second and CPU share drawn in a corner
     int monitor = -1;       // --monitor N: full screen on monitor N (from 0) only; -1: every monitor
+    std::string monitorName; // --monitor NAME: the Wayland output of that name only
+    std::string display;    // -display NAME: the X display for this run; empty: $DISPLAY
+    // Under xscreensaver (XSCREENSAVER_WINDOW set): the settings its panel did not pass take the
+    // table's defaults, not control.ini's, so that what the panel shows is what runs.
+    bool panelDefaults = false;
     // Settings for this run only: (key, decimal value) in the settings section.
     std::vector<std::pair<std::string, std::string>> overrides;
 };
@@ -42,6 +48,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
 
 // Reads a window id in decimal or 0x hex; nullopt when the text is not one.
 std::optional<uint64_t> ParseWindowId(const std::string& text);
+
+// Which host runs the saver on Linux. The saver's own Wayland host serves -s and --wallpaper
+// wherever WAYLAND_DISPLAY names a compositor (waylandDisplay, or null), unless SDL is told to take
+// X11 (sdlVideoDriver "x11") or the run asks for what only SDL's window does (--colour-map: X11's
+// colour maps; -fps: its overlay); and only in a build that has it. Everything else is SDL's
+// (X11 or XWayland; -w on Wayland through SDL's driver).
+enum class LinuxHost { Sdl, Wayland };
+LinuxHost ChooseHost(const CommandLine& line, const char* waylandDisplay, const char* sdlVideoDriver,
+                     bool haveWaylandHost);
 
 std::string UsageText();
 std::string VersionText();

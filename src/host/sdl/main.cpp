@@ -3,12 +3,18 @@
 #include "command_line/options.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/saver_session.h"
-#include "host/sdl/xscreensaver_list.h"
+#include "host/sdl/settings_overrides.h"
+#include "host/x11/desktop_window.h"
+#include "host/xscreensaver/programs_list.h"
+#include "loop/single_instance.h"
 #include "platform/win32.h"
 #include "saver/settings_store.h"
 
 #ifdef VORLA_HAVE_FLTK
 #include "host/fltk/fltk_dialogs.h"
+#endif
+#ifdef VORLA_HAVE_WAYLAND_HOST
+#include "host/wayland/wayland_session.h"
 #endif
 
 #include <cstdio>
@@ -62,6 +68,82 @@ int AddToXscreensaver() {
     }
 }
 
+bool IsSet(const char* name) {
+    const char* value = std::getenv(name);
+    return value && *value;
+}
+
+bool UseWaylandHost(const vorla::host::CommandLine& line) {
+#ifdef VORLA_HAVE_WAYLAND_HOST
+    constexpr bool built = true;
+#else
+    constexpr bool built = false;
+#endif
+    return vorla::host::ChooseHost(line, std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"), built) ==
+           vorla::host::LinuxHost::Wayland;
+}
+
+#ifdef VORLA_HAVE_WAYLAND_HOST
+vorla::host::WaylandRequest WaylandRequestOf(const vorla::host::CommandLine& line) {
+    using vorla::host::WaylandLookup;
+    vorla::host::WaylandRequest request;
+    request.wallpaper = line.mode == vorla::host::RunMode::Wallpaper;
+    request.monitor = line.monitorName.empty() && line.monitor >= 0 ? std::to_string(line.monitor) : line.monitorName;
+    request.stats = line.stats;
+    request.lookup = line.noGl ? WaylandLookup::Cpu : line.forceGl ? WaylandLookup::Gpu : WaylandLookup::Automatic;
+    return request;
+}
+#endif
+
+// --wallpaper: one per desktop session, on Wayland behind the windows, on X11 in the root window
+// unless the desktop draws its own background there.
+int RunWallpaper(vorla::host::CommandLine line) {
+    using namespace vorla::host;
+    const bool wayland = UseWaylandHost(line);
+    const std::string session = wayland ? "wayland-" + std::string(std::getenv("WAYLAND_DISPLAY"))
+                                : IsSet("DISPLAY") ? "x11-" + std::string(std::getenv("DISPLAY"))
+                                                   : "";
+    if (session.empty()) {
+        std::fprintf(stderr, "vorla: --wallpaper needs a desktop (neither WAYLAND_DISPLAY nor DISPLAY is set)\n");
+        return 2;
+    }
+    std::string holder;
+    if (!HoldSessionLock("wallpaper-" + session, &holder)) {
+        std::fprintf(stderr, "vorla: a wallpaper already runs in this session%s; stop it first (kill %s)\n",
+                     holder.empty() ? "" : (" (process " + holder + ")").c_str(),
+                     holder.empty() ? "it" : holder.c_str());
+        return 2;
+    }
+#ifdef VORLA_HAVE_WAYLAND_HOST
+    if (wayland) {
+        ApplySettingOverrides(line.overrides);
+        return RunWaylandSession(WaylandRequestOf(line));
+    }
+#endif
+    if (line.monitor >= 0 || !line.monitorName.empty()) {
+        std::fprintf(stderr, "vorla: --wallpaper on X11 fills the whole root window; --monitor is for Wayland\n");
+        return 2;
+    }
+    std::string owner;
+    switch (FindDesktopWindow(&owner)) {
+    case DesktopWindow::NoDisplay:
+        std::fprintf(stderr, "vorla: %s; for headless use try vorla-render\n", owner.c_str());
+        return 2;
+    case DesktopWindow::Covers:
+        std::fprintf(stderr, "vorla: the desktop draws its own background (%s covers the root window); set "
+                             "Vorla as a screen saver instead\n",
+                     owner.c_str());
+        return 2;
+    case DesktopWindow::Absent:
+        break;
+    }
+    line.mode = RunMode::InWindow;
+    line.root = true;
+    line.windowId = 0;
+    return RunSaverSession(line);
+}
+
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -73,6 +155,12 @@ int main(int argc, char** argv) {
     } catch (const vorla::cli::UsageError& bad) {
         std::fprintf(stderr, "vorla: %s\n", bad.what());
         return 2;
+    }
+    // -display, as every X program takes it: the display of this run, on X11 even where a Wayland
+    // compositor is there too.
+    if (!line.display.empty()) {
+        setenv("DISPLAY", line.display.c_str(), 1);
+        setenv("SDL_VIDEODRIVER", "x11", 0);
     }
     switch (line.mode) {
     case RunMode::Help:
@@ -89,7 +177,17 @@ int main(int argc, char** argv) {
         return CheckSettingsFile() ? Configure() : 2;
     case RunMode::AddToXscreensaver:
         return AddToXscreensaver();
+    case RunMode::Wallpaper:
+        return CheckSettingsFile() ? RunWallpaper(line) : 2;
     case RunMode::FullScreen:
+#ifdef VORLA_HAVE_WAYLAND_HOST
+        if (UseWaylandHost(line)) {
+            if (!CheckSettingsFile()) return 2;
+            ApplySettingOverrides(line.overrides);
+            return RunWaylandSession(WaylandRequestOf(line));
+        }
+#endif
+        [[fallthrough]];
     case RunMode::InWindow:
     case RunMode::Windowed:
         break;

@@ -1,12 +1,13 @@
 #include "host/sdl/saver_session.h"
 
-#include "host/sdl/closing_rules.h"
+#include "loop/closing_rules.h"
 #include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
-#include "host/sdl/saver_window_cycle.h"
+#include "loop/saver_window_cycle.h"
 #include "host/sdl/presenter_x11_image.h"
 #include "host/sdl/settings_overrides.h"
 #include "host/sdl/show_gate.h"
+#include "host/sdl/termination_signal.h"
 #include "host/wayland/wayland_seat.h"
 #include "host/sdl/x11_window.h"
 #include "host/x11/lost_connection.h"
@@ -14,6 +15,8 @@
 #include "platform/win32.h"
 #include "resources/saver_icon.h"
 #include "saver/saver_shell.h"
+#include "saver/settings_store.h"
+#include "saver/settings_table.h"
 
 #include <SDL.h>
 #include <SDL_syswm.h>
@@ -262,6 +265,9 @@ void Session::OpenFullScreenWindow() {
         }
     }
     if (monitors.empty()) throw SessionFailure(std::string("cannot read the monitors: ") + SDL_GetError());
+    if (!line.monitorName.empty())
+        throw SessionFailure("--monitor " + line.monitorName + ": monitors are named on Wayland only",
+                             "give the monitor's number, as xrandr --listmonitors counts from 0");
     if (line.monitor >= static_cast<int>(monitors.size()))
         throw SessionFailure("--monitor " + std::to_string(line.monitor) + ": there " +
                                  (monitors.size() == 1
@@ -444,6 +450,12 @@ void Session::EraseBackgroundOnce() {
     loop.StartTimers();
     Debug("started: " + std::to_string(width) + "x" + std::to_string(height) + ", presenter " +
           presenter->Name());
+    if (DebugEnabled()) {
+        std::string values;
+        for (const SettingDescription& s : Settings)
+            values += std::string(" ") + s.key + "=" + std::to_string(SettingValue(s.id));
+        Debug("settings:" + values + (line.panelDefaults ? " (xscreensaver's panel and its defaults)" : ""));
+    }
 }
 
 // Input goes to the saver window, and through it to the library's rules for ending; while a window
@@ -745,6 +757,7 @@ int RunSaverSession(const CommandLine& line) {
     // process with exit status 2, whatever the mode.
     if (driverName == "x11") EndProcessOnLostXConnection();
     UseRealClock();
+    CatchTerminationSignals();
     if (line.stats) std::signal(SIGUSR1, RequestStats);
     std::signal(SIGCONT, NoteContinued);
     int code = 0;
@@ -757,6 +770,8 @@ int RunSaverSession(const CommandLine& line) {
     }
     SDL_Quit();
     CloseX11();
+    // Stopped by a signal (xscreensaver's SIGTERM): the teardown ran, and the process ends by it.
+    EndByTerminationSignal();
     return code;
 }
 

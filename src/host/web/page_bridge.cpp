@@ -35,6 +35,10 @@ struct PageState {
     std::vector<uint8_t> colourValues;
     std::vector<uint8_t> animatedEntries;
     std::vector<uint8_t> liveColourValues;
+    vorla::render::RenderOptions render;
+    std::optional<vorla::render::RenderRun> renderRun; // the deterministic run, between its slices
+    uint64_t renderDone = 0; // timer messages of the deterministic run delivered so far
+    double progress[2] = {};
     // Images started in this session, seen from the generator's row cursor.
     int32_t images = 0;
     int32_t lastRowCursor = 0;
@@ -57,6 +61,8 @@ void EndSession() {
     if (Page.window) DestroyWindow(Page.window); // the saver stops its timer and tears down
     Page.window = nullptr;
     Page.live.reset();
+    Page.renderRun.reset();
+    SetFixedTimerPeriod(0); // the deterministic run's timer period ends with it
     if (HasScreen()) DestroyScreen();
 }
 
@@ -96,27 +102,50 @@ EMSCRIPTEN_KEEPALIVE const char* vorla_message() {
     return Page.message.c_str();
 }
 
-// The deterministic mode: argumentLines holds vorla-render's arguments, one a line. Returns 0 after
-// the run, 2 (and the message) for arguments vorla-render would refuse. The display stays up for the
-// presenter until the next session.
-EMSCRIPTEN_KEEPALIVE int vorla_render(const char* argumentLines) {
+// The deterministic mode, in parts so that a long run does not hold the page: vorla_render_begin
+// takes vorla-render's arguments as a list (argc texts at argv) and runs the start-up; returns 0,
+// or 2 (and the message) for arguments vorla-render would refuse. vorla_render_step then runs up to
+// count timer messages a call, and returns 1 while more remain, 0 once the run is done and its
+// outputs are captured. The display stays up for the presenter until the next session.
+EMSCRIPTEN_KEEPALIVE int vorla_render_begin(int argc, char** argv) {
     BeginSession();
-    std::vector<std::string> args = Lines(argumentLines);
-    args.insert(args.begin(), "vorla-render");
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    vorla::render::RenderOptions options;
+    std::vector<char*> args{const_cast<char*>("vorla-render")};
+    for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
     try {
-        options = vorla::render::ParseRenderOptions(static_cast<int>(argv.size()), argv.data());
+        Page.render = vorla::render::ParseRenderOptions(static_cast<int>(args.size()), args.data());
     } catch (const std::exception& error) {
         Page.message = error.what();
         return 2;
     }
-    Page.window = vorla::render::RunRenderMessages(options, [](uint64_t) { NoteImages(); });
+    Page.renderRun.emplace(Page.render);
+    Page.window = Page.renderRun->Window();
+    NoteImages();
+    Page.renderDone = 0;
+    return 0;
+}
+
+EMSCRIPTEN_KEEPALIVE int vorla_render_step(int count) {
+    const uint64_t total = Page.render.timers;
+    if (Page.renderDone < total && count > 0) {
+        const uint64_t last = total - Page.renderDone > static_cast<uint64_t>(count)
+                                  ? Page.renderDone + static_cast<uint64_t>(count)
+                                  : total;
+        Page.renderRun->Run(Page.renderDone + 1, last, [](uint64_t) { NoteImages(); });
+        Page.renderDone = last;
+    }
+    if (Page.renderDone < total) return 1;
     Page.frame = vorla::render::CaptureFrame();
     Page.colourValues = vorla::render::CaptureColourValues();
     Page.animatedEntries = vorla::render::CaptureAnimatedEntries();
     return 0;
+}
+
+// {timer messages run, timer messages in all} of the deterministic run, as doubles (the counts go
+// beyond 2^53 only past a page's patience).
+EMSCRIPTEN_KEEPALIVE const double* vorla_render_progress() {
+    Page.progress[0] = static_cast<double>(Page.renderDone);
+    Page.progress[1] = static_cast<double>(Page.render.timers);
+    return Page.progress;
 }
 
 EMSCRIPTEN_KEEPALIVE const uint8_t* vorla_render_frame() {

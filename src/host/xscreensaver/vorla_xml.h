@@ -6,6 +6,6 @@
 
 namespace vorla::host {
 
-std::string XscreensaverConfig();
+std::string VorlaXml();
 
 } // namespace vorla::host

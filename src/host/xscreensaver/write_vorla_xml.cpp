@@ -1,6 +1,6 @@
 // Writes vorla.xml, vorla's page in xscreensaver's settings dialog, at build time.
 // Usage: write_vorla_xml OUTPUT
-#include "host/sdl/xscreensaver_config.h"
+#include "host/xscreensaver/vorla_xml.h"
 
 #include <cstdio>
 #include <fstream>
@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << vorla::host::XscreensaverConfig();
+    out << vorla::host::VorlaXml();
     out.close();
     if (!out) {
         std::fprintf(stderr, "write_vorla_xml: cannot write %s\n", argv[1]);

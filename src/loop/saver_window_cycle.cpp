@@ -1,4 +1,4 @@
-#include "host/sdl/saver_window_cycle.h"
+#include "loop/saver_window_cycle.h"
 
 #include "saver/reset_every_module.h"
 

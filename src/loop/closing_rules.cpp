@@ -1,4 +1,4 @@
-#include "host/sdl/closing_rules.h"
+#include "loop/closing_rules.h"
 
 #include <cstdlib>
 

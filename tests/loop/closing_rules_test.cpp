@@ -1,6 +1,6 @@
 // What ends the saver: any input full screen, Escape or a click in an ordinary window, nothing in a
 // foreign window (its input is the owner's business).
-#include "host/sdl/closing_rules.h"
+#include "loop/closing_rules.h"
 
 #include <gtest/gtest.h>
 

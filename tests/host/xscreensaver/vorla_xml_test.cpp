@@ -94,7 +94,7 @@ TEST(VorlaXml, OffersEverySettingWithItsRangeDefaultAndChoices) {
                 ASSERT_EQ(option.name, "option") << s.key << " " << value;
                 EXPECT_EQ(option.attributes.at("_label"),
                           s.choices[static_cast<size_t>(value - s.low)].label);
-                // The default passes nothing, so that the settings file decides.
+                // The default passes nothing (run by xscreensaver, Vorla takes the default itself).
                 if (value == s.defaultValue)
                     EXPECT_EQ(option.attributes.count("arg-set"), 0u) << s.key << " " << value;
                 else
@@ -120,6 +120,21 @@ TEST(VorlaXml, OffersEverySettingWithItsRangeDefaultAndChoices) {
         }
     }
     EXPECT_EQ(offered, 7);
+}
+
+// The panel's text ends as every stock hack's does, with its authors and year, and says which
+// settings a run from the panel takes.
+TEST(VorlaXml, DescriptionEndsWithTheAuthorsAndTheYear) {
+    std::ifstream in(VORLA_XML_FILE, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::smatch found;
+    const std::string xml = text.str();
+    ASSERT_TRUE(std::regex_search(xml, found, std::regex(R"(<_description>\n([^<]*)\n  </_description>)")));
+    const std::string description = found[1];
+    EXPECT_TRUE(std::regex_search(description, std::regex(R"(\n\nWritten by [A-Z][^;\n]+; 20[0-9][0-9]\.$)")))
+        << description;
+    EXPECT_NE(description.find("takes every setting from this page"), std::string::npos) << description;
 }
 
 } // namespace

@@ -1,4 +1,4 @@
-#include "host/sdl/xscreensaver_config.h"
+#include "host/xscreensaver/vorla_xml.h"
 
 #include "saver/settings_table.h"
 
@@ -22,12 +22,17 @@ const std::vector<PageToggle> OtherToggles = {
 // A range this short is a spin button; a longer one a slider.
 constexpr int32_t SpinButtonSpan = 10;
 
-const char* const Description =
-    R"(A palette-animation screen saver: an 8-bit image of two to four nodes grows from the top and the
+// The last paragraph names the authors and the year, as every stock hack's page does.
+const std::string Description =
+    std::string(
+        R"(A palette-animation screen saver: an 8-bit image of two to four nodes grows from the top and the
 bottom toward the middle, and its 235 colours flow and cross-fade without a pixel being redrawn.
 
-Settings left at their defaults here are taken from ~/.config/vorla/control.ini, which the
-setup dialog (vorla -c) writes.)";
+Run from xscreensaver, Vorla takes every setting from this page; the settings file that the
+setup dialog (vorla -c) writes serves Vorla run on its own.
+
+Written by )") +
+    VORLA_AUTHORS + "; " + VORLA_RELEASE_YEAR + ".";
 
 std::string Escaped(std::string_view text) {
     std::string out;
@@ -87,7 +92,8 @@ std::string NumberElement(const SettingDescription& s) {
            Attribute("default", std::to_string(s.defaultValue)) + "/>\n";
 }
 
-// The default's option passes nothing, so that the settings file decides.
+// The default's option passes nothing, as the stock hacks' pages do: run by xscreensaver, Vorla
+// takes the table's default for a setting not passed.
 std::string SelectElement(const SettingDescription& s) {
     std::string xml = "    <select" + Attribute("id", Id(s)) + ">\n";
     for (size_t i = 0; i < s.choices.size(); ++i) {
@@ -111,7 +117,7 @@ std::string BooleanElement(const char* id, const char* label, const char* arg) {
 } // namespace
 
 // The choosers and check boxes stand on the left, the sliders on the right.
-std::string XscreensaverConfig() {
+std::string VorlaXml() {
     std::string left, right;
     for (const SettingDescription& s : Settings) {
         if (!s.flag) continue;

@@ -1,0 +1,108 @@
+// The 2D canvas's lookup, done in the module: the emulated display's colour values through the
+// system palette into an RGBA frame in the module's memory, which the page shows as an ImageData
+// without copying it out. Built twice: with WebAssembly SIMD (VORLA_WASM_SIMD, -msimd128) and plain,
+// for browsers without it; both give the same bytes.
+#include "platform/win32.h"
+
+#include <emscripten/emscripten.h>
+
+#include <cstdint>
+#include <vector>
+
+#ifdef VORLA_WASM_SIMD
+#include <wasm_simd128.h>
+#endif
+
+namespace {
+
+constexpr uint32_t OpaqueAlpha = 0xff000000u;
+
+struct RgbaFrame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels; // r, g, b, 255 bytes: the layout of ImageData
+    uint32_t table[256] = {};     // the system palette as such pixels
+};
+RgbaFrame Frame;
+
+uint32_t RgbaOf(uint8_t red, uint8_t green, uint8_t blue) {
+    return OpaqueAlpha | (uint32_t{blue} << 16) | (uint32_t{green} << 8) | red;
+}
+
+void BuildTable(const PALETTEENTRY* palette) {
+    for (int i = 0; i < 256; ++i)
+        Frame.table[i] = RgbaOf(palette[i].peRed, palette[i].peGreen, palette[i].peBlue);
+}
+
+void LookUp(const uint8_t* indices, uint32_t* out, size_t count) {
+    size_t i = 0;
+#ifdef VORLA_WASM_SIMD
+    // Sixteen pixels a step: one load of their indices, four stores of four pixels.
+    const uint32_t* t = Frame.table;
+    for (; i + 16 <= count; i += 16) {
+        const v128_t v = wasm_v128_load(indices + i);
+        wasm_v128_store(out + i, wasm_i32x4_make(t[wasm_u8x16_extract_lane(v, 0)], t[wasm_u8x16_extract_lane(v, 1)],
+                                                 t[wasm_u8x16_extract_lane(v, 2)], t[wasm_u8x16_extract_lane(v, 3)]));
+        wasm_v128_store(out + i + 4, wasm_i32x4_make(t[wasm_u8x16_extract_lane(v, 4)], t[wasm_u8x16_extract_lane(v, 5)],
+                                                     t[wasm_u8x16_extract_lane(v, 6)], t[wasm_u8x16_extract_lane(v, 7)]));
+        wasm_v128_store(out + i + 8, wasm_i32x4_make(t[wasm_u8x16_extract_lane(v, 8)], t[wasm_u8x16_extract_lane(v, 9)],
+                                                     t[wasm_u8x16_extract_lane(v, 10)], t[wasm_u8x16_extract_lane(v, 11)]));
+        wasm_v128_store(out + i + 12, wasm_i32x4_make(t[wasm_u8x16_extract_lane(v, 12)], t[wasm_u8x16_extract_lane(v, 13)],
+                                                      t[wasm_u8x16_extract_lane(v, 14)], t[wasm_u8x16_extract_lane(v, 15)]));
+    }
+#endif
+    for (; i < count; ++i) out[i] = Frame.table[indices[i]];
+}
+
+// 0x00RRGGBB words to r, g, b, 255 bytes.
+void Convert(const uint32_t* pixels, uint32_t* out, size_t count) {
+    size_t i = 0;
+#ifdef VORLA_WASM_SIMD
+    const v128_t alpha = wasm_i32x4_splat(static_cast<int32_t>(OpaqueAlpha));
+    for (; i + 4 <= count; i += 4) {
+        const v128_t v = wasm_v128_load(pixels + i);
+        wasm_v128_store(out + i, wasm_v128_or(wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15),
+                                              alpha));
+    }
+#endif
+    for (; i < count; ++i) {
+        const uint32_t c = pixels[i];
+        out[i] = RgbaOf(static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c));
+    }
+}
+
+} // namespace
+
+extern "C" {
+
+// The RGBA frame for a width x height display, opaque black; valid until the next call (or until
+// the module's memory grows: the page then takes a new view of it).
+EMSCRIPTEN_KEEPALIVE uint32_t* vorla_rgba_frame(int width, int height) {
+    if (width < 1 || height < 1) return nullptr;
+    Frame.width = width;
+    Frame.height = height;
+    Frame.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), OpaqueAlpha);
+    return Frame.pixels.data();
+}
+
+// Re-colours rows [firstRow, lastRow) of the display into the frame, after a new table when the
+// palette changed (the page then asks for every row). 0, or -1 when the display and the frame
+// differ in size.
+EMSCRIPTEN_KEEPALIVE int vorla_recolour(int paletteChanged, int firstRow, int lastRow) {
+    const ScreenView v = ViewScreen();
+    if (v.width != Frame.width || v.height != Frame.height || Frame.pixels.empty()) return -1;
+    if (firstRow < 0) firstRow = 0;
+    if (lastRow > v.height) lastRow = v.height;
+    if (firstRow >= lastRow) return 0;
+    const size_t offset = static_cast<size_t>(firstRow) * static_cast<size_t>(v.width);
+    const size_t count = static_cast<size_t>(lastRow - firstRow) * static_cast<size_t>(v.width);
+    if (v.mode == DisplayMode::TrueColour) {
+        Convert(v.pixels + offset, Frame.pixels.data() + offset, count);
+        return 0;
+    }
+    if (paletteChanged) BuildTable(v.systemPalette);
+    LookUp(v.indices + offset, Frame.pixels.data() + offset, count);
+    return 0;
+}
+
+} // extern "C"

@@ -1,0 +1,313 @@
+#include "host/xscreensaver/programs_list.h"
+
+#include "output/output_file.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <stdexcept>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace vorla::host {
+namespace {
+
+// The file is read as xscreensaver's daemon reads it: a line that ends in a backslash goes on over
+// the next one (the two characters vanish), then backslash escapes are undone ("\n" is a newline,
+// "\t" a tab, "\x" is x), then a line starting with # ! or ; is a comment and any other is
+// "key: value". The key is matched as it stands, ignoring case; the last of a key wins.
+
+struct Line {
+    size_t begin; // offset of the line's first character
+    size_t end;   // offset just past its text, before the newline or the end of the file
+};
+
+std::vector<Line> SplitLines(const std::string& text) {
+    std::vector<Line> lines;
+    size_t at = 0;
+    while (at < text.size()) {
+        const size_t newline = text.find('\n', at);
+        const size_t end = newline == std::string::npos ? text.size() : newline;
+        lines.push_back(Line{at, end});
+        at = end + 1;
+    }
+    return lines;
+}
+
+// Whether the line goes on over the next one: its last character before a newline is a backslash.
+// The daemon joins only a first line longer than the backslash and its newline.
+bool Continues(const std::string& text, const Line& line, bool firstOfEntry) {
+    if (line.end >= text.size()) return false; // no newline after it
+    if (line.end == line.begin || text[line.end - 1] != '\\') return false;
+    return !firstOfEntry || line.end - line.begin + 1 > 2;
+}
+
+// One "key: value" (or comment) as the daemon sees it: its physical lines and its text with the
+// continuations joined and the escapes undone, each character with the offset in the file it
+// came from.
+struct Resource {
+    size_t firstLine = 0, lastLine = 0;
+    std::string text;                 // unescaped
+    std::vector<size_t> fromEnd;      // fromEnd[i]: the offset just past the characters text[i] came from
+    size_t colon = std::string::npos; // in text
+};
+
+bool IsBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::vector<Resource> ReadResources(const std::string& file, const std::vector<Line>& lines) {
+    std::vector<Resource> resources;
+    for (size_t i = 0; i < lines.size();) {
+        Resource r;
+        r.firstLine = i;
+        // The joined source: each kept character's offset.
+        std::vector<size_t> joined;
+        for (;; ++i) {
+            const bool goesOn = Continues(file, lines[i], i == r.firstLine);
+            const size_t end = goesOn ? lines[i].end - 1 : lines[i].end;
+            for (size_t at = lines[i].begin; at < end; ++at) joined.push_back(at);
+            if (!goesOn || i + 1 == lines.size()) break;
+        }
+        r.lastLine = i++;
+        for (size_t k = 0; k < joined.size(); ++k) {
+            char c = file[joined[k]];
+            if (c == '\\') {
+                if (k + 1 == joined.size()) break; // a backslash at the very end stands for nothing
+                const char next = file[joined[++k]];
+                c = next == 'n' ? '\n' : next == 'r' ? '\r' : next == 't' ? '\t' : next;
+            }
+            r.text += c;
+            r.fromEnd.push_back(joined[k] + 1);
+        }
+        r.colon = r.text.find(':');
+        resources.push_back(std::move(r));
+    }
+    return resources;
+}
+
+// The key of a resource line as the daemon compares it (after leading blanks, up to the colon);
+// empty for comments and lines without a colon.
+std::string KeyOf(const Resource& r) {
+    size_t at = 0;
+    while (at < r.text.size() && IsBlank(r.text[at])) ++at;
+    if (at == r.text.size() || r.text[at] == '#' || r.text[at] == '!' || r.text[at] == ';') return "";
+    if (r.colon == std::string::npos || r.colon < at) return "";
+    return r.text.substr(at, r.colon - at);
+}
+
+// The resource the daemon takes its programs from: the last "programs:" of ~/.xscreensaver, or
+// of the app-defaults file, "*programs:" (withStar). nullptr when there is none.
+const Resource* ProgramsResource(const std::vector<Resource>& resources, bool withStar) {
+    const Resource* found = nullptr;
+    for (const Resource& r : resources) {
+        std::string key = KeyOf(r);
+        if (withStar) {
+            while (!key.empty() && IsBlank(key.back())) key.pop_back();
+            if (!key.empty() && key.front() == '*') key.erase(0, 1);
+        }
+        if (strcasecmp(key.c_str(), "programs") == 0) found = &r;
+    }
+    return found;
+}
+
+// The resource's entries as the daemon splits them: at newlines, blank ones skipped.
+std::vector<std::string> Entries(const Resource& r) {
+    std::vector<std::string> entries;
+    const std::string value = r.text.substr(r.colon + 1);
+    size_t at = 0;
+    while (at < value.size()) {
+        const size_t newline = value.find('\n', at);
+        const size_t end = newline == std::string::npos ? value.size() : newline;
+        std::string entry = value.substr(at, end - at);
+        if (entry.find_first_not_of(" \t\r") != std::string::npos) entries.push_back(entry);
+        at = end + 1;
+    }
+    return entries;
+}
+
+// The program an entry runs, named as the daemon names it: without the "-" of a disabled entry, a
+// visual ("GL:"), a quoted name, and the directory; blanks are spaces, tabs, CR and newlines.
+std::string ProgramOf(const std::string& entry) {
+    const char* const blanks = " \t\r\n";
+    size_t at = 0;
+    auto skipBlanks = [&] {
+        while (at < entry.size() && std::strchr(blanks, entry[at]) && entry[at] != '\0') ++at;
+    };
+    skipBlanks();
+    if (at < entry.size() && entry[at] == '-') ++at;
+    skipBlanks();
+    const size_t colon = entry.find(':', at);
+    const size_t space = entry.find_first_of(" \t\r\n\"", at);
+    if (colon != std::string::npos && (space == std::string::npos || colon < space)) at = colon + 1;
+    skipBlanks();
+    if (at < entry.size() && entry[at] == '"') {
+        const size_t close = entry.find('"', at + 1);
+        at = close == std::string::npos ? entry.size() : close + 1;
+    }
+    skipBlanks();
+    const size_t end = entry.find_first_of(blanks, at);
+    std::string program = entry.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const size_t slash = program.rfind('/');
+    return slash == std::string::npos ? program : program.substr(slash + 1);
+}
+
+bool NamesVorla(const Resource& r) {
+    for (const std::string& entry : Entries(r))
+        if (ProgramOf(entry) == "vorla") return true;
+    return false;
+}
+
+// The entry's own line, without its newline: it ends the entry with "\n".
+std::string EntryText() {
+    return std::string("\t\t\t\t") + XscreensaverEntry + "\t\t\t    \\n";
+}
+
+// The text with the entry appended to the list r holds, after its last entry, so that every
+// position "selected:" counts names the program it named before. Only the line holding the end of
+// the last entry changes (it gains "\n" when it has none, and a continuation); every other line is
+// kept byte for byte.
+std::string Appended(const std::string& file, const std::vector<Line>& lines, const Resource& r) {
+    // The last character of the value that is no blank (an escaped newline counts: it ends an entry).
+    size_t last = r.text.size();
+    for (size_t k = r.text.size(); k > r.colon + 1; --k)
+        if (r.text[k - 1] != ' ' && r.text[k - 1] != '\t' && r.text[k - 1] != '\r') {
+            last = k - 1;
+            break;
+        }
+    const bool empty = last == r.text.size();
+    const size_t at = empty ? r.fromEnd[r.colon] : r.fromEnd[last];
+    const bool ended = empty || r.text[last] == '\n';
+    const std::string newline = ended ? "" : "\\n";
+    size_t line = r.firstLine;
+    while (line < r.lastLine && lines[line].end < at) ++line;
+    if (line < r.lastLine) // the list goes on over blank lines: the entry's line goes after this one
+        return file.substr(0, at) + newline + file.substr(at, lines[line + 1].begin - at) + EntryText() +
+               "\\\n" + file.substr(lines[line + 1].begin);
+    return file.substr(0, at) + newline + "\\\n" + EntryText() + file.substr(at);
+}
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path) {
+    throw std::runtime_error(what + " " + path + ": " + std::strerror(errno));
+}
+
+} // namespace
+
+bool ListsVorla(const std::string& fileText) {
+    const std::vector<Line> lines = SplitLines(fileText);
+    const std::vector<Resource> resources = ReadResources(fileText, lines);
+    const Resource* programs = ProgramsResource(resources, false);
+    return programs && NamesVorla(*programs);
+}
+
+std::vector<std::string> ProgramsListed(const std::string& fileText) {
+    const std::vector<Line> lines = SplitLines(fileText);
+    const std::vector<Resource> resources = ReadResources(fileText, lines);
+    std::vector<std::string> programs;
+    if (const Resource* list = ProgramsResource(resources, false))
+        for (const std::string& entry : Entries(*list)) programs.push_back(ProgramOf(entry));
+    return programs;
+}
+
+std::optional<std::string> WithVorlaEntry(const std::string& fileText, const std::string& defaultPrograms) {
+    const std::vector<Line> lines = SplitLines(fileText);
+    const std::vector<Resource> resources = ReadResources(fileText, lines);
+    if (const Resource* programs = ProgramsResource(resources, false)) {
+        if (NamesVorla(*programs)) return std::nullopt;
+        return Appended(fileText, lines, *programs);
+    }
+    // No list: the daemon runs the app-defaults' list, which is copied with the entry after it.
+    std::string programs = "programs:\t\\\n\n";
+    const std::vector<Line> defaultLines = SplitLines(defaultPrograms);
+    const std::vector<Resource> defaults = ReadResources(defaultPrograms, defaultLines);
+    if (const Resource* list = ProgramsResource(defaults, true); list && !Entries(*list).empty()) {
+        const size_t begin = defaultLines[list->firstLine].begin;
+        const size_t key = defaultPrograms.find_first_not_of(" \t*", begin);
+        const size_t end = defaultLines[list->lastLine].end;
+        programs = defaultPrograms.substr(key, end - key) + "\n";
+    }
+    std::string text = fileText;
+    if (!text.empty() && text.back() != '\n') text += '\n';
+    if (!text.empty()) text += '\n';
+    return WithVorlaEntry(text + programs, "");
+}
+
+std::string AddToXscreensaverList(const std::string& path, const std::string& defaultsPath) {
+    std::string target = path;
+    char resolved[PATH_MAX];
+    struct stat link {};
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        if (!realpath(path.c_str(), resolved)) Fail("cannot follow the link", path);
+        target = resolved;
+    }
+    // O_NONBLOCK: a FIFO in the file's place cannot hang the open; only a regular file is read.
+    auto readAll = [](const std::string& file, std::string* text) {
+        const int in = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (in < 0) return false;
+        struct stat st {};
+        bool ok = fstat(in, &st) == 0;
+        if (ok && !S_ISREG(st.st_mode)) {
+            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+            ok = false;
+        }
+        char buffer[65536];
+        for (ssize_t n = 0; ok && (n = read(in, buffer, sizeof buffer)) != 0;) {
+            if (n > 0)
+                text->append(buffer, static_cast<size_t>(n));
+            else if (errno != EINTR)
+                ok = false;
+        }
+        const int error = errno;
+        close(in);
+        errno = error;
+        return ok;
+    };
+    std::string text;
+    struct stat existing {};
+    const bool exists = stat(target.c_str(), &existing) == 0;
+    if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode))
+        throw std::runtime_error("cannot read " + target + ": not a regular file");
+    if (exists && !readAll(target, &text)) Fail("cannot read", target);
+    std::string defaults;
+    if (!exists || !ListsVorla(text)) readAll(defaultsPath, &defaults);
+    const std::optional<std::string> updated = WithVorlaEntry(text, defaults);
+    if (!updated) return target + " already lists vorla; nothing changed";
+    // The file keeps its owner and group, so that root (sudo keeping HOME) leaves the user a file
+    // the user can read; a new one belongs to the owner of its directory.
+    struct stat owner = existing;
+    if (!exists) {
+        const size_t slash = target.find_last_of('/');
+        const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash ? slash : 1);
+        if (geteuid() != 0 || stat(dir.c_str(), &owner) != 0) {
+            owner.st_uid = geteuid();
+            owner.st_gid = getegid();
+        }
+    }
+    // Replaced as vorla-render replaces its outputs: through a link, keeping the file's mode, never a
+    // file its owner made read-only, and only once the new text is complete on disk.
+    render::OutputFile file(path);
+    file.Write(updated->data(), updated->size());
+    {
+        const int fd = file.DuplicateDescriptor();
+        struct stat made {};
+        const bool same = fstat(fd, &made) == 0 && made.st_uid == owner.st_uid && made.st_gid == owner.st_gid;
+        const bool kept = same || fchown(fd, owner.st_uid, owner.st_gid) == 0;
+        const int error = errno;
+        close(fd);
+        if (!kept)
+            throw std::runtime_error("cannot keep the owner and group (" + std::to_string(owner.st_uid) +
+                                     ":" + std::to_string(owner.st_gid) + ") of " + target + ": " +
+                                     std::strerror(error) + "; nothing changed");
+    }
+    file.Commit();
+    return (exists ? "added Kel Vorla (vorla --root) to the programs in " + target
+                   : "created " + target + " with xscreensaver's programs and Kel Vorla (vorla --root)") +
+           "; xscreensaver's settings panel lists it once it is started again";
+}
+
+} // namespace vorla::host

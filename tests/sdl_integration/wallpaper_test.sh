@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# vorla --wallpaper on X11: draws into the root window, goes on after a key and a click, is one of
+# a kind per display (a second says so and exits 2), ends with 0 on SIGTERM; where a desktop window
+# (_NET_WM_WINDOW_TYPE_DESKTOP) covers the root it says in one line that the desktop draws its own
+# background and exits 2.
+source "$(dirname "$0")/xvfb_common.sh"
+require_tools xprop
+start_xvfb 640x480x24
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+start_saver root --wallpaper --effect smooth
+sleep 2
+lit=$(nonblack_fraction root)
+at_least "$lit" 0.3 || fail "--wallpaper: only $lit of the root window is lit"
+xdotool key a click 1
+sleep 0.5
+kill -0 "$SAVER" 2>/dev/null || fail "--wallpaper: input ended it"
+timeout 5 "$VORLA" --wallpaper >"$WORK/second.log" 2>&1
+[ $? = 2 ] || fail "--wallpaper: a second one did not exit 2"
+grep -q "^vorla: a wallpaper already runs in this session (process $SAVER); stop it first" "$WORK/second.log" ||
+    fail "--wallpaper: the second one did not say why"
+end_saver "--wallpaper"
+echo "--wallpaper: $lit of the root lit, input ignored, a second one refused"
+
+start_window 640 480
+xprop -id "$WINDOW" -f _NET_WM_WINDOW_TYPE 32a -set _NET_WM_WINDOW_TYPE _NET_WM_WINDOW_TYPE_DESKTOP
+timeout 5 "$VORLA" --wallpaper >"$WORK/desktop.log" 2>&1
+[ $? = 2 ] || fail "under a desktop window: not exit code 2"
+[ "$(wc -l <"$WORK/desktop.log")" = 1 ] || fail "under a desktop window: not one line"
+grep -q "^vorla: the desktop draws its own background ($WINDOW covers the root window)" "$WORK/desktop.log" ||
+    fail "under a desktop window: the line does not say so"
+echo "under a desktop window: $(cat "$WORK/desktop.log")"
+echo PASS

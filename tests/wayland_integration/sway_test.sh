@@ -1,0 +1,215 @@
+#!/usr/bin/env bash
+# vorla on headless sway with two outputs (layer shell): -s covers both with one changing picture
+# and ends with 0 on a key; --monitor by number and by name lights the second output alone; an
+# output added meanwhile restarts the saver over all three; swayidle starts it after two idle
+# seconds; --wallpaper keeps animating after a key, presents nothing while a full-screen window
+# covers it, and stays one of a kind.
+source "$(dirname "$0")/wayland_common.sh"
+require_tools sway swaymsg grim wtype swayidle convert compare identify weston-flower
+start_sway 2
+
+# Presents counted by --stats between two SIGUSR1 a second apart.
+frames_in_a_second() {
+    local before after
+    kill -USR1 "$SAVER"
+    sleep 0.2
+    before=$(grep -o ", frames [0-9]*" "$WORK/$1.log" | tail -1 | tr -dc 0-9)
+    sleep 1
+    kill -USR1 "$SAVER"
+    sleep 0.2
+    after=$(grep -o ", frames [0-9]*" "$WORK/$1.log" | tail -1 | tr -dc 0-9)
+    echo $((after - before))
+}
+
+# Pixels of the 480 in column $2 and column $3 of screenshot $1 that differ: neighbouring columns of
+# one picture differ in a few, columns of different places in most.
+column_difference() {
+    convert "$WORK/$1.png" -crop "1x480+$2+0" +repage "$WORK/column-a.png"
+    convert "$WORK/$1.png" -crop "1x480+$3+0" +repage "$WORK/column-b.png"
+    compare -metric AE -fuzz 10% "$WORK/column-a.png" "$WORK/column-b.png" null: 2>&1
+}
+# Fails unless a screenshot of the whole layout shows one picture across the seam of the outputs:
+# the columns on either side of it differ no more than neighbours within one output may, while the
+# columns at a quarter and at three quarters differ more. The outputs present at their own frame
+# callbacks, so one shot may catch them a palette step apart: up to eight shots are taken.
+one_picture() {
+    local seam inside
+    for _ in $(seq 8); do
+        shot "$1" ""
+        inside=$(column_difference "$1" 320 960)
+        seam=$(column_difference "$1" 639 640)
+        if [ "$inside" -gt 96 ] && [ "$seam" -le 96 ]; then
+            echo "$2: one picture across the outputs ($seam of 480 differ at the seam, $inside across it)"
+            return 0
+        fi
+        sleep 0.3
+    done
+    fail "$2: the outputs show no one picture ($seam of 480 differ at the seam, $inside across it)"
+}
+
+# --- -s over both outputs, ended by a key
+shot black-1 HEADLESS-1
+shot black-2 HEADLESS-2
+start_saver both -s
+grep -q "covering 2 of 2 outputs with 1280x480 at scale 1$" "$WORK/both.log" || fail "-s: not one picture over both"
+shot a-1 HEADLESS-1
+shot a-2 HEADLESS-2
+sleep 0.5
+shot b-1 HEADLESS-1
+shot b-2 HEADLESS-2
+for i in 1 2; do
+    at_least "$(changed black-$i a-$i)" 0.5 || fail "-s: HEADLESS-$i is not covered ($(changed black-$i a-$i))"
+    at_least "$(changed a-$i b-$i)" 0.05 || fail "-s: HEADLESS-$i did not change ($(changed a-$i b-$i))"
+done
+one_picture whole "-s"
+echo "-s: both outputs covered ($(changed black-1 a-1), $(changed black-2 a-2) of their pixels differ from the" \
+    "desktop) and changing ($(changed a-1 b-1), $(changed a-2 b-2))"
+# wtype's virtual keyboard arrives with it: the saver binds it then, and wtype waits before typing.
+as_user wtype -s 300 x
+wait_exit "$SAVER" 5
+[ "$CODE" = 0 ] || fail "-s: exit code $CODE after a key (expected 0)"
+grep -q "the seat has a keyboard" "$WORK/both.log" || fail "-s: the late keyboard was not bound"
+echo "-s: a key ended it with exit 0"
+
+# --- the GPU lookup (OpenGL ES; here Mesa's software renderer, which --gl allows)
+if MAY_FAIL=1 start_saver gles -s --gl; then
+    grep -q "presenter wayland-gles" "$WORK/gles.log" || fail "-s --gl: not the OpenGL ES presenter"
+    one_picture gles-whole "-s --gl"
+    shot gles-a-2 HEADLESS-2
+    sleep 0.5
+    shot gles-b-2 HEADLESS-2
+    at_least "$(changed gles-a-2 gles-b-2)" 0.05 || fail "-s --gl: HEADLESS-2 did not change"
+    end_saver "-s --gl"
+else
+    wait_exit "$SAVER" 5
+    [ "$CODE" = 2 ] || fail "-s --gl: exit code $CODE without OpenGL ES (expected 2)"
+    echo "SKIP (part): no OpenGL ES here: $(cat "$WORK/gles.log")"
+fi
+
+# --- one output, by number and by name
+for monitor in 1 HEADLESS-2; do
+    start_saver "monitor-$monitor" -s --monitor "$monitor"
+    shot "m-1" HEADLESS-1
+    shot "m-2" HEADLESS-2
+    at_most "$(changed black-1 m-1)" 0.001 || fail "--monitor $monitor: HEADLESS-1 is covered ($(changed black-1 m-1))"
+    at_least "$(changed black-2 m-2)" 0.5 || fail "--monitor $monitor: HEADLESS-2 is not ($(changed black-2 m-2))"
+    end_saver "--monitor $monitor"
+    echo "--monitor $monitor: HEADLESS-2 alone covered ($(changed black-1 m-1), $(changed black-2 m-2))"
+done
+as_user timeout 5 "$VORLA" -s --monitor DP-7 >"$WORK/no-such.log" 2>&1
+[ $? = 2 ] || fail "--monitor DP-7: not exit code 2"
+grep -q "^vorla: --monitor DP-7: no such output; the compositor has 0 HEADLESS-1, 1 HEADLESS-2$" "$WORK/no-such.log" ||
+    fail "--monitor DP-7: not the one line naming the outputs"
+
+# --- swayidle starts it after two idle seconds
+: >"$WORK/idle.log"
+chmod 666 "$WORK/idle.log"
+user_run
+"${USER_RUN[@]}" swayidle -w timeout 2 "VORLA_DEBUG=1 $VORLA -s 2>>$WORK/idle.log" >"$WORK/swayidle.log" 2>&1 &
+IDLE=$!
+PIDS+=("$IDLE")
+sleep 1
+grep -q "started: " "$WORK/idle.log" && fail "swayidle: the saver started before two idle seconds"
+for _ in $(seq 40); do
+    grep -q "started: " "$WORK/idle.log" && break
+    sleep 0.1
+done
+grep -q "started: " "$WORK/idle.log" || fail "swayidle: the saver did not start"
+shot idle-2 HEADLESS-2
+at_least "$(changed black-2 idle-2)" 0.5 || fail "swayidle: HEADLESS-2 is not covered"
+as_user wtype -s 300 x
+for _ in $(seq 30); do
+    grep -q "closing; teardown ran" "$WORK/idle.log" && break
+    sleep 0.1
+done
+grep -q "closing; teardown ran" "$WORK/idle.log" || fail "swayidle: the saver did not end on a key"
+kill "$IDLE"
+echo "swayidle: started the saver after two idle seconds; a key ended it"
+
+# --- --wallpaper: behind the windows, not ended by input, idle under a full-screen window
+start_saver wallpaper --wallpaper --stats
+grep -q "in the background layer" "$WORK/wallpaper.log" || fail "--wallpaper: not in the background layer"
+as_user wtype -s 300 x
+sleep 0.3
+kill -0 "$SAVER" 2>/dev/null || fail "--wallpaper: a key ended it"
+shot w-1 HEADLESS-1
+sleep 0.5
+shot w2-1 HEADLESS-1
+at_least "$(changed w-1 w2-1)" 0.05 || fail "--wallpaper: not animating after a key"
+as_user timeout 5 "$VORLA" --wallpaper >"$WORK/second.log" 2>&1
+[ $? = 2 ] || fail "--wallpaper: a second one did not exit 2"
+grep -q "^vorla: a wallpaper already runs in this session (process $SAVER)" "$WORK/second.log" ||
+    fail "--wallpaper: the second one did not say why"
+shown=$(frames_in_a_second wallpaper)
+[ "$shown" -gt 10 ] || fail "--wallpaper: only $shown frames in a second while seen"
+user_run
+"${USER_RUN[@]}" weston-flower >"$WORK/flower.log" 2>&1 &
+COVER=$!
+PIDS+=("$COVER")
+for _ in $(seq 50); do
+    as_user swaymsg -t get_tree | grep -q weston.flower && break
+    sleep 0.1
+done
+as_user swaymsg '[app_id="org.freedesktop.weston.flower"] fullscreen enable global' >/dev/null ||
+    fail "the covering window did not go full screen"
+sleep 0.5
+covered=$(frames_in_a_second wallpaper)
+[ "$covered" = 0 ] || fail "--wallpaper: $covered frames in a second under a full-screen window"
+kill "$COVER"
+sleep 0.5
+again=$(frames_in_a_second wallpaper)
+[ "$again" -gt 10 ] || fail "--wallpaper: only $again frames in a second once uncovered"
+end_saver "--wallpaper"
+echo "--wallpaper: kept animating after a key; frames in a second: $shown seen, $covered covered, $again uncovered"
+
+# --- an output added while it runs: a restart over all three
+start_saver grow -s
+as_user swaymsg create_output >/dev/null || fail "swaymsg create_output failed"
+for _ in $(seq 50); do
+    grep -q "covering 3 of 3 outputs with 1920x480" "$WORK/grow.log" && break
+    sleep 0.1
+done
+grep -q "outputs changed: starting afresh" "$WORK/grow.log" || fail "create_output: no restart"
+grep -q "covering 3 of 3 outputs with 1920x480" "$WORK/grow.log" || fail "create_output: not over all three"
+sleep 0.5
+shot g-3 HEADLESS-3
+at_least "$(changed black-1 g-3)" 0.5 || fail "create_output: the new output is not covered"
+end_saver "create_output"
+echo "create_output: restarted over three outputs, the new one covered ($(changed black-1 g-3))"
+
+# --- an output's scale changed while it runs: the picture at the largest scale, a viewport for the
+# outputs of a smaller one
+start_saver scaled -s --monitor HEADLESS-1 --stats
+as_user swaymsg output HEADLESS-1 scale 2 >/dev/null || fail "swaymsg could not scale HEADLESS-1"
+for _ in $(seq 50); do
+    grep -q "covering 1 of 3 outputs with 640x480 at scale 2" "$WORK/scaled.log" && break
+    sleep 0.1
+done
+grep -q "covering 1 of 3 outputs with 640x480 at scale 2" "$WORK/scaled.log" || fail "scale 2: no restart at scale 2"
+end_saver "scale 2"
+# HEADLESS-1 is 320 x 240 logical now, and the others keep their places: the union is 1920 x 480
+# logical, 3840 x 960 at scale 2.
+start_saver scales -s
+grep -q "covering 3 of 3 outputs with 3840x960 at scale 2" "$WORK/scales.log" ||
+    fail "scales 2 and 1: not one picture at scale 2 ($(grep covering "$WORK/scales.log"))"
+sleep 0.5
+shot s-1 HEADLESS-1
+shot s-2 HEADLESS-2
+at_least "$(changed black-1 s-1)" 0.5 || fail "scales 2 and 1: HEADLESS-1 (scale 2) is not covered"
+at_least "$(changed black-2 s-2)" 0.5 || fail "scales 2 and 1: HEADLESS-2 (scale 1, a viewport) is not covered"
+end_saver "scales 2 and 1"
+echo "scales: restarted at scale 2; 3840x960 over a scale-2 output (320x240 logical) and two of scale 1, covered"
+
+# --- larger than the display may be: one line, and the outputs that fit from the first
+as_user swaymsg output HEADLESS-1 scale 1 resolution 9000x200 position 0 0 >/dev/null &&
+    as_user swaymsg output HEADLESS-2 resolution 9000x200 position 9000 0 >/dev/null ||
+    fail "swaymsg could not make the outputs 9000 pixels wide"
+# 18000 pixels side by side; HEADLESS-3 (640 x 480 at 1280, 0) lies within the first: 9000 x 480.
+start_saver huge -s
+grep -q "^vorla: the outputs together would make a picture larger than 16384 pixels a side; leaving out HEADLESS-2 " \
+    "$WORK/huge.log" || fail "over 16384: not the one line leaving out HEADLESS-2"
+grep -q "covering 2 of 3 outputs with 9000x480 at scale 1" "$WORK/huge.log" ||
+    fail "over 16384: not HEADLESS-1 and HEADLESS-3 ($(grep covering "$WORK/huge.log"))"
+end_saver "over 16384"
+echo "over 16384: $(grep "larger than" "$WORK/huge.log" | cut -c8-)"
+echo PASS

@@ -1,0 +1,157 @@
+# Shared by the Wayland end-to-end tests: a private headless sway (or weston) started as an
+# unprivileged user (sway refuses to run as root), the saver and the tools run as the same user in
+# its own XDG_RUNTIME_DIR, screenshots of one output, and cleanup of everything started. A test whose
+# tools are missing ends with 77, which CTest counts as a skip.
+set -u
+VORLA=$1
+WORK=$(mktemp -d)
+chmod 755 "$WORK"
+PIDS=()
+
+cleanup() {
+    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
+    rm -rf "$WORK"
+}
+trap cleanup EXIT
+
+skip() {
+    echo "SKIP: $*"
+    exit 77
+}
+require_tools() {
+    local tool
+    for tool in "$@"; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done
+}
+fail() {
+    echo "FAIL: $*" >&2
+    for log in "$WORK"/*.log; do [ -f "$log" ] && { echo "--- $log" >&2; tail -40 "$log" >&2; }; done
+    exit 1
+}
+
+# Root runs everything as "nobody"; anyone else as themselves.
+if [ "$(id -u)" = 0 ]; then
+    require_tools setpriv
+    AS_USER=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
+    USER_ID=$(id -u nobody)
+else
+    AS_USER=()
+    USER_ID=$(id -u)
+fi
+# The build tree may lie where that user cannot reach (a checkout under /root): then a copy serves.
+if ! "${AS_USER[@]}" test -x "$VORLA"; then
+    cp "$VORLA" "$WORK/vorla"
+    chmod 755 "$WORK/vorla"
+    VORLA=$WORK/vorla
+fi
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+mkdir -m 755 "$WORK/config"
+[ "$(id -u)" = 0 ] && chown nobody "$WORK" "$XDG_RUNTIME_DIR" "$WORK/config"
+export VORLA_CONFIG_DIR="$WORK/config"
+export HOME="$WORK"
+
+# Sets USER_RUN to the command prefix that runs a program as the unprivileged user with the
+# session's environment (the program's process is the one started: its id is $! after "&").
+user_run() {
+    USER_RUN=("${AS_USER[@]}" env XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR" VORLA_CONFIG_DIR="$VORLA_CONFIG_DIR"
+              HOME="$HOME")
+    [ -n "${WAYLAND_DISPLAY:-}" ] && USER_RUN+=(WAYLAND_DISPLAY="$WAYLAND_DISPLAY")
+    [ -n "${SWAYSOCK:-}" ] && USER_RUN+=(SWAYSOCK="$SWAYSOCK")
+    [ -n "${DISPLAY:-}" ] && USER_RUN+=(DISPLAY="$DISPLAY")
+    return 0
+}
+# as_user COMMAND...: runs it so in the foreground.
+as_user() {
+    user_run
+    "${USER_RUN[@]}" "$@"
+}
+
+# Starts headless sway with $1 outputs of 640x480 side by side (and one more of them to the right
+# once swaymsg create_output makes it); sets WAYLAND_DISPLAY, SWAYSOCK and SWAY (its process).
+start_sway() {
+    local count=$1 i
+    : >"$WORK/sway.config"
+    for i in $(seq $((count + 1))); do
+        echo "output HEADLESS-$i resolution 640x480 position $(((i - 1) * 640)) 0" >>"$WORK/sway.config"
+    done
+    printf 'default_border none\nxwayland disable\n' >>"$WORK/sway.config"
+    chmod 644 "$WORK/sway.config"
+    user_run
+    "${USER_RUN[@]}" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS="$count" WLR_LIBINPUT_NO_DEVICES=1 \
+        WLR_RENDERER=pixman sway -c "$WORK/sway.config" >"$WORK/sway.log" 2>&1 &
+    SWAY=$!
+    PIDS+=("$SWAY")
+    for _ in $(seq 100); do
+        local socket
+        socket=$(ls "$XDG_RUNTIME_DIR"/wayland-* 2>/dev/null | grep -v lock | head -1)
+        SWAYSOCK=$(ls "$XDG_RUNTIME_DIR"/sway-ipc.*.sock 2>/dev/null | head -1)
+        if [ -n "$socket" ] && [ -n "$SWAYSOCK" ]; then
+            export WAYLAND_DISPLAY=${socket##*/} SWAYSOCK
+            as_user swaymsg -t get_outputs >/dev/null 2>&1 && return 0
+        fi
+        kill -0 "$SWAY" 2>/dev/null || break
+        sleep 0.1
+    done
+    fail "sway did not start"
+}
+
+# shot NAME OUTPUT: a screenshot of one output into $WORK/NAME.png ("": of all outputs in one).
+shot() {
+    if [ -n "$2" ]; then
+        as_user grim -o "$2" "$WORK/$1.png" || fail "grim could not take $2"
+    else
+        as_user grim "$WORK/$1.png" || fail "grim could not take the outputs"
+    fi
+}
+# Fraction of the pixels that differ between screenshots $1 and $2.
+changed() {
+    compare -metric AE -fuzz 2% "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 |
+        awk -v n="$(identify -format '%[fx:w*h]' "$WORK/$1.png")" '{ print $1 / n }'
+}
+at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
+at_most() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
+
+# Starts the saver as the user with VORLA_DEBUG=1, its output in $WORK/$1.log, with the arguments
+# after $1; sets SAVER (and SAVER_LOG). Waits (up to 5 s) until it says it started; fails when it does not, or with
+# MAY_FAIL=1 returns 1.
+start_saver() {
+    local log=$1
+    shift
+    SAVER_LOG=$WORK/$log.log
+    : >"$SAVER_LOG"
+    chmod 666 "$SAVER_LOG"
+    user_run
+    "${USER_RUN[@]}" VORLA_DEBUG=1 "$VORLA" "$@" >"$WORK/$log.log" 2>&1 &
+    SAVER=$!
+    PIDS+=("$SAVER")
+    for _ in $(seq 50); do
+        grep -q "started: " "$WORK/$log.log" && { sleep 0.3; return 0; }
+        kill -0 "$SAVER" 2>/dev/null || break
+        sleep 0.1
+    done
+    [ "${MAY_FAIL:-0}" = 1 ] && return 1
+    fail "$log: the saver did not start"
+}
+
+# Waits up to $2 seconds for process $1 to end; sets CODE to its exit code, or "running".
+wait_exit() {
+    local pid=$1 limit=$2
+    CODE=running
+    for _ in $(seq $((limit * 10))); do
+        if ! kill -0 "$pid" 2>/dev/null; then
+            wait "$pid"
+            CODE=$?
+            return
+        fi
+        sleep 0.1
+    done
+}
+# Ends $SAVER with SIGTERM and fails (naming $1) unless it tears down and then ends by the signal
+# (status 143).
+end_saver() {
+    kill -TERM "$SAVER"
+    wait_exit "$SAVER" 10
+    [ "$CODE" = 143 ] || fail "$1: exit status $CODE after SIGTERM (expected 143: ended by the signal)"
+    grep -q "closing; teardown ran" "$SAVER_LOG" || fail "$1: the teardown did not run before the end"
+}
