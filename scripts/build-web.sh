@@ -26,7 +26,7 @@ tools=build/web-tools
 mkdir -p "$tools"
 generator=$tools/rc_to_tables
 source=src/resources/rc_tables/rc_to_tables.cpp
-if [ ! -x "$generator" ] || [ "$source" -nt "$generator" ] || [ src/platform/emu/win32_types.h -nt "$generator" ]; then
+if [ ! -x "$generator" ] || [ "$source" -nt "$generator" ] || [ src/resources/template_styles.h -nt "$generator" ]; then
     "${CXX:-c++}" -std=c++20 -O1 -Isrc "$source" -o "$generator"
 fi
 
@@ -91,6 +91,10 @@ cp "$wallpaper/icons/vorla-512.png" "$wallpaper/preview.png"
 cp LICENSE "$wallpaper/LICENSE.txt"
 "$describer" >build/web/settings.json
 node web/wallpaper/wallpaper_files.mjs build/web/settings.json "$version" "$wallpaper"
+# Dated on the release day, with fixed modes, in a fixed order: the same sources give the same zip.
+release_date=$(sed -n 's/^set(VORLA_RELEASE_DATE \([0-9-]*\).*/\1/p' cmake/version.cmake)
+find "$wallpaper" -type d -exec chmod 755 {} + -o -type f -exec chmod 644 {} +
+find "$wallpaper" -exec touch -d "$release_date 12:00 UTC" {} +
 rm -f dist/vorla-web-wallpaper.zip
 (cd "$wallpaper" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | TZ=UTC zip -q -X -D ../../../dist/vorla-web-wallpaper.zip -@)
 
