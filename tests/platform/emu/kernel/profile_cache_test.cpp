@@ -1,7 +1,7 @@
 // The profile service's parsed copy of a file: seen to change when another program changes the file,
 // read again after our own write; the size bound; updates written once; why a write failed.
 #include "platform/emu/kernel.h"
-#include "platform_kernel/scratch_dir.h"
+#include "platform/emu/kernel/scratch_dir.h"
 #include "support/unprivileged.h"
 
 #include <gtest/gtest.h>

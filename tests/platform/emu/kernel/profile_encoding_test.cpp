@@ -2,7 +2,7 @@
 // UTF-8 and is written back whole in UTF-16 of the same byte order, its other sections, comments and
 // line endings kept; a UTF-8 mark is kept; nothing is ever written in a second encoding.
 #include "platform/emu/kernel.h"
-#include "platform_kernel/scratch_dir.h"
+#include "platform/emu/kernel/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
