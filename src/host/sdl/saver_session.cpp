@@ -884,7 +884,6 @@ int RunSaverSession(const CommandLine& line) {
         InstallXErrorHandler();
         EndProcessOnLostXConnection();
     }
-    UseRealClock();
     CatchTerminationSignals();
     if (line.stats) std::signal(SIGUSR1, RequestStats);
     std::signal(SIGCONT, NoteContinued);
