@@ -108,7 +108,13 @@ int RunWallpaper(vorla::host::CommandLine line) {
         return 2;
     }
     std::string holder;
-    if (!HoldSessionLock("wallpaper-" + session, &holder)) {
+    switch (HoldSessionLock("wallpaper-" + session, &holder)) {
+    case SessionLock::Held:
+        break;
+    case SessionLock::Unavailable:
+        std::fprintf(stderr, "vorla: --wallpaper cannot take its one-per-session lock: %s\n", holder.c_str());
+        return 2;
+    case SessionLock::HeldByOther:
         std::fprintf(stderr, "vorla: a wallpaper already runs in this session%s; stop it first (kill %s)\n",
                      holder.empty() ? "" : (" (process " + holder + ")").c_str(),
                      holder.empty() ? "it" : holder.c_str());
