@@ -212,4 +212,15 @@ grep -q "covering 2 of 3 outputs with 9000x480 at scale 1" "$WORK/huge.log" ||
     fail "over 16384: not HEADLESS-1 and HEADLESS-3 ($(grep covering "$WORK/huge.log"))"
 end_saver "over 16384"
 echo "over 16384: $(grep "larger than" "$WORK/huge.log" | cut -c8-)"
+
+# --- no output fits at all (HEADLESS-1 at scale 0.03 is 21333 x 16000 logical, on its own): the
+# saver says so and ends, rather than covering nothing for ever.
+as_user swaymsg output HEADLESS-1 resolution 640x480 scale 0.03 >/dev/null || fail "swaymsg could not scale HEADLESS-1"
+user_run
+"${USER_RUN[@]}" timeout 10 "$VORLA" -s --monitor HEADLESS-1 >"$WORK/none.log" 2>&1
+status=$?
+[ "$status" = 2 ] || fail "no output fits: exit $status, not 2"
+grep -q "^vorla: every output is larger than the 16384 pixels a side the saver can show" "$WORK/none.log" ||
+    fail "no output fits: not said ($(cat "$WORK/none.log"))"
+echo "no output fits: exit 2, $(tail -1 "$WORK/none.log" | cut -c8-)"
 echo PASS

@@ -428,6 +428,13 @@ bool Session::Start() {
         return false;
     }
     layout = LayOutPicture(layoutOutputs, *chosen, emu::MaxScreenSide, globals.viewporter != nullptr);
+    if (layout.slices.empty()) {
+        // Every chosen output alone passes the limit: nothing to show, so nothing to wait for.
+        endReason = "every output is larger than the " + std::to_string(emu::MaxScreenSide) +
+                    " pixels a side the saver can show; there is nothing it can cover";
+        code = 2;
+        return false;
+    }
     if (!layout.leftOut.empty())
         std::fprintf(stderr, "vorla: %s\n",
                      LeftOutMessage(layoutOutputs, layout, emu::MaxScreenSide).c_str());
