@@ -140,6 +140,11 @@ as_user timeout 5 "$VORLA" --wallpaper >"$WORK/second.log" 2>&1
 [ $? = 2 ] || fail "--wallpaper: a second one did not exit 2"
 grep -q "^vorla: a wallpaper already runs in this session (process $SAVER)" "$WORK/second.log" ||
     fail "--wallpaper: the second one did not say why"
+# The same compositor named by its socket's full path is the same session.
+as_user env WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" timeout 5 "$VORLA" --wallpaper >"$WORK/second-path.log" 2>&1
+[ $? = 2 ] || fail "--wallpaper: a second one, WAYLAND_DISPLAY as a full path, did not exit 2"
+grep -q "^vorla: a wallpaper already runs in this session (process $SAVER)" "$WORK/second-path.log" ||
+    fail "--wallpaper: the second one, WAYLAND_DISPLAY as a full path, did not say why"
 shown=$(frames_in_a_second wallpaper)
 [ "$shown" -gt 10 ] || fail "--wallpaper: only $shown frames in a second while seen"
 user_run

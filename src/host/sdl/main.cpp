@@ -95,12 +95,23 @@ vorla::host::WaylandRequest WaylandRequestOf(const vorla::host::CommandLine& lin
 }
 #endif
 
+// The compositor's socket as one name, whether WAYLAND_DISPLAY gives it in XDG_RUNTIME_DIR or as a
+// full path: the socket's name within XDG_RUNTIME_DIR when it lies there, else its full path.
+std::string WaylandSocketName() {
+    const std::string name = std::getenv("WAYLAND_DISPLAY");
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string folder = runtime && *runtime ? std::string(runtime) + "/" : "";
+    if (!folder.empty() && name.rfind(folder, 0) == 0 && name.find('/', folder.size()) == std::string::npos)
+        return name.substr(folder.size());
+    return name;
+}
+
 // --wallpaper: one per desktop session, on Wayland behind the windows, on X11 in the root window
 // unless the desktop draws its own background there.
 int RunWallpaper(vorla::host::CommandLine line) {
     using namespace vorla::host;
     const bool wayland = UseWaylandHost(line);
-    const std::string session = wayland ? "wayland-" + std::string(std::getenv("WAYLAND_DISPLAY"))
+    const std::string session = wayland ? "wayland-" + WaylandSocketName()
                                 : IsSet("DISPLAY") ? "x11-" + std::string(std::getenv("DISPLAY"))
                                                    : "";
     if (session.empty()) {
