@@ -21,6 +21,12 @@ timeout 5 "$VORLA" --wallpaper >"$WORK/second.log" 2>&1
 [ $? = 2 ] || fail "--wallpaper: a second one did not exit 2"
 grep -q "^vorla: a wallpaper already runs in this session (process $SAVER); stop it first" "$WORK/second.log" ||
     fail "--wallpaper: the second one did not say why"
+# The display's screen named with its number is the same root window.
+case "$DISPLAY" in *:*.*) same=${DISPLAY%.*} ;; *) same=$DISPLAY.0 ;; esac
+DISPLAY=$same timeout 5 "$VORLA" --wallpaper >"$WORK/second-screen.log" 2>&1
+[ $? = 2 ] || fail "--wallpaper: a second one on DISPLAY=$same did not exit 2"
+grep -q "^vorla: a wallpaper already runs in this session (process $SAVER)" "$WORK/second-screen.log" ||
+    fail "--wallpaper: the second one on DISPLAY=$same did not say why"
 end_saver "--wallpaper"
 echo "--wallpaper: $lit of the root lit, input ignored, a second one refused"
 

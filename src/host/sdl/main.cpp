@@ -106,13 +106,21 @@ std::string WaylandSocketName() {
     return name;
 }
 
+// The X display's screen as one name: ":0" and ":0.0" are the same root window.
+std::string X11ScreenName() {
+    const std::string name = std::getenv("DISPLAY");
+    const size_t colon = name.rfind(':');
+    if (colon != std::string::npos && name.find('.', colon) == std::string::npos) return name + ".0";
+    return name;
+}
+
 // --wallpaper: one per desktop session, on Wayland behind the windows, on X11 in the root window
 // unless the desktop draws its own background there.
 int RunWallpaper(vorla::host::CommandLine line) {
     using namespace vorla::host;
     const bool wayland = UseWaylandHost(line);
     const std::string session = wayland ? "wayland-" + WaylandSocketName()
-                                : IsSet("DISPLAY") ? "x11-" + std::string(std::getenv("DISPLAY"))
+                                : IsSet("DISPLAY") ? "x11-" + X11ScreenName()
                                                    : "";
     if (session.empty()) {
         std::fprintf(stderr, "vorla: --wallpaper needs a desktop (neither WAYLAND_DISPLAY nor DISPLAY is set)\n");
