@@ -91,6 +91,10 @@ cp "$wallpaper/icons/vorla-512.png" "$wallpaper/preview.png"
 cp LICENSE "$wallpaper/LICENSE.txt"
 "$describer" >build/web/settings.json
 node web/wallpaper/wallpaper_files.mjs build/web/settings.json "$version" "$wallpaper"
+# Dated on the release day, with fixed modes, in a fixed order: the same sources give the same zip.
+release_date=$(sed -n 's/^set(VORLA_RELEASE_DATE \([0-9-]*\).*/\1/p' cmake/version.cmake)
+find "$wallpaper" -type d -exec chmod 755 {} + -o -type f -exec chmod 644 {} +
+find "$wallpaper" -exec touch -d "$release_date 12:00 UTC" {} +
 rm -f dist/vorla-web-wallpaper.zip
 (cd "$wallpaper" && find . -type f | sed 's|^\./||' | LC_ALL=C sort | TZ=UTC zip -q -X -D ../../../dist/vorla-web-wallpaper.zip -@)
 

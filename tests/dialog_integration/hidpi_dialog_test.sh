@@ -67,7 +67,10 @@ for pair in "$WIDTH $width1" "$HEIGHT $height1"; do
 done
 xprop -id "$WINDOW" WM_CLASS | grep -q '= "vorla"' || { echo "class: $(xprop -id "$WINDOW" WM_CLASS)"; exit 1; }
 # sed reads the whole listing: head would close the pipe early, which pipefail counts as a failure.
-xprop -id "$WINDOW" _NET_WM_ICON | sed -n 1p | grep -q 'Icon (32 x 32)' || { echo "no 32 x 32 icon"; exit 1; }
+# The saver's icon, its largest bitmap (the .ico's 256-pixel image is PNG, which X is not given).
+icon=$(xprop -id "$WINDOW" _NET_WM_ICON | sed -n 1p)
+side=$(echo "$icon" | sed -n 's/.*Icon (\([0-9]*\) x \1).*/\1/p')
+[ -n "$side" ] && [ "$side" -ge 32 ] || { echo "no square icon of 32 pixels or more: $icon"; exit 1; }
 
 click_at_units 214 23  # Ramp (194, 15, 40 x 16)
 click_at_units 213 116 # Shifted (194, 110, 38 x 13)

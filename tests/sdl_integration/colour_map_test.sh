@@ -55,7 +55,10 @@ read_window "-w"
 [ "$(field installed "$SHOT")" = 0 ] || fail "-w: the saver installed its colour map over the desktop's"
 [ "$(field unequal "$SHOT")" = 0 ] || fail "-w: pixels that are not an index in every channel"
 at_least "$(field coloured "$SHOT")" 0.3 || fail "-w: the window shows greys, not colours"
-end_saver "-w"
+# The window (and its colour map) is the saver's own: the window manager's close button ends it.
+"$TEST_WINDOW" --close "$WINDOW"
+wait_exit "$SAVER" 10
+[ "$CODE" = 0 ] || fail "-w: exit code $CODE after the close button"
 
 # One of two monitors: full screen is a window of the saver's own over that part of the screen,
 # made with the same visual.

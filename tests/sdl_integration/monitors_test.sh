@@ -4,7 +4,9 @@
 source "$(dirname "$0")/xvfb_common.sh"
 command -v xrandr >/dev/null || { echo "SKIP: xrandr is not installed"; exit 77; }
 
-# Fraction of non-black pixels of the area $2 (WxH+X+Y) of screenshot $1.
+# Fraction of non-black pixels of the area $2 (WxH+X+Y) of screenshot $1. A picture may have black
+# areas of its own (its palette passes through black), so a monitor drawn on is told from one left
+# black by "at least 0.3" against "at most 0.01", whatever image the random seed gives.
 lit_in() {
     convert "xwd:$1" -crop "$2" +repage -fill white +opaque black -colorspace gray -format "%[fx:mean]" info:
 }
@@ -33,7 +35,7 @@ LABEL=screen1
 DISPLAY=$base.1 run_fullscreen
 on0=$(lit_in "$WORK/screen1-0.xwd" 640x480+0+0)
 on1=$(lit_in "$WORK/screen1-1.xwd" 800x600+0+0)
-at_least "$on1" 0.9 || fail "screen 1: only $on1 lit"
+at_least "$on1" 0.3 || fail "screen 1: only $on1 lit"
 at_least 0.01 "$on0" || fail "screen 1: screen 0 was drawn on ($on0 lit)"
 grep -q "started: 800x600" "$WORK/screen1.log" || fail "screen 1: not started at screen 1's size"
 echo "DISPLAY=$base.1: screen 1 $on1 lit, screen 0 $on0"
@@ -60,7 +62,7 @@ for n in 2 3; do
     run_fullscreen
     for i in $(seq 0 $((n - 1))); do
         lit=$(lit_in "$WORK/$LABEL-0.xwd" "${w}x300+$((i * w))+0")
-        at_least "$lit" 0.9 || fail "$n monitors: monitor $i only $lit lit"
+        at_least "$lit" 0.3 || fail "$n monitors: monitor $i only $lit lit"
     done
     echo "$n monitors: every monitor lit"
     LABEL="one-of-$n"
@@ -68,7 +70,7 @@ for n in 2 3; do
     for i in $(seq 0 $((n - 1))); do
         lit=$(lit_in "$WORK/$LABEL-0.xwd" "${w}x300+$((i * w))+0")
         if [ "$i" = 1 ]; then
-            at_least "$lit" 0.9 || fail "$n monitors, --monitor 1: monitor 1 only $lit lit"
+            at_least "$lit" 0.3 || fail "$n monitors, --monitor 1: monitor 1 only $lit lit"
         else
             at_least 0.01 "$lit" || fail "$n monitors, --monitor 1: monitor $i drawn on ($lit lit)"
         fi

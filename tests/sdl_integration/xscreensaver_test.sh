@@ -68,11 +68,13 @@ lit=$(nonblack_fraction root)
 at_least "$lit" 0.3 || fail "only $lit of the screen is lit"
 echo "xscreensaver: $lit of the screen lit"
 run_as xscreensaver-command -deactivate >/dev/null 2>&1
+# xscreensaver sends SIGTERM and destroys the window at once: the saver ends on whichever it hears
+# first ("closing" or "window gone"), with its teardown either way.
 for _ in $(seq 100); do
-    grep -q "closing; teardown ran: 0 device contexts and 0 palettes left" "$WORK/xscreensaver.log" && break
+    grep -q "teardown ran: 0 device contexts and 0 palettes left" "$WORK/xscreensaver.log" && break
     sleep 0.1
 done
-grep -q "closing; teardown ran: 0 device contexts and 0 palettes left" "$WORK/xscreensaver.log" ||
+grep -Eq "(closing|window gone); teardown ran: 0 device contexts and 0 palettes left" "$WORK/xscreensaver.log" ||
     fail "vorla's teardown did not run when xscreensaver stopped it"
 grep -q "settings: NumPts=2 Density=27 Type=4 .*(xscreensaver's panel" "$WORK/xscreensaver.log" ||
     fail "vorla did not run with the panel's defaults: $(grep 'settings:' "$WORK/xscreensaver.log")"

@@ -5,6 +5,7 @@
 #include "host/fltk/fltk_dialogs.h"
 
 #include "host/x11/lost_connection.h"
+#include "host/x11/x_errors.h"
 #include "platform/win32.h"
 #include "resources/saver_icon.h"
 
@@ -71,12 +72,6 @@ void LookLikeVorla() {
     Fl::scheme(std::getenv("FLTK_SCHEME") ? nullptr : "gtk+");
 }
 
-// A request the server refused (a window gone already, say) is no reason to end the dialog; FLTK's
-// own handler only warns about it too.
-int IgnoreProtocolError(Display*, XErrorEvent*) {
-    return 0;
-}
-
 // FLTK's fatal errors (it could not go on with the display) end the process as a lost connection does.
 [[noreturn]] void EndOnFltkFailure(const char* format, ...) {
     char text[512];
@@ -98,11 +93,15 @@ bool InstallFltkDialogs() {
     // input-method set-up are those FLTK does before it opens a display itself.
     std::setlocale(LC_CTYPE, "");
     XSetLocaleModifiers("");
+    // A request the server refused (a window gone already, say) is no reason to end the dialog: the
+    // process's X error handler records it, and the dialog never asks. FLTK's opening puts in
+    // handlers of its own, so ours go in again after it.
+    vorla::host::InstallXErrorHandler();
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
-    XSetErrorHandler(vorla::fltk::IgnoreProtocolError);
     fl_open_display(display);
     Fl::fatal = vorla::fltk::EndOnFltkFailure;
+    vorla::host::InstallXErrorHandler();
     vorla::host::EndProcessOnLostXConnection();
     vorla::fltk::SetDialogScale(vorla::fltk::DesktopScaleFrom(
         std::getenv("GDK_SCALE"), std::getenv("QT_SCALE_FACTOR"), XResourceManagerString(fl_display)));

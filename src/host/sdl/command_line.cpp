@@ -13,12 +13,20 @@ namespace {
 using cli::UsageError;
 
 constexpr int MaxMonitor = 63;
+constexpr const char* TwoModes =
+    "more than one mode given; choose one of -s, -p ID, --root, -w, -c, -a, --wallpaper";
 
 void SetMode(CommandLine& line, bool& modeSeen, RunMode mode) {
-    if (modeSeen && line.mode != mode)
-        throw UsageError("more than one mode given; choose one of -s, -p ID, -w, -c, -a, --wallpaper");
+    if (modeSeen && line.mode != mode) throw UsageError(TwoModes);
     line.mode = mode;
     modeSeen = true;
+}
+
+// -p ID and --root both draw into an existing window, but each names a different one: only one of
+// them, once.
+void SetWindowMode(CommandLine& line, bool& modeSeen) {
+    if (modeSeen && line.mode == RunMode::InWindow) throw UsageError(TwoModes);
+    SetMode(line, modeSeen, RunMode::InWindow);
 }
 
 uint64_t RequireWindowId(const std::string& text, const char* source) {
@@ -32,7 +40,7 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
         return [&line, &modeSeen, m](const std::string&) { SetMode(line, modeSeen, m); };
     };
     auto inWindow = [&line, &modeSeen](const std::string& id) {
-        SetMode(line, modeSeen, RunMode::InWindow);
+        SetWindowMode(line, modeSeen);
         line.windowId = RequireWindowId(id, "window id");
     };
     return {
@@ -44,7 +52,7 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               "draw inside the existing X11 window ID (decimal or 0x hex)", inWindow},
              {"--root, -root", "", "draw into $XSCREENSAVER_WINDOW, else the root window",
               [&line, &modeSeen](const std::string&) {
-                  SetMode(line, modeSeen, RunMode::InWindow);
+                  SetWindowMode(line, modeSeen);
                   line.root = true;
               }},
              {"-w, --window, -window", "", "run in an ordinary window (Escape, a click or closing ends it)",
@@ -54,8 +62,9 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               "run in that window (how xscreensaver starts its hacks)",
               mode(RunMode::Configure)},
              {"/c:", "ID", "", mode(RunMode::Configure)}, // as the system passes it, with its window
-             {"--wallpaper", "", "run as the desktop's background (on Wayland: behind the windows of every "
-                                 "output; on X11: in the root window); input never ends it, one per session",
+             {"--wallpaper", "",
+              "run as the desktop's background (on Wayland: behind the windows of every "
+              "output; on X11: in the root window); input never ends it, one per session",
               mode(RunMode::Wallpaper)},
              {"/a, -a", "", "passwords: left to the system's screen locker", mode(RunMode::Password)},
              {"/a:", "ID", "", mode(RunMode::Password)},
@@ -91,7 +100,8 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               "NAME (HEADLESS-2, DP-1); by default -s covers every monitor of the X screen in DISPLAY, "
               "or every Wayland output",
               [&line](const std::string& value) {
-                  if (!value.empty() && (value[0] == '-' || std::isdigit(static_cast<unsigned char>(value[0])))) {
+                  if (!value.empty() &&
+                      (value[0] == '-' || std::isdigit(static_cast<unsigned char>(value[0])))) {
                       line.monitor = cli::RequireInteger<int>("--monitor", value, 0, MaxMonitor);
                       line.monitorName.clear();
                   } else if (!value.empty()) {

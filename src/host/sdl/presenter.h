@@ -1,10 +1,10 @@
-// Turns the emulated display (system-palette indices + the 256-entry system palette) into pixels in
-// the saver's SDL window. Two ways: OpenGL does the lookup in a fragment shader (a palette change is a
-// 1 KB upload, drawn rows upload only themselves); without OpenGL a CPU lookup fills the window's
-// framebuffer.
+// The presenters of the saver's SDL window (see present/presenter.h). Two ways: OpenGL does the
+// lookup in a fragment shader (a palette change is a 1 KB upload, drawn rows upload only themselves);
+// without OpenGL a CPU lookup fills the window's framebuffer (SDL's, or an X11 image of the window's
+// own visual: host/x11/presenter_x11_image.h).
 #pragma once
 
-#include "platform/emu/gdi.h"
+#include "present/presenter.h"
 
 #include <SDL.h>
 
@@ -13,39 +13,9 @@
 
 namespace vorla::host {
 
-struct PresenterStats {
-    long frames = 0;             // frames presented
-    long paletteUploads = 0;     // frames whose system palette changed
-    long long bytesUploaded = 0; // bytes handed to the GPU / written into the streaming texture
-    long long rowsUploaded = 0;
-    // The CPU presenter's own timing of whole-frame re-colouring, and (when measuring) of a memcpy of
-    // the same 32-bit frame in the same process, for comparing the two.
-    long recolouredFrames = 0;
-    double recolourSeconds = 0;
-    long copiedFrames = 0;
-    double copySeconds = 0;
-};
-
-class Presenter {
-  public:
-    virtual ~Presenter() = default;
-    // Brings the window up to date with the display. changes says what changed since the last call;
-    // with no changes the picture is shown again as it is (the window was exposed or resized).
-    virtual void Present(const vorla::emu::ScreenView& view, const vorla::emu::ScreenChanges& changes) = 0;
-    virtual const char* Name() const = 0;
-    const PresenterStats& Stats() const { return stats_; }
-    // For the first few whole frames, also time a memcpy of the frame (a reference for --stats), so
-    // that a measurement after the first second counts the saver's own work alone.
-    void MeasureCopies(bool on) { measureCopies_ = on; }
-    // The frame-rate overlay's text (-fps), drawn over the picture from the next frame on; empty for
-    // none.
-    void SetOverlay(std::string text) { overlay_ = std::move(text); }
-
-  protected:
-    PresenterStats stats_;
-    bool measureCopies_ = false;
-    std::string overlay_;
-};
+// Whether window's display (an X11 visual of fewer than 15 bits or a colour map, or such an SDL
+// pixel format) cannot show a true-colour picture at all; *why then says so.
+bool DisplayHasTooFewColours(SDL_Window* window, std::string* why);
 
 // Window flags the GL presenter needs (SDL_WINDOW_OPENGL) when it is to be tried.
 Uint32 GlWindowFlags();
@@ -72,7 +42,8 @@ enum class PresenterWish {
 // any OpenGL with --gl), the window's own surface where the video driver has one (X11), a streaming
 // texture of an SDL renderer, and OpenGL / OpenGL ES in software. Null when none works; *why then
 // names every attempt and its reason (with a presenter: the attempts that failed before it).
+// noGlWhy says why the window was made without OpenGL, when it was.
 std::unique_ptr<Presenter> CreatePresenter(SDL_Window* window, int width, int height, PresenterWish wish,
-                                           std::string* why);
+                                           const std::string& noGlWhy, std::string* why);
 
 } // namespace vorla::host

@@ -27,7 +27,7 @@ bool DriverHasWindowSurface() {
 } // namespace
 
 std::unique_ptr<Presenter> CreatePresenter(SDL_Window* window, int width, int height, PresenterWish wish,
-                                           std::string* why) {
+                                           const std::string& noGlWhy, std::string* why) {
     std::vector<Attempt> attempts;
     auto summary = [&](std::unique_ptr<Presenter> presenter) {
         why->clear();
@@ -61,7 +61,7 @@ std::unique_ptr<Presenter> CreatePresenter(SDL_Window* window, int width, int he
     if (wish == PresenterWish::CpuOnly) {
         attempts.push_back({"OpenGL", "not tried (--no-gl)"});
     } else if (!windowGl) {
-        attempts.push_back({"OpenGL", "the window has no OpenGL"});
+        attempts.push_back({"OpenGL", noGlWhy.empty() ? "the window has no OpenGL" : noGlWhy});
     } else if (wish == PresenterWish::Automatic) {
         reason.clear();
         if (auto presenter = CreateGlPresenter(window, width, height, true, &reason))

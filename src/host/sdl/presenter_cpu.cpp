@@ -5,7 +5,8 @@
 // into an ARGB8888 staging surface and scaled into the window.
 #include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
-#include "host/sdl/presenter_x11_image.h"
+#include "host/sdl/sdl_x11.h"
+#include "host/x11/presenter_x11_image.h"
 #include "present/recolour.h"
 
 #include <algorithm>
@@ -128,9 +129,15 @@ class CpuPresenter final : public Presenter {
 
 } // namespace
 
-std::string TooFewColoursReason(int bitsPerPixel) {
-    return "the display has " + std::to_string(bitsPerPixel) +
-           " bits per pixel, and the saver needs a true-colour display of 15 bits or more";
+bool DisplayHasTooFewColours(SDL_Window* window, std::string* why) {
+    const Uint32 format = SDL_GetWindowPixelFormat(window);
+    if (format != SDL_PIXELFORMAT_UNKNOWN &&
+        (SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BITSPERPIXEL(format) < 15)) {
+        *why = TooFewColoursReason(SDL_BITSPERPIXEL(format));
+        return true;
+    }
+    const SdlX11 x11 = X11OfSdlWindow(window);
+    return x11.display && VisualHasTooFewColours(x11.display, x11.window, why);
 }
 
 std::unique_ptr<Presenter> CreateCpuPresenter(SDL_Window* window, int width, int height, std::string* why) {
@@ -144,8 +151,11 @@ std::unique_ptr<Presenter> CreateCpuPresenter(SDL_Window* window, int width, int
         *why = SDL_GetError();
     }
     // A layout SDL does not know (30-bit 10-10-10): the lookup writes the visual's own pixels.
-    std::string imageWhy;
-    if (auto presenter = CreateX11ImagePresenter(window, width, height, &imageWhy)) return presenter;
+    std::string imageWhy = "not an X11 window";
+    const SdlX11 x11 = X11OfSdlWindow(window);
+    if (x11.display)
+        if (auto presenter = CreateX11ImagePresenter(x11.display, x11.window, width, height, &imageWhy))
+            return presenter;
     *why = format == SDL_PIXELFORMAT_UNKNOWN ? imageWhy : *why + "; " + imageWhy;
     return nullptr;
 }

@@ -4,6 +4,9 @@
 // against libGL.
 #include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
+#include "host/sdl/sdl_x11.h"
+#include "host/x11/gl_probe.h"
+#include "host/x11/x_errors.h"
 #include "present/palette_shader.h"
 
 #include <SDL_opengl.h>
@@ -247,7 +250,14 @@ std::unique_ptr<Presenter> CreateGlPresenter(SDL_Window* window, int width, int 
         *why = "the window has no OpenGL";
         return nullptr;
     }
+    // A server may refuse the context with an X error (indirect rendering): the attempt fails then.
+    XErrorTrap trap(X11OfSdlWindow(window).display);
     SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (context && trap.Failed()) {
+        SDL_GL_DeleteContext(context);
+        *why = "the X server refused the OpenGL context (" + trap.First().Describe() + ")";
+        return nullptr;
+    }
     if (!context) {
         // Drivers that offer only OpenGL ES: the same shaders and texture formats are valid in ES 2.0.
         *why = SDL_GetError();
@@ -267,12 +277,10 @@ std::unique_ptr<Presenter> CreateGlPresenter(SDL_Window* window, int width, int 
     // cost: use it only when asked to.
     const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
     const std::string rendererName = renderer ? renderer : "";
-    for (const char* software : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
-        if (!allowSoftware && rendererName.find(software) != std::string::npos) {
-            SDL_GL_DeleteContext(context);
-            *why = "OpenGL renders in software (" + rendererName + "); --gl uses it all the same";
-            return nullptr;
-        }
+    if (!allowSoftware && RendererIsSoftware(rendererName)) {
+        SDL_GL_DeleteContext(context);
+        *why = "OpenGL renders in software (" + rendererName + "); --gl uses it all the same";
+        return nullptr;
     }
     GLint maxSize = 0;
     auto getIntegerv = reinterpret_cast<decltype(&::glGetIntegerv)>(SDL_GL_GetProcAddress("glGetIntegerv"));

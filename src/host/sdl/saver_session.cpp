@@ -4,13 +4,16 @@
 #include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
 #include "loop/saver_window_cycle.h"
-#include "host/sdl/presenter_x11_image.h"
 #include "host/sdl/settings_overrides.h"
 #include "host/sdl/show_gate.h"
+#include "host/sdl/sdl_x11.h"
 #include "host/sdl/termination_signal.h"
 #include "host/wayland/wayland_seat.h"
-#include "host/sdl/x11_window.h"
+#include "host/x11/gl_probe.h"
 #include "host/x11/lost_connection.h"
+#include "host/x11/presenter_x11_image.h"
+#include "host/x11/x11_window.h"
+#include "host/x11/x_errors.h"
 #include "loop/saver_loop.h"
 #include "platform/win32.h"
 #include "resources/saver_icon.h"
@@ -19,7 +22,7 @@
 #include "saver/settings_table.h"
 
 #include <SDL.h>
-#include <SDL_syswm.h>
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -37,6 +40,8 @@ namespace vorla::host {
 namespace {
 
 constexpr Uint32 ForeignWindowCheckMs = 250;
+// How long the OpenGL probe's child process may take to make its context (a driver may hang).
+constexpr int GlProbeTimeoutMs = 3000;
 
 // With --stats, SIGUSR1 asks for the counters as they are now (a benchmark reads two of these lines
 // to count the frames presented between them).
@@ -82,13 +87,17 @@ struct Session {
     int width = 0;
     int height = 0;
     Uint32 glFlag = 0; // SDL_WINDOW_OPENGL when the window can take an OpenGL context
+    std::string glWhy; // why the window is made without OpenGL, when it is
     // --colour-map: why the window could not be made for the X server's lookup (empty when it was).
     std::string colourMapWhy;
     bool colourMapRefusalSaid = false; // once, not again at every resize
     std::unique_ptr<Presenter> presenter;
     HWND saverWindow = nullptr;
-    uint64_t coverWindow = 0; // a full-screen window of our own (X11), 0 when SDL made the window
-    int fullScreenWidth = 0;  // the area the full-screen window covers
+    // A window of our own (X11: full screen's cover window, or -w's window of the colour-map visual)
+    // that SDL took over; 0 when SDL made the window.
+    uint64_t ownWindow = 0;
+    unsigned long colourMapVisual = 0; // --colour-map: the visual of our own window (ColourMapVisual)
+    int fullScreenWidth = 0;           // the area the full-screen window covers
     int fullScreenHeight = 0;
     bool sizeChanged = false; // the window said it changed size; checked once its events are read
     bool erased = false;
@@ -110,6 +119,10 @@ struct Session {
     ~Session();
 
     void OpenWindow();
+    Uint32 GlWindowWanted();
+    uint64_t OwnX11Window() const;
+    void CheckX11Errors();
+    void CheckDisplaySize(int w, int h) const;
     unsigned long ColourMapVisual();
     void CreateOwnWindow(int x, int y, int w, int h, Uint32 flags);
     void OpenFullScreenWindow();
@@ -141,7 +154,7 @@ Session::~Session() {
     presenter.reset();
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
-    DestroyCoverWindow(coverWindow);
+    DestroyOwnWindow(ownWindow);
 }
 
 void Session::OpenPresenter() {
@@ -153,15 +166,18 @@ void Session::OpenPresenter() {
     if (DisplayHasTooFewColours(window, &why)) throw SessionFailure("cannot draw on this display: " + why);
     if (line.colourMap) {
         why = colourMapWhy;
+        const SdlX11 x11 = X11OfSdlWindow(window);
+        if (why.empty() && !x11.display) why = "not an X11 window";
         if (why.empty())
             presenter =
-                CreateX11ColourMapPresenter(window, width, height, line.mode == RunMode::FullScreen, &why);
+                CreateX11ColourMapPresenter(x11.display, x11.window, width, height, OwnWindowColourMap(),
+                                            line.mode == RunMode::FullScreen, &why);
         // The saver still runs, and says why the colours are not the X server's to look up.
         if (!presenter && !colourMapRefusalSaid)
             std::fprintf(stderr, "vorla: --colour-map: %s; looking the colours up on the CPU\n", why.c_str());
         colourMapRefusalSaid = !presenter;
     }
-    if (!presenter) presenter = CreatePresenter(window, width, height, wish, &why);
+    if (!presenter) presenter = CreatePresenter(window, width, height, wish, glWhy, &why);
     if (presenter) {
         presenter->MeasureCopies(line.stats);
         if (line.fps) {
@@ -196,6 +212,9 @@ void Session::TakeX11Window(uint64_t id) {
         window = SDL_CreateWindowFrom(handle);
     }
     if (window && !(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) glFlag = 0;
+    // SDL reads the window's attributes without asking whether that worked: were the window gone
+    // meanwhile, what SDL keeps of its visual is garbage, and nothing may use it.
+    if (window) CheckX11Errors();
 }
 
 // Takes the X11 window named on the command line as SDL's window, with OpenGL where its visual
@@ -204,14 +223,73 @@ void Session::AdoptForeignWindow() {
     ForeignWindowInfo info = InspectForeignWindow(&windowId);
     if (!info.exists || !info.error.empty()) throw SessionFailure(info.error);
     TakeX11Window(windowId);
+    if (windowGone) return;
     if (!window) throw SessionFailure(std::string("cannot use X11 window: ") + SDL_GetError());
     width = info.width;
     height = info.height;
+    CheckDisplaySize(width, height);
+}
+
+// The emulated display has sides of at most emu::MaxScreenSide pixels (as do SDL's windows).
+void Session::CheckDisplaySize(int w, int h) const {
+    if (w <= emu::MaxScreenSide && h <= emu::MaxScreenSide) return;
+    throw SessionFailure(
+        "the area to draw in is " + std::to_string(w) + "x" + std::to_string(h) +
+            " pixels, beyond the saver's limit of " + std::to_string(emu::MaxScreenSide) + " pixels a side",
+        line.mode == RunMode::FullScreen ? "try --monitor N, or -w" : "give it a smaller window, or try -w");
+}
+
+// SDL loads the OpenGL driver as soon as it makes a window for OpenGL, so whether the window is made
+// for it is settled first, without a driver in the saver (see host/x11/gl_probe.h): glWhy says why
+// not. Without X11 (Wayland) the GL presenter itself finds out, as before.
+Uint32 Session::GlWindowWanted() {
+    if (line.noGl || line.colourMap) return 0;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (!driver || std::string(driver) != "x11") return GlWindowFlags();
+    Display* display = OwnX11Display(&glWhy);
+    if (!display) return 0;
+    if (!line.forceGl && !DirectRenderingPossible(display, &glWhy)) return 0;
+    // The largest the saver draws on this screen (full screen; a window is smaller).
+    const GlProbeResult probe =
+        ProbeGlInChild(DisplayWidth(display, DefaultScreen(display)),
+                       DisplayHeight(display, DefaultScreen(display)), GlProbeTimeoutMs);
+    if (!probe.works) {
+        glWhy = probe.why;
+        return 0;
+    }
+    if (!line.forceGl && RendererIsSoftware(probe.renderer)) {
+        glWhy = "OpenGL renders in software (" + probe.renderer + "); --gl uses it all the same";
+        return 0;
+    }
+    Debug("OpenGL renders with " + probe.renderer);
+    return GlWindowFlags();
+}
+
+// The X11 window the saver draws in (0 without X11).
+uint64_t Session::OwnX11Window() const {
+    if (foreign) return windowId;
+    if (ownWindow) return ownWindow;
+    return window ? X11WindowOf(window) : 0;
+}
+
+// An X error the process's handler recorded: the saver's window gone (its owner, or another client,
+// destroyed it) ends the saver as a closed window does; anything else ends it with one line.
+void Session::CheckX11Errors() {
+    XErrorNote note;
+    if (!TakeXError(&note)) return;
+    const uint64_t id = OwnX11Window();
+    if (id != 0 && QueryForeignWindow(id) == ForeignWindowState::Gone) {
+        Debug("the window is gone (" + note.Describe() + ")");
+        windowGone = true;
+        return;
+    }
+    throw SessionFailure("the X server refused a request (" + note.Describe() + ")",
+                         "try --no-gl; VORLA_DEBUG=1 tells more");
 }
 
 // --colour-map: the DirectColor visual a window of the saver's own is made with (and then without
-// OpenGL), for the X server's lookup needs it from the start; 0 without the flag, or with colourMapWhy
-// saying why there is none.
+// OpenGL), for the X server's lookup needs it from the start, and with it the colour map
+// (x11_window.h); 0 without the flag, or with colourMapWhy saying why there is none.
 unsigned long Session::ColourMapVisual() {
     if (!line.colourMap) return 0;
     const char* driver = SDL_GetCurrentVideoDriver();
@@ -219,17 +297,26 @@ unsigned long Session::ColourMapVisual() {
         colourMapWhy = std::string("SDL's ") + (driver ? driver : "") + " driver is not X11";
         return 0;
     }
-    const unsigned long visual = ColourMapVisualId(&colourMapWhy);
+    Display* display = OwnX11Display(&colourMapWhy);
+    const unsigned long visual = display ? ColourMapVisualId(display, &colourMapWhy) : 0;
     if (visual) glFlag = 0;
     return visual;
 }
 
 void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
-    const unsigned long visual = ColourMapVisual();
-    if (visual) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, std::to_string(visual).c_str());
+    if (colourMapVisual) {
+        // A window of the colour-map visual is ours, made with its colour map in one place.
+        ownWindow = CreateManagedWindow(w, h, colourMapVisual);
+        if (!ownWindow) throw SessionFailure("cannot create a window of the DirectColor visual");
+        TakeX11Window(ownWindow);
+        if (windowGone) return;
+        if (!window) throw SessionFailure(std::string("cannot use the window: ") + SDL_GetError());
+        if (Display* sdlDisplay = X11OfSdlWindow(window).display)
+            TakeOwnWindowInput(sdlDisplay, ownWindow, false);
+        return;
+    }
     flags |= glFlag | SDL_WINDOW_ALLOW_HIGHDPI;
     window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags);
-    if (visual) SDL_SetHint(SDL_HINT_VIDEO_X11_WINDOW_VISUALID, "");
     if (!window && glFlag) {
         glFlag = 0;
         window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags & ~SDL_WINDOW_OPENGL);
@@ -248,23 +335,30 @@ void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
 // ---- Full screen ----
 // -s covers every monitor of the X screen that DISPLAY names (as the saver covers the whole virtual
 // screen on Windows), or with --monitor N that monitor alone. Where that area is one of SDL's own
-// displays on the first screen, SDL's full-screen window serves, so that window managers know it; any
-// other area (another X screen, several monitors, part of a screen) gets a cover window of our own.
-// Without X11 (Wayland) the monitors are SDL's displays, and each is covered on its own.
+// displays on the first screen and a window manager runs, SDL's full-screen window serves, so that
+// the window manager knows it; any other area (another X screen, several monitors, part of a screen),
+// any area without a window manager (where SDL waits 100 ms for one to answer its full-screen
+// request), and --colour-map (whose window and colour map are ours) get a cover window of our own.
+// Without X11 (Wayland) the monitors are SDL's displays, and the first one is covered unless
+// --monitor names another.
 
 void Session::OpenFullScreenWindow() {
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool x11 = driver && std::string(driver) == "x11";
     std::vector<MonitorArea> monitors;
+    std::string monitorsWhy;
     if (x11) {
-        monitors = ScreenMonitors();
+        monitors = ScreenMonitors(&monitorsWhy);
     } else {
         for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
             SDL_Rect b{};
             if (SDL_GetDisplayBounds(i, &b) == 0) monitors.push_back(MonitorArea{b.x, b.y, b.w, b.h});
         }
+        monitorsWhy = SDL_GetError();
     }
-    if (monitors.empty()) throw SessionFailure(std::string("cannot read the monitors: ") + SDL_GetError());
+    if (monitors.empty())
+        throw SessionFailure("cannot read the monitors: " +
+                             (monitorsWhy.empty() ? std::string("the display lists none") : monitorsWhy));
     if (!line.monitorName.empty())
         throw SessionFailure("--monitor " + line.monitorName + ": monitors are named on Wayland only",
                              "give the monitor's number, as xrandr --listmonitors counts from 0");
@@ -280,12 +374,13 @@ void Session::OpenFullScreenWindow() {
     Debug("full screen: " + std::to_string(monitors.size()) + " monitor(s), covering " +
           std::to_string(area.width) + "x" + std::to_string(area.height) + "+" + std::to_string(area.x) +
           "+" + std::to_string(area.y));
+    CheckDisplaySize(area.width, area.height);
     fullScreenWidth = area.width;
     fullScreenHeight = area.height;
     int sdlDisplay = -1;
     if (!x11) {
         sdlDisplay = line.monitor >= 0 ? line.monitor : 0;
-    } else if (DisplayScreenNumber() == 0) {
+    } else if (DisplayScreenNumber() == 0 && WindowManagerRuns() && !colourMapVisual) {
         for (int i = 0; i < SDL_GetNumVideoDisplays() && sdlDisplay < 0; ++i) {
             SDL_Rect b{};
             if (SDL_GetDisplayBounds(i, &b) == 0 && MonitorArea{b.x, b.y, b.w, b.h} == area) sdlDisplay = i;
@@ -301,14 +396,12 @@ void Session::OpenFullScreenWindow() {
     // SDL makes its OpenGL contexts for the first X screen's visuals: elsewhere they fail (and have
     // been seen to bring Xvfb down), so the window is drawn without OpenGL there.
     if (DisplayScreenNumber() != 0) glFlag = 0;
-    coverWindow = CreateCoverWindow(area, ColourMapVisual());
-    if (!coverWindow) throw SessionFailure("cannot create a window covering the screen");
-    TakeX11Window(coverWindow);
+    ownWindow = CreateCoverWindow(area, colourMapVisual);
+    if (!ownWindow) throw SessionFailure("cannot create a window covering the screen");
+    TakeX11Window(ownWindow);
+    if (windowGone) return;
     if (!window) throw SessionFailure(std::string("cannot use the full-screen window: ") + SDL_GetError());
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-        TakeCoverWindowInput(info.info.x11.display, coverWindow);
+    if (Display* sdlDisplay = X11OfSdlWindow(window).display) TakeOwnWindowInput(sdlDisplay, ownWindow, true);
     width = area.width;
     height = area.height;
 }
@@ -334,12 +427,13 @@ void Session::MeasureOwnWindow() {
 }
 
 void Session::OpenWindow() {
-    glFlag = line.noGl ? 0 : GlWindowFlags();
+    glFlag = GlWindowWanted();
+    colourMapVisual = ColourMapVisual();
+    if (!glFlag && !glWhy.empty()) Debug("a window without OpenGL: " + glWhy);
     if (line.mode == RunMode::InWindow) {
         windowId = line.root ? 0 : line.windowId;
         foreign = true;
         AdoptForeignWindow();
-        InstallX11ErrorRecorder();
     } else if (line.mode == RunMode::FullScreen) {
         OpenFullScreenWindow();
     } else {
@@ -350,8 +444,11 @@ void Session::OpenWindow() {
                         SDL_WINDOW_RESIZABLE);
         MeasureOwnWindow();
     }
+    if (windowGone) return;
     if (width <= 0 || height <= 0) throw SessionFailure("the window has no area to draw in");
+    CheckDisplaySize(width, height);
     OpenPresenter();
+    CheckX11Errors();
     SDL_DisplayMode current;
     const int display = SDL_GetWindowDisplayIndex(window);
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &current) == 0 && current.refresh_rate > 0)
@@ -398,8 +495,8 @@ void Session::CheckForeignWindowSize(int newWidth, int newHeight) {
     } catch (const SessionFailure&) {
         if (QueryForeignWindow(windowId) != ForeignWindowState::Gone) throw;
         windowGone = true; // its owner destroyed it meanwhile: the saver ends as when it goes
-        return;
     }
+    if (windowGone) return;
     RestartAtNewSize();
 }
 
@@ -412,7 +509,10 @@ void Session::RestartAtNewSize() {
           std::to_string(counters.livePalettes) + " palettes left");
     presenter.reset();
     if (width <= 0 || height <= 0) throw SessionFailure("the window has no area to draw in");
+    CheckDisplaySize(width, height);
     OpenPresenter();
+    CheckX11Errors();
+    if (windowGone) return;
     loop.DiscardChanges();
     // A resize is no new request to start by the user, so the hot corner does not refuse it; a window
     // too small to have anything outside that corner stays black until it grows.
@@ -426,21 +526,17 @@ void Session::RestartAtNewSize() {
 }
 
 // Where the cursor rests on the emulated screen, for the saver's hot-corner test. The saver's own
-// windows cover the display, so the pointer maps one to one; a foreign window (a preview, which may
-// be small) is its own emulated screen, and the pointer's place on the real screen maps onto it in
-// proportion, so the real screen's bottom-right corner is the emulated screen's corner as well.
+// windows cover the display, so the pointer maps one to one. The hot corner is the user's way of
+// keeping the full screen from starting; a window of another program (a preview) is no such start,
+// so its cursor is put at the top-left, where only a window too small to have anything outside the
+// corner refuses (and waits for a size to start in).
 POINT Session::StartCursorPosition() const {
+    if (foreign) return POINT{0, 0};
     int x = 0, y = 0;
     SDL_GetGlobalMouseState(&x, &y);
-    if (!foreign) {
-        int wx = 0, wy = 0;
-        SDL_GetWindowPosition(window, &wx, &wy);
-        return POINT{x - wx, y - wy};
-    }
-    SDL_Rect bounds{0, 0, 0, 0};
-    if (SDL_GetDisplayBounds(0, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return POINT{0, 0};
-    return POINT{static_cast<LONG>(static_cast<long long>(x - bounds.x) * width / bounds.w),
-                 static_cast<LONG>(static_cast<long long>(y - bounds.y) * height / bounds.h)};
+    int wx = 0, wy = 0;
+    SDL_GetWindowPosition(window, &wx, &wy);
+    return POINT{x - wx, y - wy};
 }
 
 void Session::EraseBackgroundOnce() {
@@ -523,6 +619,7 @@ void Session::ShowFrame(const emu::ScreenChanges& changes) {
     if (!presenter) return;
     presenter->Present(emu::ViewScreen(), changes);
     const Uint32 now = SDL_GetTicks();
+    if (presenter->Stats().frames == 1) Debug("first frame presented"); // bench/presenter/startup.sh
     if (line.fps && frameRate.Update(presenter->Stats().frames, now)) {
         presenter->SetOverlay(frameRate.Text());
         loop.RequestRedraw();
@@ -548,15 +645,31 @@ void Session::Run() {
                                                   : ClosePolicy::Never);
     const POINT cursor = StartCursorPosition();
     Debug("cursor at " + std::to_string(cursor.x) + "," + std::to_string(cursor.y));
+    // Movements count from where the pointer rests at the start: a cover window of our own, which
+    // the pointer did not enter, hears of no motion before the user moves (SDL's own window gets one
+    // as the pointer enters it, and that one is the origin).
+    if (line.mode == RunMode::FullScreen && ownWindow) {
+        Closing.origin = cursor;
+        Closing.haveOrigin = true;
+    }
     if (line.mode == RunMode::FullScreen) SDL_ShowCursor(SDL_DISABLE);
 
-    if (!OpenSaver(cursor)) {
-        Debug("the cursor rests in the bottom-right corner: not starting");
+    if (windowGone) {
+        End();
         return;
+    }
+    if (!OpenSaver(cursor)) {
+        // The hot corner refuses the start of full screen and of -w; a window of another program (a
+        // preview) is no request by the user to start, and waits for a size to start in.
+        if (!foreign) {
+            Debug("the cursor rests in the bottom-right corner: not starting");
+            return;
+        }
+        Debug("the window is too small to start in: waiting for it to grow");
     }
     WatchVisibility();
     // A foreign window that is already on the screen will not announce itself again.
-    if ((foreign && QueryForeignWindow(windowId) == ForeignWindowState::Viewable) || coverWindow)
+    if ((foreign && QueryForeignWindow(windowId) == ForeignWindowState::Viewable) || ownWindow)
         EraseBackgroundOnce();
 
     while (!Closing.closeRequested && !windowGone) {
@@ -564,7 +677,7 @@ void Session::Run() {
         if (watching) {
             // Wake for the saver's timers, a due present and the X server only, cheaply, and ask
             // SDL for its events when the X server sent some (or a signal came), and now and then.
-            const bool input = WaitForX11(window, static_cast<int>(WaitTime()));
+            const bool input = WaitForX11(X11OfSdlWindow(window).display, static_cast<int>(WaitTime()));
             const Uint32 now = SDL_GetTicks();
             if (input || static_cast<int32_t>(now - nextPump) >= 0) {
                 while (!Closing.closeRequested && SDL_PollEvent(&event)) HandleEvent(event);
@@ -578,10 +691,6 @@ void Session::Run() {
         if (!foreign) CheckOwnWindowSize();
         if (foreign) {
             const Uint32 now = SDL_GetTicks();
-            if (X11WindowErrorSeen()) {
-                windowGone = true;
-                break;
-            }
             if (static_cast<int32_t>(now - nextWindowCheck) >= 0) {
                 int foreignWidth = width, foreignHeight = height;
                 const ForeignWindowState state = QueryForeignWindow(windowId, &foreignWidth, &foreignHeight);
@@ -599,8 +708,11 @@ void Session::Run() {
             }
         }
         UpdateVisibility();
+        if (windowGone) break;
         TellVisibility();
         step = loop.Step();
+        CheckX11Errors();
+        if (windowGone) break;
         if (StatsRequested) {
             StatsRequested = 0;
             PrintStats();
@@ -626,6 +738,12 @@ void Session::UpdateVisibility() {
     }
     if (!watching) return;
     const X11WindowNews news = TakeX11WindowNews();
+    if (news.closeAsked) Closing.closeRequested = true;
+    if (news.destroyed) {
+        Debug("the window was destroyed by another client");
+        windowGone = true;
+        return;
+    }
     if (news.mapChanged) gate.SetMapped(news.mapped);
     if (news.visibilityChanged) gate.SetFullyObscured(news.fullyObscured);
     const Uint32 now = SDL_GetTicks();
@@ -722,6 +840,10 @@ int RunSaverSession(const CommandLine& line) {
     const bool x11Meant =
         chosen && *chosen ? std::strcmp(chosen, "x11") == 0 : IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
     if (x11Meant && !(chosen && *chosen)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // No X error may reach Xlib's default handler, which exits with status 1, from the first X call
+    // on; a broken X connection (SDL's, or the saver's own) ends the process with status 2.
+    InstallXErrorHandler();
+    EndProcessOnLostXConnection();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (x11Meant)
             std::fprintf(stderr,
@@ -753,9 +875,12 @@ int RunSaverSession(const CommandLine& line) {
         SDL_Quit();
         return 2;
     }
-    // From here a broken X connection (SDL's, or the one that watches a foreign window) ends the
-    // process with exit status 2, whatever the mode.
-    if (driverName == "x11") EndProcessOnLostXConnection();
+    // SDL's video init put in handlers of its own (its error handler ends up in Xlib's default):
+    // ours again, for SDL's connection and the saver's own.
+    if (driverName == "x11") {
+        InstallXErrorHandler();
+        EndProcessOnLostXConnection();
+    }
     UseRealClock();
     CatchTerminationSignals();
     if (line.stats) std::signal(SIGUSR1, RequestStats);

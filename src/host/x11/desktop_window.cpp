@@ -1,5 +1,7 @@
 #include "host/x11/desktop_window.h"
 
+#include "host/x11/x_errors.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -35,10 +37,6 @@ bool IsViewableDesktop(Display* display, Window window, Atom windowType, Atom de
     return XGetWindowAttributes(display, window, &attributes) && attributes.map_state == IsViewable;
 }
 
-int IgnoreErrors(Display*, XErrorEvent*) {
-    return 0; // a window that went away while it was asked about
-}
-
 } // namespace
 
 DesktopWindow FindDesktopWindow(std::string* owner) {
@@ -48,37 +46,38 @@ DesktopWindow FindDesktopWindow(std::string* owner) {
         *owner = std::string("cannot open the X display \"") + (name ? name : "") + "\"";
         return DesktopWindow::NoDisplay;
     }
-    XErrorHandler previous = XSetErrorHandler(IgnoreErrors);
-    const Window root = DefaultRootWindow(display);
-    const Atom windowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
-    const Atom desktopType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
-    // The window manager's clients, and (without one) the root's own children.
-    std::vector<Window> candidates =
-        WindowList(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW);
-    Window rootReturn = 0, parent = 0;
-    Window* children = nullptr;
-    unsigned int count = 0;
-    if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) && children)
-        candidates.insert(candidates.end(), children, children + count);
-    if (children) XFree(children);
     DesktopWindow found = DesktopWindow::Absent;
-    for (Window w : candidates) {
-        if (!IsViewableDesktop(display, w, windowType, desktopType)) continue;
-        found = DesktopWindow::Covers;
-        XClassHint hint{};
-        if (XGetClassHint(display, w, &hint) && hint.res_class) {
-            *owner = hint.res_class;
-        } else {
-            char id[32];
-            std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(w));
-            *owner = id;
+    {
+        // A window that went away while it was asked about is no error: the trap keeps it.
+        XErrorTrap trap(display);
+        const Window root = DefaultRootWindow(display);
+        const Atom windowType = XInternAtom(display, "_NET_WM_WINDOW_TYPE", False);
+        const Atom desktopType = XInternAtom(display, "_NET_WM_WINDOW_TYPE_DESKTOP", False);
+        // The window manager's clients, and (without one) the root's own children.
+        std::vector<Window> candidates =
+            WindowList(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False), XA_WINDOW);
+        Window rootReturn = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, root, &rootReturn, &parent, &children, &count) && children)
+            candidates.insert(candidates.end(), children, children + count);
+        if (children) XFree(children);
+        for (Window w : candidates) {
+            if (!IsViewableDesktop(display, w, windowType, desktopType)) continue;
+            found = DesktopWindow::Covers;
+            XClassHint hint{};
+            if (XGetClassHint(display, w, &hint) && hint.res_class) {
+                *owner = hint.res_class;
+            } else {
+                char id[32];
+                std::snprintf(id, sizeof id, "0x%lx", static_cast<unsigned long>(w));
+                *owner = id;
+            }
+            if (hint.res_name) XFree(hint.res_name);
+            if (hint.res_class) XFree(hint.res_class);
+            break;
         }
-        if (hint.res_name) XFree(hint.res_name);
-        if (hint.res_class) XFree(hint.res_class);
-        break;
     }
-    XSync(display, False);
-    XSetErrorHandler(previous);
     XCloseDisplay(display);
     return found;
 }

@@ -16,11 +16,13 @@ struct ClockState {
 };
 ClockState Clock;
 
-// The real count starts near 0 at the first reading; only differences matter to the saver.
+// The real count is the monotonic clock in milliseconds (on Linux: since the system started, as
+// Win32's), not a count from the process's first reading: the saver seeds its random generator with
+// the tick at its start, which must differ from one start to the next even when every start takes
+// the same few milliseconds.
 DWORD RealTick() {
     using namespace std::chrono;
-    static const steady_clock::time_point start = steady_clock::now();
-    const auto ms = duration_cast<milliseconds>(steady_clock::now() - start).count();
+    const auto ms = duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
     return static_cast<DWORD>(static_cast<unsigned long long>(ms)); // wraps every 49.7 days, as Win32
 }
 

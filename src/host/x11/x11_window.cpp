@@ -1,50 +1,57 @@
-#include "host/sdl/x11_window.h"
+#include "host/x11/x11_window.h"
 
-#include <SDL.h>
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/dpms.h>
 #include <poll.h>
 
+#include "host/x11/x_errors.h"
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 
 namespace vorla::host {
 namespace {
 
 struct X11State {
     Display* display = nullptr;
-    int lastError = 0;
-    bool windowErrorSeen = false;
     Window watched = 0;
-    int dpms = -1;               // unknown, 0 no, 1 yes
-    Colormap coverColourMap = 0; // the cover window's own map, when it has a visual of its own
+    int dpms = -1;                     // unknown, 0 no, 1 yes
+    Colormap ownColourMap = 0;         // the own window's map, when it has a visual of its own
+    bool ownColourMapWritable = false; // all of its cells are the saver's (DirectColor)
+    Atom deleteWindow = 0;             // WM_DELETE_WINDOW, once a managed window asks for it
+    std::string openError;             // why the connection could not be opened
 };
 X11State x11;
 
-int RecordError(Display*, XErrorEvent* event) {
-    x11.lastError = event->error_code;
-    if (event->error_code == BadWindow || event->error_code == BadDrawable) x11.windowErrorSeen = true;
-    return 0;
+bool OpenDisplay() {
+    if (x11.display) return true;
+    errno = 0;
+    x11.display = XOpenDisplay(nullptr);
+    if (!x11.display) {
+        const char* name = std::getenv("DISPLAY");
+        // Xlib says nothing of why; a connection refused for want of descriptors leaves errno set.
+        x11.openError = std::string("cannot open a connection of the saver's own to the X display \"") +
+                        (name ? name : "") + "\" (" +
+                        (errno ? std::strerror(errno) : "the X server refused it") + ")";
+    }
+    return x11.display != nullptr;
 }
 
 bool QueryAttributes(Window window, XWindowAttributes* attributes) {
-    XSync(x11.display, False);
-    x11.lastError = 0;
-    XErrorHandler previous = XSetErrorHandler(RecordError);
+    XErrorTrap trap(x11.display);
     const Status ok = XGetWindowAttributes(x11.display, window, attributes);
-    XSync(x11.display, False);
-    XSetErrorHandler(previous);
-    return ok != 0 && x11.lastError == 0;
+    return ok != 0 && !trap.Failed();
 }
 
 } // namespace
 
 ForeignWindowInfo InspectForeignWindow(uint64_t* id) {
     ForeignWindowInfo info;
-    if (!x11.display) x11.display = XOpenDisplay(nullptr);
-    if (!x11.display) {
-        info.error = "cannot open the X display (is DISPLAY set?)";
+    if (!OpenDisplay()) {
+        info.error = x11.openError;
         return info;
     }
     if (*id == 0) *id = DefaultRootWindow(x11.display);
@@ -64,35 +71,29 @@ ForeignWindowInfo InspectForeignWindow(uint64_t* id) {
 
 ForeignWindowState QueryForeignWindow(uint64_t id, int* width, int* height) {
     XWindowAttributes attributes;
-    if (!x11.display || !QueryAttributes(static_cast<Window>(id), &attributes))
+    if (!OpenDisplay() || !QueryAttributes(static_cast<Window>(id), &attributes))
         return ForeignWindowState::Gone;
     if (width) *width = attributes.width;
     if (height) *height = attributes.height;
     return attributes.map_state == IsViewable ? ForeignWindowState::Viewable : ForeignWindowState::Hidden;
 }
 
-void InstallX11ErrorRecorder() {
-    XSetErrorHandler(RecordError);
+Display* OwnX11Display(std::string* why) {
+    if (OpenDisplay()) return x11.display;
+    *why = x11.openError;
+    return nullptr;
 }
-
-bool X11WindowErrorSeen() {
-    return x11.windowErrorSeen;
-}
-
-namespace {
-bool OpenDisplay() {
-    if (!x11.display) x11.display = XOpenDisplay(nullptr);
-    return x11.display != nullptr;
-}
-} // namespace
 
 int DisplayScreenNumber() {
     return OpenDisplay() ? DefaultScreen(x11.display) : -1;
 }
 
-std::vector<MonitorArea> ScreenMonitors() {
+std::vector<MonitorArea> ScreenMonitors(std::string* why) {
     std::vector<MonitorArea> monitors;
-    if (!OpenDisplay()) return monitors;
+    if (!OpenDisplay()) {
+        *why = x11.openError;
+        return monitors;
+    }
     const int screen = DefaultScreen(x11.display);
     int eventBase = 0, errorBase = 0, major = 0, minor = 0;
     if (XRRQueryExtension(x11.display, &eventBase, &errorBase) &&
@@ -110,6 +111,13 @@ std::vector<MonitorArea> ScreenMonitors() {
     return monitors;
 }
 
+bool WindowManagerRuns() {
+    if (!OpenDisplay()) return false;
+    XWindowAttributes root;
+    if (!XGetWindowAttributes(x11.display, DefaultRootWindow(x11.display), &root)) return false;
+    return (root.all_event_masks & SubstructureRedirectMask) != 0;
+}
+
 MonitorArea CoverOf(const std::vector<MonitorArea>& monitors) {
     if (monitors.empty()) return MonitorArea{};
     int left = monitors[0].x, top = monitors[0].y;
@@ -123,18 +131,22 @@ MonitorArea CoverOf(const std::vector<MonitorArea>& monitors) {
     return MonitorArea{left, top, right - left, bottom - top};
 }
 
-uint64_t CreateCoverWindow(const MonitorArea& area, unsigned long visualId) {
+namespace {
+
+// Every window of the saver's own is made here, and with it the one colour map the saver makes: a
+// visual other than the root's needs a colour map of its own, and a DirectColor one (--colour-map)
+// gets all of its cells, for the X server's lookup to write them (OwnWindowColourMap).
+Window MakeOwnWindow(const MonitorArea& area, unsigned long visualId, bool overrideRedirect) {
     if (!OpenDisplay() || area.width <= 0 || area.height <= 0) return 0;
     const int screen = DefaultScreen(x11.display);
     const Window root = RootWindow(x11.display, screen);
     XSetWindowAttributes attributes{};
-    attributes.override_redirect = True;
+    attributes.override_redirect = overrideRedirect ? True : False;
     attributes.background_pixel = BlackPixel(x11.display, screen);
     unsigned long mask = CWOverrideRedirect | CWBackPixel;
     Visual* visual = CopyFromParent;
     int depth = CopyFromParent;
     if (visualId) {
-        // A visual other than the root's needs a colour map and a border pixel of its own.
         XVisualInfo wanted{};
         wanted.visualid = visualId;
         int count = 0;
@@ -142,9 +154,11 @@ uint64_t CreateCoverWindow(const MonitorArea& area, unsigned long visualId) {
         if (!info || count == 0) return 0;
         visual = info->visual;
         depth = info->depth;
+        const bool allCells = info->c_class == DirectColor;
         XFree(info);
-        x11.coverColourMap = XCreateColormap(x11.display, root, visual, AllocNone);
-        attributes.colormap = x11.coverColourMap;
+        x11.ownColourMap = XCreateColormap(x11.display, root, visual, allCells ? AllocAll : AllocNone);
+        x11.ownColourMapWritable = allCells;
+        attributes.colormap = x11.ownColourMap;
         attributes.background_pixel = 0;
         attributes.border_pixel = 0;
         mask |= CWColormap | CWBorderPixel;
@@ -156,25 +170,56 @@ uint64_t CreateCoverWindow(const MonitorArea& area, unsigned long visualId) {
     XStoreName(x11.display, window, "Kel Vorla");
     XClassHint hint{const_cast<char*>("vorla"), const_cast<char*>("vorla")};
     XSetClassHint(x11.display, window, &hint);
+    return window;
+}
+
+} // namespace
+
+uint64_t CreateCoverWindow(const MonitorArea& area, unsigned long visualId) {
+    const Window window = MakeOwnWindow(area, visualId, true);
+    if (!window) return 0;
     XMapRaised(x11.display, window);
     XSync(x11.display, False);
     return window;
 }
 
-void DestroyCoverWindow(uint64_t window) {
+uint64_t CreateManagedWindow(int width, int height, unsigned long visualId) {
+    if (!OpenDisplay()) return 0;
+    const int screen = DefaultScreen(x11.display);
+    const MonitorArea area{(DisplayWidth(x11.display, screen) - width) / 2,
+                           (DisplayHeight(x11.display, screen) - height) / 2, width, height};
+    const Window window = MakeOwnWindow(area, visualId, false);
+    if (!window) return 0;
+    // The window manager's close button asks this connection (the window's creator).
+    x11.deleteWindow = XInternAtom(x11.display, "WM_DELETE_WINDOW", False);
+    XSetWMProtocols(x11.display, window, &x11.deleteWindow, 1);
+    XMapRaised(x11.display, window);
+    XSync(x11.display, False);
+    return window;
+}
+
+unsigned long OwnWindowColourMap() {
+    return x11.ownColourMapWritable ? x11.ownColourMap : 0;
+}
+
+void DestroyOwnWindow(uint64_t window) {
     if (!x11.display || !window) return;
     XDestroyWindow(x11.display, static_cast<Window>(window));
-    if (x11.coverColourMap) XFreeColormap(x11.display, x11.coverColourMap);
-    x11.coverColourMap = 0;
+    if (x11.ownColourMap) XFreeColormap(x11.display, x11.ownColourMap);
+    x11.ownColourMap = 0;
+    x11.ownColourMapWritable = false;
     XSync(x11.display, False);
 }
 
-void TakeCoverWindowInput(void* sdlDisplay, uint64_t window) {
-    auto* display = static_cast<Display*>(sdlDisplay);
+void TakeOwnWindowInput(Display* display, uint64_t window, bool grab) {
     const Window w = static_cast<Window>(window);
     XSelectInput(display, w,
                  KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
                      ExposureMask | StructureNotifyMask | FocusChangeMask);
+    if (!grab) {
+        XSync(display, False);
+        return;
+    }
     XGrabKeyboard(display, w, False, GrabModeAsync, GrabModeAsync, CurrentTime);
     XGrabPointer(display, w, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync,
                  GrabModeAsync, None, None, CurrentTime);
@@ -188,16 +233,8 @@ void CloseX11() {
     x11.dpms = -1;
 }
 
-uint64_t X11WindowOf(SDL_Window* window) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return 0;
-    return static_cast<uint64_t>(info.info.x11.window);
-}
-
 bool WatchX11Window(uint64_t id) {
-    if (!x11.display) x11.display = XOpenDisplay(nullptr);
-    if (!x11.display || id == 0) return false;
+    if (!OpenDisplay() || id == 0) return false;
     x11.watched = static_cast<Window>(id);
     XSelectInput(x11.display, x11.watched, VisibilityChangeMask | StructureNotifyMask);
     XFlush(x11.display);
@@ -217,6 +254,13 @@ X11WindowNews TakeX11WindowNews() {
             news.mapChanged = true;
             news.mapped = event.type == MapNotify;
             break;
+        case DestroyNotify:
+            news.destroyed = true;
+            break;
+        case ClientMessage:
+            if (x11.deleteWindow && static_cast<Atom>(event.xclient.data.l[0]) == x11.deleteWindow)
+                news.closeAsked = true;
+            break;
         case VisibilityNotify:
             news.visibilityChanged = true;
             news.fullyObscured = event.xvisibility.state == VisibilityFullyObscured;
@@ -228,11 +272,8 @@ X11WindowNews TakeX11WindowNews() {
     return news;
 }
 
-bool WaitForX11(SDL_Window* window, int timeoutMs) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return true;
-    Display* sdlDisplay = info.info.x11.display;
+bool WaitForX11(Display* sdlDisplay, int timeoutMs) {
+    if (!sdlDisplay) return true;
     XFlush(sdlDisplay);
     if (XEventsQueued(sdlDisplay, QueuedAlready) > 0) return true;
     pollfd fds[2] = {{ConnectionNumber(sdlDisplay), POLLIN, 0}, {-1, POLLIN, 0}};

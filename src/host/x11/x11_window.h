@@ -1,13 +1,15 @@
-// The few direct X11 questions the saver asks about windows it did not create (a preview window,
-// xscreensaver's window, the root window): SDL cannot tell whether such a window exists without
-// failing in ways that end the process.
+// The saver's own X11 connection and what it does with it: the direct questions about windows it did
+// not create (a preview window, xscreensaver's window, the root window), which SDL cannot ask
+// without failing in ways that end the process; the monitors; the cover window of full screen; and
+// whether the saver's window can be seen. No SDL here: the SDL host hands over its own connection
+// and window ids where they are needed.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-struct SDL_Window;
+#include <X11/Xlib.h>
 
 namespace vorla::host {
 
@@ -28,11 +30,9 @@ ForeignWindowInfo InspectForeignWindow(uint64_t* id);
 enum class ForeignWindowState { Gone, Hidden, Viewable };
 ForeignWindowState QueryForeignWindow(uint64_t id, int* width = nullptr, int* height = nullptr);
 
-// Installs an X error handler that records errors instead of ending the process, so that a
-// window destroyed by its owner makes the saver end cleanly. Call after SDL's video init.
-void InstallX11ErrorRecorder();
-// True once an X error about a window or drawable arrived since InstallX11ErrorRecorder.
-bool X11WindowErrorSeen();
+// This module's own connection to DISPLAY (opened when needed); null, and *why set, when it cannot
+// be opened.
+Display* OwnX11Display(std::string* why);
 
 // A monitor's area on its X screen, in pixels.
 struct MonitorArea {
@@ -46,43 +46,55 @@ struct MonitorArea {
 // The X screen that DISPLAY names (":0.1" is screen 1), or -1 without an X display.
 int DisplayScreenNumber();
 // The active RandR 1.5 monitors of that screen in RandR's order (the primary one first where the
-// server says so); the whole screen as one monitor where RandR lists none.
-std::vector<MonitorArea> ScreenMonitors();
+// server says so); the whole screen as one monitor where RandR lists none. Empty (and *why set) when
+// the display cannot be asked.
+std::vector<MonitorArea> ScreenMonitors(std::string* why);
+// Whether a window manager runs on DISPLAY's screen (a client redirects the root's children).
+bool WindowManagerRuns();
 // The smallest area that covers every monitor.
 MonitorArea CoverOf(const std::vector<MonitorArea>& monitors);
 
 // A window of the saver's own covering area of DISPLAY's screen: borderless and above every other
 // window (override-redirect, as screen savers' windows are), mapped and raised; 0 when it cannot be
 // made. For places that SDL cannot put a full-screen window: another X screen, part of a screen, or
-// several monitors at once.
+// several monitors at once; for a screen without a window manager to answer SDL's request; and for
+// --colour-map.
 // visualId, when not 0, is the visual the window is made with (--colour-map's DirectColor visual).
 uint64_t CreateCoverWindow(const MonitorArea& area, unsigned long visualId = 0);
-void DestroyCoverWindow(uint64_t window);
-// Makes the X connection sdlDisplay (SDL's own) hear the cover window's input, and takes the keyboard
-// and pointer so that they reach it under a window manager as well.
-void TakeCoverWindowInput(void* sdlDisplay, uint64_t window);
+// An ordinary window of the saver's own, width x height in the middle of the screen, that the window
+// manager frames and whose close button TakeX11WindowNews reports; for -w with a visual of its own.
+uint64_t CreateManagedWindow(int width, int height, unsigned long visualId);
+// The colour map made with the saver's own window of a DirectColor visual, all of whose cells the
+// saver may write (the X server's lookup); 0 when the window has no such map. The only colour map the
+// saver makes: it lives as long as the window.
+unsigned long OwnWindowColourMap();
+// Destroys a window of CreateCoverWindow or CreateManagedWindow, and its colour map.
+void DestroyOwnWindow(uint64_t window);
+// Makes the X connection sdlDisplay (SDL's own) hear the window's input; with grab also takes the
+// keyboard and pointer, so that they reach a full-screen window under a window manager as well.
+void TakeOwnWindowInput(Display* sdlDisplay, uint64_t window, bool grab);
 
 void CloseX11();
 
 // ---- Whether the saver's window can be seen, as the X server tells this module's own connection.
 
-// The X11 id of an SDL window, or 0 when it is not an X11 window (Wayland).
-uint64_t X11WindowOf(SDL_Window* window);
 // Asks the X server to tell this connection when window id is mapped or unmapped and when it becomes
 // fully covered or visible again; opens the connection when needed. False when that fails.
 bool WatchX11Window(uint64_t id);
 // What the X server said about the watched window since the last call (without waiting).
 struct X11WindowNews {
+    bool destroyed = false;  // by another client
+    bool closeAsked = false; // the window manager's close button (a managed window)
     bool mapChanged = false;
     bool mapped = false;
     bool visibilityChanged = false;
     bool fullyObscured = false;
 };
 X11WindowNews TakeX11WindowNews();
-// Sleeps up to timeoutMs until the X server has something for SDL's connection of window or for
-// this module's own; true when SDL's connection has, or a signal came (so SDL's events are worth
+// Sleeps up to timeoutMs until the X server has something for the connection sdlDisplay (SDL's) or
+// for this module's own; true when SDL's connection has, or a signal came (so SDL's events are worth
 // pumping). A cheaper wait than SDL's own while nothing is shown: one poll, no event pumping.
-bool WaitForX11(SDL_Window* window, int timeoutMs);
+bool WaitForX11(Display* sdlDisplay, int timeoutMs);
 // Whether the monitor is blanked by its power saving (DPMS standby, suspend or off): one round trip;
 // false when the X server has no DPMS or none is watched yet.
 bool MonitorBlankedByDpms();

@@ -5,11 +5,11 @@
 // - the X server's lookup (--colour-map), on a DirectColor visual: index i is sent once, as the pixel
 //   whose three channels are all i, and the window's own colour map gives each such pixel its colour.
 //   A palette change rewrites the 256 cells (3 KB) and re-sends nothing; drawn rows alone are sent.
-#include "host/sdl/presenter_x11_image.h"
+#include "host/x11/presenter_x11_image.h"
 
+#include "host/x11/x_errors.h"
 #include "present/recolour.h"
 
-#include <SDL_syswm.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -53,12 +53,6 @@ uint32_t Widen(uint8_t value, int bits) {
     return wide >> extra;
 }
 
-bool errorSeen = false;
-int NoteError(Display*, XErrorEvent*) {
-    errorSeen = true;
-    return 0;
-}
-
 class X11ImagePresenter final : public Presenter {
   public:
     X11ImagePresenter(Display* display, Window window, int width, int height, Channel red, Channel green,
@@ -67,11 +61,9 @@ class X11ImagePresenter final : public Presenter {
           blue_(blue) {}
 
     ~X11ImagePresenter() override {
-        if (colourMap_) {
-            // The window gets back the colour map it had; the server then installs the default again.
-            XSetWindowColormap(display_, window_, previousColourMap_);
-            XFreeColormap(display_, colourMap_);
-        }
+        // The map is the window's own and lives as long as the window; the server installs the
+        // default map again once it is no longer installed.
+        if (installed_) XUninstallColormap(display_, colourMap_);
         if (image_) {
             if (shared_) {
                 XShmDetach(display_, &segment_);
@@ -98,20 +90,14 @@ class X11ImagePresenter final : public Presenter {
         return true;
     }
 
-    // The X server's lookup: the window gets a colour map of its own, all of whose cells are ours,
-    // and shows it (install: also installs it, as a full-screen saver may, for the screen is its own).
-    bool UseColourMap(Visual* visual, Window root, Colormap current, bool install, std::string* why) {
-        colourMap_ = XCreateColormap(display_, root, visual, AllocAll);
-        if (!colourMap_) {
-            *why = "the X server gave no colour map";
-            return false;
-        }
-        previousColourMap_ = current;
-        XSetWindowColormap(display_, window_, colourMap_);
+    // The X server's lookup: the window's colour map, all of whose cells are ours, gets the colours
+    // (install: the map is also installed, as a full-screen saver may, for the screen is its own).
+    void UseColourMap(Colormap cells, bool install) {
+        colourMap_ = cells;
         if (install) XInstallColormap(display_, colourMap_);
+        installed_ = install;
         for (uint32_t i = 0; i < 256; ++i)
             table_[i] = (i << red_.shift) | (i << green_.shift) | (i << blue_.shift);
-        return true;
     }
 
     const char* Name() const override {
@@ -226,14 +212,11 @@ class X11ImagePresenter final : public Presenter {
         segment_.shmaddr = image_->data = static_cast<char*>(address);
         segment_.readOnly = False;
         // A server on another machine refuses the segment: then the plain image it is.
-        XSync(display_, False);
-        errorSeen = false;
-        XErrorHandler previous = XSetErrorHandler(NoteError);
+        XErrorTrap trap(display_);
         const Bool attached = XShmAttach(display_, &segment_);
-        XSync(display_, False);
-        XSetErrorHandler(previous);
+        const bool refused = trap.Failed();
         shmctl(segment_.shmid, IPC_RMID, nullptr); // gone once both sides detach
-        if (!attached || errorSeen) {
+        if (!attached || refused) {
             image_->data = nullptr;
             XDestroyImage(image_);
             image_ = nullptr;
@@ -263,26 +246,21 @@ class X11ImagePresenter final : public Presenter {
     bool shown_ = false;
     uint32_t table_[256] = {};
     Colormap colourMap_ = 0; // the X server's lookup: the window's own colour map
-    Colormap previousColourMap_ = 0;
+    bool installed_ = false;
 };
 
-// The window's visual and its attributes, or null (and *why set) when it is not an X11 window.
+// The window's visual and its attributes; false (and *why set) when they cannot be read.
 struct X11Target {
     Display* display = nullptr;
     Window window = 0;
     XWindowAttributes attributes{};
 };
 
-bool ReadTarget(SDL_Window* window, X11Target* target, std::string* why) {
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) {
-        *why = "not an X11 window";
-        return false;
-    }
-    target->display = info.info.x11.display;
-    target->window = info.info.x11.window;
-    if (!XGetWindowAttributes(target->display, target->window, &target->attributes) ||
+bool ReadTarget(Display* display, Window window, X11Target* target, std::string* why) {
+    target->display = display;
+    target->window = window;
+    XErrorTrap trap(display);
+    if (!XGetWindowAttributes(display, window, &target->attributes) || trap.Failed() ||
         !target->attributes.visual) {
         *why = "cannot read the window's visual";
         return false;
@@ -292,31 +270,26 @@ bool ReadTarget(SDL_Window* window, X11Target* target, std::string* why) {
 
 } // namespace
 
-bool DisplayHasTooFewColours(SDL_Window* window, std::string* why) {
-    const Uint32 format = SDL_GetWindowPixelFormat(window);
-    if (format != SDL_PIXELFORMAT_UNKNOWN &&
-        (SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BITSPERPIXEL(format) < 15)) {
-        *why = TooFewColoursReason(SDL_BITSPERPIXEL(format));
-        return true;
-    }
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    XWindowAttributes attributes;
-    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &attributes) || !attributes.visual)
+std::string TooFewColoursReason(int bitsPerPixel) {
+    return "the display has " + std::to_string(bitsPerPixel) +
+           " bits per pixel, and the saver needs a true-colour display of 15 bits or more";
+}
+
+bool VisualHasTooFewColours(Display* display, Window window, std::string* why) {
+    X11Target target;
+    std::string unread;
+    if (!ReadTarget(display, window, &target, &unread)) return false;
+    const int visualClass = target.attributes.visual->c_class;
+    if ((visualClass == TrueColor || visualClass == DirectColor) && target.attributes.depth >= 15)
         return false;
-    const int visualClass = attributes.visual->c_class;
-    if ((visualClass == TrueColor || visualClass == DirectColor) && attributes.depth >= 15) return false;
-    *why = TooFewColoursReason(attributes.depth);
+    *why = TooFewColoursReason(target.attributes.depth);
     return true;
 }
 
-std::unique_ptr<Presenter> CreateX11ImagePresenter(SDL_Window* window, int width, int height,
+std::unique_ptr<Presenter> CreateX11ImagePresenter(Display* display, Window id, int width, int height,
                                                    std::string* why) {
     X11Target target;
-    if (!ReadTarget(window, &target, why)) return nullptr;
-    Display* display = target.display;
-    const Window id = target.window;
+    if (!ReadTarget(display, id, &target, why)) return nullptr;
     const XWindowAttributes& attributes = target.attributes;
     Visual* visual = attributes.visual;
     if ((visual->c_class != TrueColor && visual->c_class != DirectColor) || attributes.depth < 15) {
@@ -349,12 +322,7 @@ bool ColourMapVisualFits(const Visual* visual, int depth) {
 
 } // namespace
 
-unsigned long ColourMapVisualId(std::string* why) {
-    Display* display = XOpenDisplay(nullptr);
-    if (!display) {
-        *why = "cannot open the X display";
-        return 0;
-    }
+unsigned long ColourMapVisualId(Display* display, std::string* why) {
     const int screen = DefaultScreen(display);
     XVisualInfo wanted{};
     wanted.screen = screen;
@@ -368,26 +336,28 @@ unsigned long ColourMapVisualId(std::string* why) {
                 ColourMapVisualFits(visuals[i].visual, visuals[i].depth))
                 id = visuals[i].visualid;
     if (visuals) XFree(visuals);
-    XCloseDisplay(display);
     if (!id) *why = "the X screen has no DirectColor visual with 256 cells of 8 bits or more per channel";
     return id;
 }
 
-std::unique_ptr<Presenter> CreateX11ColourMapPresenter(SDL_Window* window, int width, int height,
-                                                       bool install, std::string* why) {
+std::unique_ptr<Presenter> CreateX11ColourMapPresenter(Display* display, Window window, int width, int height,
+                                                       Colormap cells, bool install, std::string* why) {
     X11Target target;
-    if (!ReadTarget(window, &target, why)) return nullptr;
+    if (!ReadTarget(display, window, &target, why)) return nullptr;
     const XWindowAttributes& attributes = target.attributes;
     if (!ColourMapVisualFits(attributes.visual, attributes.depth)) {
         *why = "the window's visual is not DirectColor with 256 cells of 8 bits or more per channel";
+        return nullptr;
+    }
+    if (!cells || attributes.colormap != cells) {
+        *why = "the window has no colour map of its own whose cells the saver may write";
         return nullptr;
     }
     auto presenter = std::make_unique<X11ImagePresenter>(
         target.display, target.window, width, height, ChannelOf(attributes.visual->red_mask),
         ChannelOf(attributes.visual->green_mask), ChannelOf(attributes.visual->blue_mask));
     if (!presenter->Open(attributes.visual, attributes.depth, why)) return nullptr;
-    if (!presenter->UseColourMap(attributes.visual, attributes.root, attributes.colormap, install, why))
-        return nullptr;
+    presenter->UseColourMap(cells, install);
     return presenter;
 }
 
