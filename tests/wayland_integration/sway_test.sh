@@ -228,4 +228,21 @@ status=$?
 grep -q "^vorla: every output is larger than the 16384 pixels a side the saver can show" "$WORK/none.log" ||
     fail "no output fits: not said ($(cat "$WORK/none.log"))"
 echo "no output fits: exit 2, $(tail -1 "$WORK/none.log" | cut -c8-)"
+
+# --- the largest output the saver shows, 16384 x 16384: its two buffers (2^30 bytes each) pass a
+# pool's 32-bit size together, so each has its own. About 3 GB for sway and the saver together.
+available=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
+if [ "$available" -lt 6 ]; then
+    echo "16384 x 16384: not tried, only $available GB of memory available (6 needed)"
+else
+    as_user swaymsg output HEADLESS-1 scale 1 resolution 16384x16384 >/dev/null ||
+        fail "swaymsg could not make HEADLESS-1 16384 x 16384"
+    start_saver largest -s --monitor HEADLESS-1 --no-gl
+    grep -q "covering 1 of 3 outputs with 16384x16384 at scale 1" "$WORK/largest.log" ||
+        fail "16384 x 16384: not covered ($(grep covering "$WORK/largest.log"))"
+    sleep 1
+    kill -0 "$SAVER" 2>/dev/null || fail "16384 x 16384: the saver ended ($(tail -2 "$WORK/largest.log"))"
+    end_saver "16384 x 16384"
+    echo "16384 x 16384: covered and running"
+fi
 echo PASS
