@@ -245,4 +245,17 @@ else
     end_saver "16384 x 16384"
     echo "16384 x 16384: covered and running"
 fi
+
+# --- a compositor that does not answer (here stopped): SIGTERM still ends the saver, by the signal
+kill -STOP "$SWAY"
+user_run
+"${USER_RUN[@]}" "$VORLA" -s >"$WORK/frozen.log" 2>&1 &
+frozen=$!
+PIDS+=("$frozen")
+sleep 0.5
+kill -TERM "$frozen"
+wait_exit "$frozen" 5
+kill -CONT "$SWAY"
+[ "$CODE" = 143 ] || fail "a compositor that does not answer: status $CODE after SIGTERM (expected 143)"
+echo "a compositor that does not answer: SIGTERM ends the saver (143)"
 echo PASS
