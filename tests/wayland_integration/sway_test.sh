@@ -145,6 +145,9 @@ as_user env WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" timeout 5 "$VORL
 [ $? = 2 ] || fail "--wallpaper: a second one, WAYLAND_DISPLAY as a full path, did not exit 2"
 grep -q "^vorla: a wallpaper already runs in this session (process $SAVER)" "$WORK/second-path.log" ||
     fail "--wallpaper: the second one, WAYLAND_DISPLAY as a full path, did not say why"
+as_user env XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR/" WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" \
+    timeout 5 "$VORLA" --wallpaper >"$WORK/second-slash.log" 2>&1
+[ $? = 2 ] || fail "--wallpaper: a second one, XDG_RUNTIME_DIR ending in /, did not exit 2"
 shown=$(frames_in_a_second wallpaper)
 [ "$shown" -gt 10 ] || fail "--wallpaper: only $shown frames in a second while seen"
 user_run

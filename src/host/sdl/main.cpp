@@ -100,7 +100,9 @@ vorla::host::WaylandRequest WaylandRequestOf(const vorla::host::CommandLine& lin
 std::string WaylandSocketName() {
     const std::string name = std::getenv("WAYLAND_DISPLAY");
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string folder = runtime && *runtime ? std::string(runtime) + "/" : "";
+    std::string folder = runtime && *runtime ? std::string(runtime) : "";
+    while (folder.size() > 1 && folder.back() == '/') folder.pop_back(); // "/run/user/1000/" too
+    if (!folder.empty() && folder.back() != '/') folder += '/';
     if (!folder.empty() && name.rfind(folder, 0) == 0 && name.find('/', folder.size()) == std::string::npos)
         return name.substr(folder.size());
     return name;
