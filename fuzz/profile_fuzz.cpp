@@ -9,6 +9,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -61,7 +62,42 @@ struct View {
     std::vector<std::string> comments;
 };
 
+// A file with a UTF-16 byte order mark as its lines of code units, each unit as two bytes, high byte
+// first, with the mark and an odd last byte dropped: what the service keeps of such a file.
+std::vector<std::string> Utf16Lines(const std::string& bytes) {
+    const bool little = bytes[0] == '\xFF';
+    std::vector<std::string> lines(1);
+    for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
+        const char high = little ? bytes[i + 1] : bytes[i], low = little ? bytes[i] : bytes[i + 1];
+        if (high == 0 && low == '\n') {
+            lines.emplace_back();
+            continue;
+        }
+        lines.back() += high;
+        lines.back() += low;
+    }
+    return lines;
+}
+
+// The comment lines of a UTF-16 file, trimmed of blank code units.
+std::vector<std::string> Utf16Comments(const std::string& bytes) {
+    std::vector<std::string> comments;
+    const auto blank = [](const std::string& line, size_t i) {
+        return line[i] == 0 && std::strchr(" \t\r\v\f", line[i + 1]) != nullptr && line[i + 1] != 0;
+    };
+    for (const std::string& line : Utf16Lines(bytes)) {
+        size_t first = 0, end = line.size();
+        while (first < end && blank(line, first)) first += 2;
+        while (end > first && blank(line, end - 2)) end -= 2;
+        if (first < end && line[first] == 0 && line[first + 1] == ';') comments.push_back(line.substr(first, end - first));
+    }
+    std::sort(comments.begin(), comments.end());
+    return comments;
+}
+
 std::vector<std::string> Comments(const std::string& bytes) {
+    if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0))
+        return Utf16Comments(bytes);
     std::vector<std::string> comments;
     std::istringstream in(bytes);
     std::string line;

@@ -26,7 +26,7 @@ tools=build/web-tools
 mkdir -p "$tools"
 generator=$tools/rc_to_tables
 source=src/resources/rc_tables/rc_to_tables.cpp
-if [ ! -x "$generator" ] || [ "$source" -nt "$generator" ] || [ src/platform/emu/win32_types.h -nt "$generator" ]; then
+if [ ! -x "$generator" ] || [ "$source" -nt "$generator" ] || [ src/resources/template_styles.h -nt "$generator" ]; then
     "${CXX:-c++}" -std=c++20 -O1 -Isrc "$source" -o "$generator"
 fi
 

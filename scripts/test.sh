@@ -13,6 +13,8 @@ if [ -x scripts/build-windows.sh ]; then scripts/build-windows.sh; fi
 # The release artifacts in dist/ (the .deb, the Windows installer and zip); the integration tests
 # install and remove them in a fresh Debian root and under Wine.
 scripts/package.sh
+# From here on a test whose artifact is missing fails instead of skipping.
+export VORLA_REQUIRE_ARTIFACTS=1
 # The browser form (dist/web), for its test in headless chromium; that test skips without emcc.
 if command -v emcc >/dev/null; then scripts/build-web.sh; fi
 

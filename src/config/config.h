@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 // Control ids of the setup dialog and the web-links dialog.
 #include "resources/resource_ids.h"
@@ -36,6 +37,9 @@ void ShowSliderValues(HWND dialog);
 // A preset text holds at most this many characters.
 constexpr int PresetTextMax = 255;
 
+// The presets the list shows while none is stored: "Name ..... [NumPts,Density,Type,Delay,Tweak,
+// Shifted,Effect]", in the order they are added.
+std::span<const char* const> BuiltInPresets();
 void FillPresetList(HWND comboBox);
 void AddBuiltInPresets(HWND comboBox);
 void SavePreset(HWND dialog);

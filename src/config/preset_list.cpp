@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr const char* BuiltInPresets[] = {
+constexpr const char* BuiltInPresetTexts[] = {
     "Default ..... [2,27,4,20,5,1,4]",
     "Cats Eye ..... [2,13,2,10,5,1,2]",
     "Cockroach ..... [2,13,4,20,6,0,0]",
@@ -93,8 +93,12 @@ void SetSlider(HWND dialog, int slider, int valueBox, int32_t value) {
     SetDlgItemInt(dialog, valueBox, static_cast<UINT>(value), FALSE);
 }
 
+std::span<const char* const> BuiltInPresets() {
+    return BuiltInPresetTexts;
+}
+
 void AddBuiltInPresets(HWND comboBox) {
-    for (const char* text : BuiltInPresets)
+    for (const char* text : BuiltInPresetTexts)
         SendMessageA(comboBox, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text));
 }
 

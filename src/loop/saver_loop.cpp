@@ -143,6 +143,10 @@ bool SaverLoop::PresentIfDue(DWORD now, bool force) {
     return true;
 }
 
+StepResult SaverLoop::Step() {
+    return Step(Now());
+}
+
 StepResult SaverLoop::Step(DWORD now) {
     // Live, a clock read before the last delivery (a stale now) delivers nothing again. The virtual
     // clock only goes forward, by any step below 2^32 ms (the renderer's M may be above 2^31).

@@ -103,7 +103,7 @@ class SaverLoop {
     // Delivers the due timers as above (with every message posted meanwhile), then presents when
     // due and seen. now is the clock's now (live: as the clock source read it).
     StepResult Step(DWORD now);
-    StepResult Step() { return Step(Now()); }
+    StepResult Step(); // Step(Now())
     // Presents the picture now, if it can be seen, whatever the frame interval says (after a resize,
     // the teardown's black window); with frame callbacks, still only when the surface is ready.
     bool PresentNow();

@@ -1,6 +1,6 @@
 #include "loop/saver_window_cycle.h"
 
-#include "loop/saver_modules.h"
+#include "saver/reset_every_module.h"
 
 namespace vorla::host {
 

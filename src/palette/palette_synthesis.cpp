@@ -10,6 +10,9 @@ namespace {
 constexpr float ModulationScale = 3.0519441e-05f; // 1/32766 as a float: sine magnitude to 0 ... 0.49997
 constexpr float RandomScale = 3.0518509e-05f;     // 1/32767 as a float: a draw to 0 ... 1
 constexpr float RampCutOff = 0.001f;
+// The Random effect turns Ramp on with odds of 1 in 6 and, when not, Fade with the same odds.
+constexpr int32_t RandomEffectOdds = 6;
+constexpr int32_t RandomEffectChosen = 1;
 
 // A channel value times a factor, truncated from the double product.
 uint8_t Scale(uint8_t value, float factor) {
@@ -53,8 +56,8 @@ void SelectEffect(PaletteAnimator* animator, int32_t effect, uint32_t shiftedFla
         animator->coarse = 1;
         break;
     case PaletteEffect::Random:
-        animator->ramp = (RandomDraw() % 6 == 1) ? 1 : 0;
-        if (animator->ramp == 0) animator->fade = (RandomDraw() % 6 == 1) ? 1 : 0;
+        animator->ramp = (RandomDraw() % RandomEffectOdds == RandomEffectChosen) ? 1 : 0;
+        if (animator->ramp == 0) animator->fade = (RandomDraw() % RandomEffectOdds == RandomEffectChosen) ? 1 : 0;
         break;
     }
     animator->shifted = shiftedFlag;

@@ -11,6 +11,18 @@
 
 namespace {
 
+// A cross-fade advances by a step of 8-15 per tick, drawn at each palette change.
+constexpr int32_t CrossFadeStepChoices = 8;
+constexpr int32_t ShortestCrossFadeStep = 8;
+// Blend weights 255 - t and t, over 256: the blend never quite reaches the target. The cross-fade
+// ends once its position is past the full weight.
+constexpr uint32_t FullBlendWeight = 255;
+constexpr int BlendShift = 8;
+// Each tick with random events draws one of this many outcomes; two of them are events.
+constexpr int32_t RandomEventOdds = 1000;
+constexpr int32_t ReverseMotionEvent = 0;
+constexpr int32_t JumpWavesEvent = 1;
+
 void StartPaletteChange(PaletteAnimator* animator) {
     std::memcpy(animator->old, animator->current, ColourArrayBytes);
     // The effect stays; its random parts (Coarse, the Random effect's choices, the shifts) are new.
@@ -19,7 +31,7 @@ void StartPaletteChange(PaletteAnimator* animator) {
     std::memcpy(animator->target, animator->current, ColourArrayBytes);
     animator->crossFading = 1;
     animator->crossFadePos = 0;
-    animator->crossFadeStep = static_cast<uint32_t>(RandomDraw() % 8 + 8);
+    animator->crossFadeStep = static_cast<uint32_t>(RandomDraw() % CrossFadeStepChoices + ShortestCrossFadeStep);
 }
 
 // Weights 255 - t and t (not 256 - t): a blend is at most 254 and never quite reaches the target.
@@ -27,11 +39,11 @@ void CrossFadeStep(PaletteAnimator* animator) {
     const uint32_t t = animator->crossFadePos;
     for (int i = 0; i < ColourArrayBytes; ++i) {
         const uint32_t blend =
-            (uint32_t{animator->old[i]} * (255u - t) + uint32_t{animator->target[i]} * t) >> 8;
+            (uint32_t{animator->old[i]} * (FullBlendWeight - t) + uint32_t{animator->target[i]} * t) >> BlendShift;
         animator->current[i] = static_cast<uint8_t>(blend);
     }
     animator->crossFadePos = t + animator->crossFadeStep;
-    if (animator->crossFadePos > 255) animator->crossFading = 0;
+    if (animator->crossFadePos > FullBlendWeight) animator->crossFading = 0;
 }
 
 void ShowColours(PaletteAnimator* animator) {
@@ -99,11 +111,11 @@ void RotateChannel(PaletteAnimator* animator, int channel) {
 }
 
 void RandomEvents(PaletteAnimator* animator) {
-    const int32_t m = RandomDraw() % 1000;
-    if (m == 0) {
+    const int32_t m = RandomDraw() % RandomEventOdds;
+    if (m == ReverseMotionEvent) {
         // Every channel reverses until the next palette change draws new shifts.
         for (int32_t& s : animator->shift) s = WrapNeg(s);
-    } else if (m == 1) {
+    } else if (m == JumpWavesEvent) {
         for (int32_t& k : animator->counter) k = RandomDraw() % WaveLength;
     }
 }

@@ -5,6 +5,7 @@
 #include "saver/random.h"
 #include "saver/saver_shell.h"
 #include "saver/settings_store.h"
+#include "saver/settings_table.h"
 
 #include <cmath>
 
@@ -99,10 +100,10 @@ void NewImage() {
         SetShifted(animator, static_cast<uint32_t>(SaverSettings.Shifted));
     }
 
-    if (g.imageType > 5) {
+    if (g.imageType >= static_cast<int32_t>(PatternType::Random)) {
         g.nodeCount = RandomDraw() % (numPts - 1) + 2;
         g.imageDensity = (RandomDraw() % density) * 5 + 5;
-        g.imageType = RandomDraw() % 6;
+        g.imageType = RandomDraw() % DrawnPatternTypeCount;
     }
 
     const int32_t rx = RandomDraw();

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "palette/palette_animator.h"
-#include "pattern/image_params.h"
 #include "platform/win32.h"
+#include "saver/image_params.h"
 
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 // columnTable and one rowTable entry.
 #include "pattern/pattern_generator.h"
 #include "base/wrap_math.h"
+#include "saver/settings_table.h"
 
 #include <cmath>
 
@@ -113,26 +114,27 @@ void SynthesiseRow() {
     // The node table has five slots and type 5 reads the slot after the last node.
     const int32_t nodeCount = g.nodeCount < NodeSlots ? g.nodeCount : NodeSlots - 1;
     const RowInputs in{g.rowTable + y * NodeSlots, g.columnTable, g.rowBuffer, g.columns, nodeCount, y};
-    switch (g.imageType) {
-    case 0:
+    switch (static_cast<PatternType>(g.imageType)) {
+    case PatternType::DistanceXor:
         DistanceRow(in, [](int32_t a, int32_t v) { return a ^ v; });
         break;
-    case 1:
+    case PatternType::WeightedMean:
         WeightedMeanRow(in, g.nodes);
         break;
-    case 2:
+    case PatternType::DistanceSum:
         DistanceRow(in, [](int32_t a, int32_t v) { return a + v; });
         break;
-    case 3:
+    case PatternType::Interference:
         InterferenceRow(in, g.freqX, g.freqY);
         break;
-    case 4:
+    case PatternType::DistanceOr:
         DistanceRow(in, [](int32_t a, int32_t v) { return a | v; });
         break;
-    case 5:
+    case PatternType::Field:
         FieldRow(in, g.nodes);
         break;
-    default: // a negative type: the row keeps its previous contents
+    case PatternType::Random: // NewImage has drawn a type in its place
+    default:                  // a negative type: the row keeps its previous contents
         break;
     }
 }

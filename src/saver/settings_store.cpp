@@ -2,6 +2,8 @@
 // section and password key names come from the string table.
 #include "saver/settings_store.h"
 
+#include "saver/image_params.h"
+
 #include "base/wrap_math.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The saver's eight persisted settings, read from and written to the settings section of
-// control.ini. NumPts, Density, Type and Delay live in ImageParams; the other four live here.
+// control.ini. NumPts, Density, Type and Delay live in ImageParams (saver/image_params.h); the other
+// four live here.
 #pragma once
 
-#include "pattern/image_params.h"
 #include "platform/win32.h"
 #include "saver/settings_table.h"
 

@@ -10,6 +10,20 @@
 #include <iterator>
 #include <span>
 
+// The pattern types, as the Type setting numbers them. Random, and every value above it, draws one
+// of the six drawn types (and the nodes and density) anew for every image; a negative type draws
+// nothing.
+enum class PatternType : int32_t {
+    DistanceXor = 0,
+    WeightedMean = 1,
+    DistanceSum = 2,
+    Interference = 3,
+    DistanceOr = 4,
+    Field = 5,
+    Random = 6,
+};
+inline constexpr int32_t DrawnPatternTypeCount = static_cast<int32_t>(PatternType::Random);
+
 // The palette effects, as the Effect setting numbers them.
 enum class PaletteEffect : uint16_t { Ramp = 0, Fade = 1, Smooth = 2, Coarse = 3, Random = 4 };
 
@@ -35,11 +49,14 @@ struct SettingDescription {
     std::span<const SettingChoice> choices = {};
 };
 
+// In the order of PatternType.
 inline constexpr SettingChoice PatternTypeChoices[] = {
     {nullptr, "Distance XOR"},   {nullptr, "Colour-weighted mean"}, {nullptr, "Distance sum"},
     {nullptr, "Interference"},   {nullptr, "Distance OR"},          {nullptr, "Field"},
     {nullptr, "Random pattern"},
 };
+
+static_assert(std::size(PatternTypeChoices) == static_cast<size_t>(PatternType::Random) + 1);
 
 // In the order of PaletteEffect.
 inline constexpr SettingChoice PaletteEffectChoices[] = {
@@ -49,6 +66,7 @@ inline constexpr SettingChoice PaletteEffectChoices[] = {
     {"coarse", "Coarse"},
     {"random", "Random effect"},
 };
+static_assert(std::size(PaletteEffectChoices) == static_cast<size_t>(PaletteEffect::Random) + 1);
 
 inline constexpr SettingDescription Settings[] = {
     {SettingId::NumPts, "NumPts", 2, 2, 4, "--num-pts", "Number of Nodes", "nodes of an image", nullptr},

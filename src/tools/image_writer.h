@@ -3,18 +3,13 @@
 #pragma once
 
 #include "output/output_file.h"
+#include "tools/render_capture.h"
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
 namespace vorla::render {
-
-struct RgbImage {
-    int width = 0;
-    int height = 0;
-    std::vector<uint8_t> rgb; // width * height * 3, row by row from the top
-};
 
 // Each writes the whole file and finishes it; a failure throws OutputError naming the file.
 // Whether a picture of this name is written as PPM (a name ending in ".ppm", any case); else PNG.

@@ -2,12 +2,16 @@
 // colour values drawn and the entries last handed to AnimatePalette.
 #pragma once
 
-#include "tools/image_writer.h"
-
 #include <cstdint>
 #include <vector>
 
 namespace vorla::render {
+
+struct RgbImage {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> rgb; // width * height * 3, row by row from the top
+};
 
 RgbImage CaptureFrame();
 // 256 x (r, g, b) of the system palette (palette display).

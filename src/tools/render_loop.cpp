@@ -10,12 +10,31 @@
 #include "tools/render_run.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 
 namespace vorla::render {
 namespace {
+
+constexpr uint64_t BytesPerMiB = uint64_t{1} << 20;
+constexpr uint64_t RgbBytesPerPixel = 3;
+constexpr uint64_t PaletteBytesPerPixel = 1;    // a system-palette index
+constexpr uint64_t TrueColourBytesPerPixel = 4; // 0x00RRGGBB
+
+// Runs make(); when an allocation in it does not fit, the run ends with one line naming what was
+// being made and its size, rather than the allocator's bare complaint.
+template <class Make>
+auto NeedingMemory(const std::string& what, uint64_t bytes, Make make) {
+    try {
+        return make();
+    } catch (const std::bad_alloc&) {
+        throw std::runtime_error("not enough memory for " + what + " (" +
+                                 std::to_string((bytes + BytesPerMiB - 1) / BytesPerMiB) + " MiB)");
+    }
+}
 
 #ifndef VORLA_RENDER_PPM_ONLY
 // Frame j of a recording (j = 1 ... S*F) is taken after the timer message at virtual time
@@ -84,8 +103,15 @@ void RunRender(const RenderOptions& options) {
     }
 #endif
 
-    HWND window = RunRenderMessages(options, [&gif](uint64_t k) {
-        if (gif) gif->TakeFramesAfter(k);
+    const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
+    const uint64_t pixels = uint64_t(options.width) * uint64_t(options.height);
+    const uint64_t displayBytes =
+        pixels * (options.display == Display::Palette ? PaletteBytesPerPixel : TrueColourBytesPerPixel);
+    HWND window = nullptr;
+    NeedingMemory("the " + size + " display", displayBytes, [&] {
+        window = RunRenderMessages(options, [&](uint64_t k) {
+            if (gif) NeedingMemory("a " + size + " frame of the GIF", pixels, [&] { gif->TakeFramesAfter(k); });
+        });
     });
 
 #ifndef VORLA_RENDER_PPM_ONLY
@@ -95,8 +121,11 @@ void RunRender(const RenderOptions& options) {
         gif->file.Finish();
     }
 #endif
-    if (out) WriteImage(*out, CaptureFrame());
-    if (indices) WriteBytes(*indices, CaptureColourValues());
+    if (out)
+        NeedingMemory("the " + size + " picture", pixels * RgbBytesPerPixel,
+                      [&] { WriteImage(*out, CaptureFrame()); });
+    if (indices)
+        NeedingMemory("the " + size + " colour values", pixels, [&] { WriteBytes(*indices, CaptureColourValues()); });
     if (palette) WriteBytes(*palette, CaptureAnimatedEntries());
     for (OutputFile* file : {out.get(), indices.get(), palette.get(), gif ? &gif->file : nullptr})
         if (file) file->Commit();

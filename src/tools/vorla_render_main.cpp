@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <exception>
+#include <new>
 
 int main(int argc, char** argv) {
     using namespace vorla::render;
@@ -33,6 +34,9 @@ int main(int argc, char** argv) {
     RemoveTemporariesOnSignals();
     try {
         RunRender(options);
+    } catch (const std::bad_alloc&) {
+        std::fprintf(stderr, "vorla-render: not enough memory for a %dx%d render\n", options.width, options.height);
+        return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vorla-render: %s\n", error.what());
         return 2;

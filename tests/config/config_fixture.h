@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -145,14 +147,14 @@ class ConfigTest : public ::testing::Test {
     fs::path opener_;
 };
 
-// The built-in presets in the list's sorted order.
-inline const std::vector<std::string> SortedBuiltIns = {
-    "Cats Eye ..... [2,13,2,10,5,1,2]",
-    "Cockroach ..... [2,13,4,20,6,0,0]",
-    "Default ..... [2,27,4,20,5,1,4]",
-    "In And Out ..... [2,13,1,10,5,0,1]",
-    "Ordered Interference ..... [2,12,3,10,5,0,1]",
-    "Orion ..... [3,5,0,10,1,0,2]",
-    "Stained Glass ..... [2,12,4,10,5,0,2]",
-    "Supernova ..... [2,12,5,10,5,0,0]",
-};
+// The built-in presets in the sorted list's order: without regard to ASCII case, as a sorted combo
+// box compares.
+inline const std::vector<std::string> SortedBuiltIns = [] {
+    std::vector<std::string> texts(BuiltInPresets().begin(), BuiltInPresets().end());
+    const auto lower = [](unsigned char c) { return static_cast<char>(std::tolower(c)); };
+    std::sort(texts.begin(), texts.end(), [&](const std::string& a, const std::string& b) {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(),
+                                            [&](char x, char y) { return lower(x) < lower(y); });
+    });
+    return texts;
+}();

@@ -132,7 +132,6 @@ TEST_F(ControlsModelTest, NumbersTextsAndChecksOfDialogItems) {
     EXPECT_EQ(IsDlgButtonChecked(dialog_, IDOK), BST_UNCHECKED) << "push buttons hold no check";
     EXPECT_EQ(IsDlgButtonChecked(dialog_, 4242), 0u);
     EXPECT_EQ(GetDlgItemTextA(dialog_, 4242, nullptr, 0), 0u);
-    EXPECT_EQ(GetDlgCtrlID(GetDlgItem(dialog_, IDC_WWW)), IDC_WWW);
 }
 
 TEST_F(ControlsModelTest, ClicksCheckBoxesAndRadioButtonsBeforeTheCommand) {

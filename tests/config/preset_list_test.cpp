@@ -1,6 +1,9 @@
 // The preset list: built-ins, saving, deleting, storing and reading back, and applying a text.
 #include "config_fixture.h"
 
+#include <regex>
+#include <set>
+
 using namespace vorla::emu;
 
 using PresetListTest = ConfigTest;
@@ -190,4 +193,25 @@ TEST(PresetNumber, ReadsSignDigitsAndWraps) {
         {"\n\v\f\r 9", 9},
     };
     for (const Case& c : cases) EXPECT_EQ(ParsePresetNumber(c.token), c.value) << "'" << c.token << "'";
+}
+
+// The built-in presets as the list reads them: eight distinct names, each with the seven values in
+// the order a saved preset lists them, every one within its control's range.
+TEST(BuiltInPresets, EightNamedListsOfSevenValuesInTheDialogsRanges) {
+    const std::regex form(R"(^(.+) \.\.\.\.\. \[(\d+),(\d+),(\d+),(\d+),(\d+),(\d+),(\d+)\]$)");
+    const SettingId listed[] = {SettingId::NumPts, SettingId::Density, SettingId::Type, SettingId::Delay,
+                                SettingId::Tweak, SettingId::Shifted, SettingId::Effect};
+    std::set<std::string> names;
+    ASSERT_EQ(BuiltInPresets().size(), 8u);
+    for (const char* text : BuiltInPresets()) {
+        SCOPED_TRACE(text);
+        std::cmatch parts;
+        ASSERT_TRUE(std::regex_match(text, parts, form));
+        EXPECT_TRUE(names.insert(parts[1].str()).second) << "a second preset of that name";
+        for (size_t i = 0; i < std::size(listed); ++i) {
+            const int value = std::stoi(parts[i + 2].str());
+            EXPECT_GE(value, Setting(listed[i]).low) << Setting(listed[i]).key;
+            EXPECT_LE(value, Setting(listed[i]).high) << Setting(listed[i]).key;
+        }
+    }
 }

@@ -2,10 +2,13 @@
 // Selection says why and the list shows what the file holds. And two dialogs' preset changes each
 // apply to the list as it is stored, so neither loses the other's.
 #include "config_fixture.h"
+#include "support/unprivileged.h"
 
 #include <cerrno>
 
 using namespace vorla::emu;
+using vorla::testing::CannotRunUnprivileged;
+using vorla::testing::RunUnprivileged;
 
 using SaveFailureTest = ConfigTest;
 
@@ -70,6 +73,46 @@ TEST_F(SaveFailureTest, OkThatCannotWriteSaysWhyAndStaysOpen) {
         FailNextFileReplace(0);
         fs::remove_all(SettingsFile());
     }
+}
+
+// A settings directory that cannot be made: OK names the reason mkdir gave, not "no such file" (a
+// file where the directory should be; a parent this user may not write, HOME=/ for a user, run as
+// nobody under root).
+TEST_F(SaveFailureTest, OkSaysWhyTheSettingsDirectoryCannotBeMade) {
+    const fs::path base = SettingsFile().parent_path().parent_path();
+    std::ofstream(base / "file") << "not a directory\n";
+    fs::create_directory(base / "locked");
+    fs::permissions(base / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                         fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+    struct Case {
+        const char* name;
+        fs::path directory;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a file in the directory's place", base / "file", "Not a directory"},
+        {"a parent this user may not write", base / "locked" / ".config" / "vorla", "Permission denied"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetSettingsDirectory(c.directory.string());
+        const int result = RunUnprivileged([&c] {
+            HWND d = OpenSetupDialog();
+            MoveSlider(d, IDC_NUMPTS_SLIDER, 3);
+            ClickButton(d, IDOK);
+            if (DialogEnded(d)) return 1;
+            const std::string message = OnlyMessage();
+            const std::string file = (c.directory / "control.ini").string();
+            if (message.find("could not be saved to " + file + ": " + c.reason + ".") == std::string::npos) {
+                std::fprintf(stderr, "the message: %s\n", message.c_str());
+                return 2;
+            }
+            return 0;
+        });
+        if (result == CannotRunUnprivileged) GTEST_SKIP() << "cannot run as an unprivileged user";
+        EXPECT_EQ(result, 0) << "1: OK ended the dialog; 2: the message does not give the reason";
+    }
+    fs::permissions(base / "locked", fs::perms::owner_all);
 }
 
 // Once the disk has room again, OK saves and ends the dialog.

@@ -1,9 +1,21 @@
 #!/usr/bin/env bash
-# Checks that the layers point one way. Usage: check_layers.sh <layers.txt> <src dir> <nm>
-# layers.txt has one line per target: its name, its archive ("-" for an interface target) and the
-# targets it links.
+# Checks that the layers point one way, for every target the build makes from src/.
+# Usage: check_layers.sh <layers.txt> <project dir> <nm>
+# layers.txt (written by the build, see CMakeLists.txt) has one line per target, its fields separated by '|': its
+# name, type, directory, archive ("-" when it has none), the names it links and its sources.
+#
+# 1. The link graph has no cycle.
+# 2. Every symbol a library needs from another library comes from one it links, directly or through
+#    others, never from one that only a static archive's link order would supply.
+# 3. Every file under src/ includes only headers of its own target or of a target it links. A
+#    header belongs to the target that lists it or builds its source (x.h to x.cpp, or to the folder
+#    x/ beside it), else to the one target that builds the sources of its folder, else to the lowest
+#    of the targets defined in its folder or the nearest folder above it that has any (the one all
+#    the others link). Folders whose sources this build does not make (another system's host) are
+#    not checked.
 set -euo pipefail
-table=$1 src=$2 nm=${3:-}
+table=$1 root=$2 nm=${3:-}
+src=$root/src
 if [ -z "$nm" ] || ! command -v "$nm" >/dev/null; then
     echo "SKIP: no nm to read the libraries' symbols"
     exit 77
@@ -16,16 +28,60 @@ fail() {
     failures=$((failures + 1))
 }
 
-# ---- links: every symbol a library needs from another library comes from one it links ----
-declare -A archive links
-while read -r name path rest; do
-    archive[$name]=$path
-    links[$name]=$rest
+# ---- the table ----
+declare -A type dir archive rawlinks links owner dir_owners subtree_owners header_target
+targets=()
+while IFS='|' read -r name ttype tdir tarchive tlinks tsources; do
+    [ -n "$name" ] || continue
+    targets+=("$name")
+    type[$name]=$ttype
+    dir[$name]=$tdir
+    archive[$name]=$tarchive
+    rawlinks[$name]=$tlinks
+    # A header-only target that names its headers owns those and nothing else of its folder.
+    [ "$ttype" = INTERFACE_LIBRARY ] && [ -n "$tsources" ] && header_target[$name]=1
+    for s in $tsources; do
+        case "$s" in /*) ;; *) s=$tdir/$s ;; esac
+        case "$s" in "$src"/*) ;; *) continue ;; esac
+        if [ -n "${owner[$s]:-}" ] && [ "${owner[$s]}" != "$name" ]; then
+            fail "${s#"$src"/} is built by both ${owner[$s]} and $name"
+            continue
+        fi
+        owner[$s]=$name
+    done
 done <"$table"
+[ ${#targets[@]} -gt 0 ] || { echo "FAIL: the layers table $table lists no target"; exit 1; }
 
-closure() { # closure <target>: the targets it links, directly or through others
-    local -A seen=()
-    local stack=("$1") t d
+# Only the names of the table's targets count as links (not system libraries or flags).
+for t in "${targets[@]}"; do
+    kept=""
+    for l in ${rawlinks[$t]}; do
+        [ -n "${type[$l]:-}" ] && kept="$kept $l"
+    done
+    links[$t]=$kept
+done
+
+# Who builds what: the owners of the compiled files directly in each folder, and of all below it (a
+# header that a target lists belongs to it alone and says nothing of its folder).
+add_owner() { # add_owner <array name> <key> <target>
+    local -n map=$1
+    case " ${map[$2]:-} " in *" $3 "*) ;; *) map[$2]="${map[$2]:-} $3" ;; esac
+}
+for f in "${!owner[@]}"; do
+    case "$f" in *.cpp | *.cc | *.c) ;; *) continue ;; esac
+    d=${f%/*}
+    add_owner dir_owners "$d" "${owner[$f]}"
+    while [ "$d" != "$src" ] && [ "${#d}" -gt "${#src}" ]; do
+        add_owner subtree_owners "$d" "${owner[$f]}"
+        d=${d%/*}
+    done
+done
+
+# The targets each one links, directly or through others, as " a b c ".
+declare -A reach
+for start in "${targets[@]}"; do
+    declare -A seen=()
+    stack=("$start")
     while [ ${#stack[@]} -gt 0 ]; do
         t=${stack[-1]}
         unset 'stack[-1]'
@@ -36,66 +92,121 @@ closure() { # closure <target>: the targets it links, directly or through others
             fi
         done
     done
-    printf '%s\n' "${!seen[@]}"
+    reach[$start]=" ${!seen[*]} "
+    unset seen
+done
+links_to() { # links_to <a> <b>: a links b, directly or through others
+    case "${reach[$1]}" in *" $2 "*) return 0 ;; esac
+    return 1
 }
 
-for lib in "${!archive[@]}"; do
-    [ "${archive[$lib]}" = - ] && continue
-    # Strong definitions only: inline functions and templates are defined (weakly) wherever used.
-    "$nm" -g --defined-only "${archive[$lib]}" | awk 'NF == 3 && $2 ~ /^[TDBR]$/ { print $3 }' |
-        sort -u >"$tmp/$lib.defined"
-    "$nm" -g --undefined-only "${archive[$lib]}" | awk 'NF == 2 && $1 == "U" { print $2 }' | sort -u >"$tmp/$lib.needed"
+# ---- 1. no cycle ----
+for t in "${targets[@]}"; do
+    if links_to "$t" "$t"; then fail "$t links itself, through${reach[$t]}"; fi
 done
-for lib in "${!archive[@]}"; do
-    [ "${archive[$lib]}" = - ] && continue
-    reachable=" $(closure "$lib" | tr '\n' ' ') "
-    for other in "${!archive[@]}"; do
-        [ "$other" = "$lib" ] || [ "${archive[$other]}" = - ] && continue
-        case "$reachable" in *" $other "*) continue ;; esac
+
+# ---- 2. symbols ----
+libraries=()
+for t in "${targets[@]}"; do
+    [ "${archive[$t]}" = - ] && continue
+    [ -f "${archive[$t]}" ] || { fail "${archive[$t]} (of $t) is not built"; continue; }
+    libraries+=("$t")
+    # Strong definitions only: inline functions and templates are defined (weakly) wherever used.
+    "$nm" -g --defined-only "${archive[$t]}" | awk 'NF == 3 && $2 ~ /^[TDBR]$/ { print $3 }' |
+        sort -u >"$tmp/$t.defined"
+    "$nm" -g --undefined-only "${archive[$t]}" | awk 'NF == 2 && $1 == "U" { print $2 }' | sort -u >"$tmp/$t.needed"
+done
+for lib in "${libraries[@]}"; do
+    for other in "${libraries[@]}"; do
+        [ "$other" = "$lib" ] && continue
+        links_to "$lib" "$other" && continue
         # Symbols that lib needs, does not define itself, and finds only in a library it does not link.
         missing=$(comm -12 "$tmp/$lib.needed" "$tmp/$other.defined" | comm -23 - "$tmp/$lib.defined" | head -3)
         [ -n "$missing" ] && fail "$lib uses $other without linking it: $(echo "$missing" | c++filt | tr '\n' ' ')"
     done
 done
 
-# ---- includes: no folder includes a header of a layer above it ----
-# refuse <files> <prefixes...>: none of the files includes a header that starts with one of the
-# prefixes; a prefix written !header allows that one header.
-refuse() {
-    local files=$1 file header p
-    shift
-    for file in $files; do
-        [ -f "$file" ] || continue
-        while IFS= read -r header; do
-            for p in "$@"; do
-                [ "$p" = "!$header" ] && continue 2
-            done
-            for p in "$@"; do
-                case "$p" in !*) continue ;; esac
-                case "$header" in "$p"*) fail "${file#"$src"/} includes $header" ;; esac
-            done
-        done < <(sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file")
+# ---- 3. includes ----
+lowest() { # lowest <targets...>: sets LOWEST to the one that all the others link, or to nothing
+    local c o
+    LOWEST=""
+    for c in "$@"; do
+        for o in "$@"; do
+            [ "$o" = "$c" ] || links_to "$o" "$c" || continue 2
+        done
+        LOWEST=$c
+        return
     done
 }
-sources() { # sources <folder>: its C++ files, recursively
-    find "$src/$1" -name '*.cpp' -o -name '*.h' | sort
+unbuilt() { # unbuilt <folder>: it holds sources, none of which this build makes
+    local f
+    [ -z "${dir_owners[$1]:-}" ] || return 1
+    for f in "$1"/*.cpp "$1"/*.c; do [ -f "$f" ] && return 0; done
+    return 1
 }
-core=(saver/ pattern/ palette/ config/)
-refuse "$(sources base)" platform/ resources/ "${core[@]}" loop/
-refuse "$(sources platform)" "${core[@]}" loop/
-refuse "$(sources resources)" "${core[@]}" loop/
-# The saver loop lies above the platform and the core, below every host and tool.
-refuse "$(sources loop)" host/ tools/
-# The Wayland host stands beside the SDL one, on the loop and the presentation library alone.
-refuse "$(sources host/wayland)" host/sdl/ host/fltk/ host/x11/ tools/
-refuse "$(sources palette)" pattern/ config/ saver/screen_saver_proc.h
-refuse "$(sources pattern)" config/ saver/screen_saver_proc.h
-refuse "$(sources config)" pattern/ palette/ saver/screen_saver_proc.h
-# The saver shell's state (all of saver/ but the window procedure's files) lies below the palette
-# and the pattern generator; it fills ImageParams, whose header is plain data.
-refuse "$(sources saver | grep -v -e /screen_saver_proc\. -e /register_dialog_classes\.)" \
-    '!pattern/image_params.h' pattern/ palette/ config/ saver/screen_saver_proc.h
+declare -A owner_cache
+owner_of() { # owner_of <file>: sets OWNER to its target, or to nothing when this build does not make it
+    local f=$1 stem=${1%.*} d=${1%/*} ext candidates t
+    if [ -n "${owner_cache[$f]+set}" ]; then
+        OWNER=${owner_cache[$f]}
+        return
+    fi
+    local found=${owner[$f]:-}
+    for ext in cpp cc c; do
+        [ -z "$found" ] && found=${owner[$stem.$ext]:-}
+    done
+    if [ -z "$found" ] && [ -d "$stem" ]; then
+        read -ra candidates <<<"${subtree_owners[$stem]:-}"
+        [ ${#candidates[@]} -eq 1 ] && found=${candidates[0]}
+    fi
+    if [ -z "$found" ] && ! unbuilt "$d"; then
+        read -ra candidates <<<"${dir_owners[$d]:-}"
+        # No sources here: the targets of this folder, or of the nearest folder above it.
+        while [ ${#candidates[@]} -eq 0 ]; do
+            for t in "${targets[@]}"; do
+                [ "${dir[$t]}" = "$d" ] && [ -z "${header_target[$t]:-}" ] && candidates+=("$t")
+            done
+            [ "$d" = "$root" ] || [ "${#d}" -le "${#root}" ] && break
+            d=${d%/*}
+        done
+        if [ ${#candidates[@]} -gt 0 ]; then
+            lowest "${candidates[@]}"
+            found=$LOWEST
+        fi
+    fi
+    owner_cache[$f]=$found
+    OWNER=$found
+}
 
+checked=0 skipped=0
+while IFS= read -r file; do
+    owner_of "$file"
+    mine=$OWNER
+    if [ -z "$mine" ]; then
+        skipped=$((skipped + 1))
+        continue
+    fi
+    checked=$((checked + 1))
+    while IFS= read -r header; do
+        if [ -f "$src/$header" ]; then
+            path=$src/$header
+        elif [ -f "${file%/*}/$header" ]; then
+            path=${file%/*}/$header
+        else
+            path=$src/$header # made by the build (a generated header): its folder tells its target
+        fi
+        owner_of "$path"
+        theirs=$OWNER
+        if [ -z "$theirs" ]; then
+            fail "${file#"$src"/} ($mine) includes $header, which no target of this build owns"
+        elif [ "$theirs" != "$mine" ] && ! links_to "$mine" "$theirs"; then
+            fail "${file#"$src"/} ($mine) includes $header of $theirs, which $mine does not link"
+        fi
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
+done < <(find "$src" -name '*.cpp' -o -name '*.c' -o -name '*.h' | sort)
+
+echo "layers: ${#targets[@]} targets (${#libraries[@]} libraries with archives), $checked files checked," \
+    "$skipped in folders this build does not make"
 if [ "$failures" -gt 0 ]; then
     echo "layers: $failures dependencies point the wrong way"
     exit 1

@@ -1,6 +1,7 @@
 // A resized window gets the saver started afresh at its new size: closing the saver window ends the
 // image and gives everything back, and the next opening is the very start-up a new process makes.
 #include "loop/saver_window_cycle.h"
+#include "saver/image_params.h"
 #include "saver/saver_shell.h"
 #include "support/reset_every_module.h"
 

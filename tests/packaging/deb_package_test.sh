@@ -3,10 +3,15 @@
 # no error and no warning, the dependencies come from dpkg-shlibdeps, xscreensaver is suggested and
 # not required, the version is the project's, the hack is a link and the programs are stripped.
 #
-# Usage: deb_package_test.sh <build dir> <version>
-# Exit code 0: all checks passed; 1: a check failed; 77: cpack's tools or lintian are not installed.
+# Usage: deb_package_test.sh <build dir> <version> <install prefix>
+# Exit code 0: all checks passed; 1: a check failed; 77: cpack's tools or lintian are not installed,
+# or the build was not configured for the package (a plain build installs to /usr/local; see
+# tests/support/artifacts.sh).
 set -uo pipefail
-build=$1 version=$2
+build=$1 version=$2 prefix=$3
+. "$(dirname "$0")/../support/artifacts.sh"
+need_condition deb_package "the package needs a build configured with -DCMAKE_INSTALL_PREFIX=/usr, not $prefix" \
+    test "$prefix" = /usr
 for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
     command -v "$tool" >/dev/null || { echo "deb_package: $tool is not installed: skipped"; exit 77; }
 done

@@ -6,9 +6,11 @@
 # Usage: deb_root_test.sh <directory with vorla_<version>_<arch>.deb> <version> <cache dir>
 # The root is made by debootstrap (minbase and man-db) once and kept as a tarball in the cache
 # directory, with the downloaded packages, so that later runs take seconds to set up.
-# Exit code 0: all checks passed; 1: a check failed; 77: not root, no debootstrap, or no mirror.
+# Exit code 0: all checks passed; 1: a check failed; 77: not root, no debootstrap, no mirror, or no
+# package (a plain build; see tests/support/artifacts.sh).
 set -uo pipefail
 debs=$1 version=$2 cache=$3
+. "$(dirname "$0")/../support/artifacts.sh"
 suite=${VORLA_DEBIAN_SUITE:-bookworm}
 mirror=${VORLA_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 skip() { echo "deb_root: $*: skipped"; exit 77; }
@@ -16,7 +18,7 @@ skip() { echo "deb_root: $*: skipped"; exit 77; }
 for tool in debootstrap chroot; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done
 arch=$(dpkg --print-architecture)
 deb=$debs/vorla_${version}_$arch.deb
-[ -f "$deb" ] || { echo "FAIL: $deb is missing (the deb_package test makes it)"; exit 1; }
+need_artifact deb_root "$deb" "the deb_package test"
 
 failures=0
 pass() { echo "PASS: $*"; }

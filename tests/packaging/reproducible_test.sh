@@ -13,7 +13,8 @@ for tool in git makensis zip cpack x86_64-w64-mingw32-g++-posix i686-w64-mingw32
     command -v "$tool" >/dev/null || { echo "reproducible: $tool is not installed: skipped"; exit 77; }
 done
 sums=$tree/dist/SHA256SUMS
-[ -s "$sums" ] || { echo "reproducible: $sums is missing (scripts/package.sh makes it): skipped"; exit 77; }
+. "$(dirname "$0")/../support/artifacts.sh"
+need_artifact reproducible "$sums" scripts/package.sh
 if [ -n "$(git -C "$tree" status --porcelain --untracked-files=no 2>/dev/null)" ]; then
     echo "NOTE: the tree has uncommitted changes; the copy takes the files as they are now"
 fi

@@ -10,7 +10,8 @@
 # copyright line as the savers'.
 #
 # Usage: windows_resources_test.sh [--installer <setup.exe>] <version> <vorla.scr>...
-# Exit code 0: all checks passed; 1: a check failed; 77: mingw-w64's objdump is not installed.
+# Exit code 0: all checks passed; 1: a check failed; 77: mingw-w64's objdump is not installed, or
+# the savers were not made (a plain build; see tests/support/artifacts.sh).
 set -uo pipefail
 installer=""
 if [ "${1:-}" = --installer ]; then
@@ -19,8 +20,10 @@ if [ "${1:-}" = --installer ]; then
 fi
 version=$1
 shift
+. "$(dirname "$0")/../support/artifacts.sh"
 objdump=x86_64-w64-mingw32-objdump
 command -v "$objdump" >/dev/null || { echo "windows_resources: $objdump is not installed: skipped"; exit 77; }
+for scr in "$@"; do need_artifact windows_resources "$scr" scripts/package.sh; done
 failures=0
 pass() { echo "PASS: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -44,7 +47,6 @@ IFS=. read -r major minor patch <<<"$version"
 copyright=$(sed -n 's/^set(VORLA_COPYRIGHT "\(.*\)")$/\1/p' "$(dirname "$0")/../../cmake/version.cmake")
 for scr in "$@"; do
     name=${scr#"${PWD}"/}
-    [ -f "$scr" ] || { fail "$name is missing"; continue; }
     # VERSIONINFO: UTF-16 texts (read as ASCII with the zero bytes dropped) after the fixed part,
     # whose file version words are 1 (minor, major) and 2 (0, patch).
     info=$(resource "$scr" 16 | tr -d '\0')

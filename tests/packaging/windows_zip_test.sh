@@ -9,7 +9,8 @@
 set -uo pipefail
 zip=$1 version=$2
 command -v unzip >/dev/null || { echo "windows_zip: unzip is not installed: skipped"; exit 77; }
-[ -f "$zip" ] || { echo "windows_zip: $zip is missing (scripts/package.sh makes it): skipped"; exit 77; }
+. "$(dirname "$0")/../support/artifacts.sh"
+need_artifact windows_zip "$zip" scripts/package.sh
 failures=0
 pass() { echo "PASS: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

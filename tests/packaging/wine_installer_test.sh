@@ -8,9 +8,11 @@
 #
 # Usage: wine_installer_test.sh <capture_check> <setup.exe> <64-bit scr> <32-bit scr> <version>
 # Exit code 0: all checks passed; 1: a check failed; 77: Wine (with wine32), Xvfb or the tools are
-# not installed, or scripts/package.sh has not made the files.
+# not installed, or scripts/package.sh has not made the files (a plain build; see
+# tests/support/artifacts.sh).
 set -uo pipefail
 check=$1 setup=$2 scr64=$3 scr32=$4 version=$5
+. "$(dirname "$0")/../support/artifacts.sh"
 for tool in wine wineboot wineserver Xvfb xwd xwininfo xdotool convert; do
     command -v "$tool" >/dev/null || { echo "wine_installer: $tool is not installed: skipped"; exit 77; }
 done
@@ -19,7 +21,7 @@ if [ ! -e /usr/lib/wine/wine ] && [ ! -e /usr/lib/i386-linux-gnu/wine/wine ]; th
     exit 77
 fi
 for file in "$setup" "$scr64" "$scr32"; do
-    [ -f "$file" ] || { echo "wine_installer: $file is missing (scripts/package.sh makes it): skipped"; exit 77; }
+    need_artifact wine_installer "$file" scripts/package.sh
 done
 failures=0
 pass() { echo "PASS: $*"; }

@@ -160,16 +160,7 @@ TEST(KillSafeWrites, StaleTemporaryFilesAreRemovedByTheNextWrite) {
 
 namespace {
 
-const std::vector<std::string> BuiltIns = {
-    "Cats Eye ..... [2,13,2,10,5,1,2]",
-    "Cockroach ..... [2,13,4,20,6,0,0]",
-    "Default ..... [2,27,4,20,5,1,4]",
-    "In And Out ..... [2,13,1,10,5,0,1]",
-    "Ordered Interference ..... [2,12,3,10,5,0,1]",
-    "Orion ..... [3,5,0,10,1,0,2]",
-    "Stained Glass ..... [2,12,4,10,5,0,2]",
-    "Supernova ..... [2,12,5,10,5,0,0]",
-};
+const std::vector<std::string> BuiltIns(BuiltInPresets().begin(), BuiltInPresets().end());
 // The two sets of values the setup dialog alternates between: NumPts, Density, Type, Delay, Tweak,
 // Shifted, the effect button and the Effect it stores.
 struct DialogValues {

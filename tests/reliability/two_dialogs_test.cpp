@@ -2,7 +2,7 @@
 // list as the other left it, so every preset survives once and none is lost or doubled.
 #include "config/config.h"
 #include "platform/win32.h"
-#include "host/reset_every_module.h"
+#include "saver/reset_every_module.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
 // Tests, benchmarks and fuzz targets start from a fresh process state with the saver's own reset.
 #pragma once
 
-#include "host/reset_every_module.h"
+#include "saver/reset_every_module.h"

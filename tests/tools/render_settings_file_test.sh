@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vorla-render reads the settings file as the saver does: one it cannot read (over the size bound,
-# a directory in its place) gives the default settings and one line on stderr naming it, and the
-# picture is the one --defaults gives; a relative VORLA_CONFIG_DIR is refused with exit status 2.
+# a directory in its place, a file in its directory's place) gives the default settings and one
+# line on stderr naming it and why, and the picture is the one --defaults gives; a relative
+# VORLA_CONFIG_DIR is refused with exit status 2.
 set -u
 render=$(realpath "$1")
 dir=$(mktemp -d)
@@ -33,6 +34,9 @@ expect_defaults "a file over the size bound" "control.ini is larger than 8 MiB"
 rm "$dir/config/control.ini"
 mkdir "$dir/config/control.ini"
 expect_defaults "a directory in the file's place" "control.ini cannot be read"
+rm -r "$dir/config"
+echo "not a directory" >"$dir/config"
+expect_defaults "a file in the settings directory's place" "config/control.ini cannot be read: Not a directory"
 
 (cd "$dir" && VORLA_CONFIG_DIR=config "$render" "${run[@]}" --out out.ppm) 2>"$dir/err"
 rc=$?

@@ -3,7 +3,8 @@
 
 // Runs the saver's configuration mode: RegisterDialogClasses, then the setup dialog 2003 with
 // ScreenSaverConfigureDialog, shown through FLTK. Returns the dialog's result (1 OK, 0 Cancel, -1
-// when it could not be shown), which the caller makes the exit code.
+// when it could not be shown), which the caller makes the exit code. A process that exits while the
+// dialog is open (a library giving up) exits with 2, never with OK's 1.
 int RunConfigureMode();
 
 // Makes every modal dialog of the emulated platform show as an FLTK window from now on: opens the

@@ -110,6 +110,7 @@ struct Session {
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     ShowGate gate;
     bool watching = false;
+    Display* sdlConnection = nullptr; // SDL's X connection, for the wait while watching
     Uint32 nextMonitorCheck = 0;
     Uint32 nextPump = 0;
 
@@ -677,7 +678,7 @@ void Session::Run() {
         if (watching) {
             // Wake for the saver's timers, a due present and the X server only, cheaply, and ask
             // SDL for its events when the X server sent some (or a signal came), and now and then.
-            const bool input = WaitForX11(X11OfSdlWindow(window).display, static_cast<int>(WaitTime()));
+            const bool input = WaitForX11(sdlConnection, static_cast<int>(WaitTime()));
             const Uint32 now = SDL_GetTicks();
             if (input || static_cast<int32_t>(now - nextPump) >= 0) {
                 while (!Closing.closeRequested && SDL_PollEvent(&event)) HandleEvent(event);
@@ -727,6 +728,8 @@ void Session::Run() {
 void Session::WatchVisibility() {
     const uint64_t id = foreign ? windowId : X11WindowOf(window);
     watching = id != 0 && WatchX11Window(id);
+    sdlConnection = X11OfSdlWindow(window).display; // SDL's one connection, whatever window it has
+
     nextMonitorCheck = SDL_GetTicks();
 }
 
@@ -881,7 +884,6 @@ int RunSaverSession(const CommandLine& line) {
         InstallXErrorHandler();
         EndProcessOnLostXConnection();
     }
-    UseRealClock();
     CatchTerminationSignals();
     if (line.stats) std::signal(SIGUSR1, RequestStats);
     std::signal(SIGCONT, NoteContinued);

@@ -2,6 +2,10 @@
 
 namespace vorla::host {
 
+bool ShowGate::Visible() const {
+    return mapped_ && !obscured_ && !blanked_;
+}
+
 void ShowGate::Changed(bool wasVisible) {
     if (!wasVisible && Visible()) fresh_ = true;
 }

@@ -19,7 +19,7 @@ class ShowGate {
     void Resumed();
 
     // Whether a present now would be seen.
-    bool Visible() const { return mapped_ && !obscured_ && !blanked_; }
+    bool Visible() const;
     // True once after the window became visible again (or the process resumed) while it is visible:
     // the next present is to show the whole window, fresh, at once.
     bool TakeFreshFrameNeeded();

@@ -7,7 +7,7 @@
 #include "pattern/pattern_generator.h"
 #include "platform/win32.h"
 #include "resources/resource_ids.h"
-#include "host/reset_every_module.h"
+#include "saver/reset_every_module.h"
 #include "saver/saver_shell.h"
 #include "saver/settings_store.h"
 #include "tools/render_capture.h"

@@ -17,7 +17,6 @@ struct DialogTemplate;
 namespace vorla::emu {
 
 HWND GetDlgItem(HWND dialog, int id);
-int GetDlgCtrlID(HWND control);
 BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL isSigned);
 UINT GetDlgItemInt(HWND dialog, int id, BOOL* translated, BOOL isSigned);
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text);
@@ -65,9 +64,8 @@ const std::vector<ShownMessageBox>& MessageBoxesShown();
 
 // Whether EndDialog has been called for dialog, and with which result.
 bool DialogEnded(HWND dialog, INT_PTR* result = nullptr);
-// The template a dialog was made from (nullptr for another window), and the window that owns it.
+// The template a dialog was made from (nullptr for another window).
 const res::DialogTemplate* DialogTemplateOf(HWND dialog);
-HWND DialogOwner(HWND dialog);
 
 // User actions, as the system turns a user's input into messages. Each returns false and sends
 // nothing when the control does not exist or is disabled.

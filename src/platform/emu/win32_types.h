@@ -84,7 +84,6 @@ using TIMERPROC = void (*)(HWND, UINT, UINT_PTR, DWORD);
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)(((WORD)(l)) | (((DWORD)(WORD)(h)) << 16)))
 #define MAKEINTRESOURCEA(i) ((LPSTR)((uintptr_t)((WORD)(i))))
 #define MAKEINTRESOURCE MAKEINTRESOURCEA
-#define IS_INTRESOURCE(p) ((((uintptr_t)(p)) >> 16) == 0)
 using DWORD_PTR_VORLA = uintptr_t;
 
 struct RECT {
@@ -173,6 +172,8 @@ struct BITMAPINFO {
 #define ERROR_DISK_FULL 112
 #define ERROR_BAD_FILE_TYPE 222
 #define ERROR_FILE_TOO_LARGE 223
+#define ERROR_DIRECTORY 267
+#define ERROR_NO_UNICODE_TRANSLATION 1113
 #define FORMAT_MESSAGE_IGNORE_INSERTS 0x00000200u
 #define FORMAT_MESSAGE_FROM_SYSTEM 0x00001000u
 
@@ -256,8 +257,6 @@ using LPCREATESTRUCTA = CREATESTRUCTA*;
 #define SW_SHOWNORMAL 1
 #define SW_SHOW 5
 
-#define IDOK 1
-#define IDCANCEL 2
 
 // ---- message boxes ----
 #define MB_OK 0x00000000u
@@ -295,42 +294,8 @@ using LPCREATESTRUCTA = CREATESTRUCTA*;
 #define CB_SHOWDROPDOWN 0x014F
 #define CB_FINDSTRINGEXACT 0x0158
 
-// Window, dialog and control styles (resource templates).
-#define WS_OVERLAPPED 0x00000000L
-#define WS_POPUP 0x80000000L
-#define WS_CHILD 0x40000000L
-#define WS_VISIBLE 0x10000000L
-#define WS_DISABLED 0x08000000L
-#define WS_CAPTION 0x00C00000L
-#define WS_BORDER 0x00800000L
-#define WS_DLGFRAME 0x00400000L
-#define WS_VSCROLL 0x00200000L
-#define WS_HSCROLL 0x00100000L
-#define WS_SYSMENU 0x00080000L
-#define WS_GROUP 0x00020000L
-#define WS_TABSTOP 0x00010000L
-#define WS_EX_TOPMOST 0x00000008L
-#define WS_EX_DLGMODALFRAME 0x00000001L
-#define WS_EX_CLIENTEDGE 0x00000200L
-#define WS_EX_STATICEDGE 0x00020000L
-#define DS_SETFONT 0x40L
-#define DS_MODALFRAME 0x80L
-#define ES_LEFT 0x0000L
-#define ES_MULTILINE 0x0004L
-#define ES_AUTOHSCROLL 0x0080L
-#define ES_READONLY 0x0800L
-#define BS_PUSHBUTTON 0x00000000L
-#define BS_DEFPUSHBUTTON 0x00000001L
-#define BS_CHECKBOX 0x00000002L
-#define BS_AUTOCHECKBOX 0x00000003L
-#define BS_AUTORADIOBUTTON 0x00000009L
-#define BS_GROUPBOX 0x00000007L
-#define SS_LEFT 0x00000000L
-#define SS_CENTER 0x00000001L
-#define SS_RIGHT 0x00000002L
-#define SBS_HORZ 0x0000L
-#define CBS_DROPDOWN 0x0002L
-#define CBS_SORT 0x0100L
-#define CBS_AUTOHSCROLL 0x0040L
+// Window, dialog and control styles: the values resource templates are made of, shared with the
+// resource compiler of the Linux build.
+#include "resources/template_styles.h"
 
 #endif // VORLA_NATIVE_WIN32

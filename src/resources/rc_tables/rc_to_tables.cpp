@@ -11,7 +11,7 @@
 // COMBOBOX. Each control statement gets the default styles that the resource compiler gives it.
 // Anything else is an error, so the tables never silently differ from the Windows build.
 
-#include "platform/emu/win32_types.h"
+#include "resources/template_styles.h"
 
 #include <cctype>
 #include <cstdint>
@@ -26,12 +26,7 @@
 
 namespace {
 
-#ifndef CBS_SIMPLE
-#define CBS_SIMPLE 0x0001L
-#endif
-
-// The constants of <windows.h> that a script may name; the values are those of the emulated
-// platform's declarations, which mirror Win32.
+// The constants of <windows.h> that a script may name, with their values from template_styles.h.
 #define VORLA_CONSTANT(name)                                                                                 \
     { #name, static_cast < int64_t>(static_cast <uint32_t>(name)) }
 const std::map<std::string, int64_t> SystemConstants = {

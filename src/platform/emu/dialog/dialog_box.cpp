@@ -42,7 +42,6 @@ HWND CreateFromTemplate(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM pa
 
     auto state = std::make_shared<detail::DialogState>();
     state->resource = resource;
-    state->owner = owner;
     state->modal = modal;
 
     WindowCreateParams params;
@@ -149,11 +148,6 @@ bool DialogEnded(HWND dialog, INT_PTR* result) {
 const res::DialogTemplate* DialogTemplateOf(HWND dialog) {
     detail::DialogState* d = detail::DialogOf(dialog);
     return d ? d->resource : nullptr;
-}
-
-HWND DialogOwner(HWND dialog) {
-    detail::DialogState* d = detail::DialogOf(dialog);
-    return d ? d->owner : nullptr;
 }
 
 int DefaultButtonId(HWND dialog) {

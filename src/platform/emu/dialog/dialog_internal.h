@@ -26,7 +26,6 @@ struct ControlState {
 struct DialogState {
     DLGPROC proc = nullptr;
     const res::DialogTemplate* resource = nullptr;
-    HWND owner = nullptr;
     bool modal = false;
     bool ended = false;
     INT_PTR result = 0;

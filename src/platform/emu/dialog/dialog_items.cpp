@@ -13,11 +13,6 @@ HWND GetDlgItem(HWND dialog, int id) {
     return ChildWindowById(dialog, id);
 }
 
-int GetDlgCtrlID(HWND control) {
-    EmuWindow* w = WindowFromHandle(control);
-    return w ? w->id : 0;
-}
-
 BOOL SetDlgItemTextA(HWND dialog, int id, LPCSTR text) {
     HWND control = GetDlgItem(dialog, id);
     return control ? SetWindowTextA(control, text) : FALSE;

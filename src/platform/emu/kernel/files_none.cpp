@@ -5,6 +5,7 @@
 #include "platform/emu/kernel.h"
 #include "platform/emu/kernel/kernel_internal.h"
 
+#include <cerrno>
 #include <cstring>
 
 namespace vorla::emu {
@@ -64,7 +65,8 @@ bool detail::IsBareFileName(const char* fileName) {
     return fileName == nullptr || (std::strchr(fileName, '/') == nullptr && std::strchr(fileName, '\\') == nullptr);
 }
 
-bool detail::MakeDirectories(const std::string&) {
+bool detail::MakeDirectories(const std::string&, int* failure) {
+    if (failure != nullptr) *failure = ENOENT; // this build keeps no files
     return false;
 }
 

@@ -6,7 +6,6 @@
 namespace vorla::emu::detail {
 namespace {
 
-constexpr std::string_view Bom = "\xEF\xBB\xBF";
 constexpr std::string_view Blanks = " \t\r\v\f";
 
 enum class LineKind { Blank, Comment, Section, Key };
@@ -161,12 +160,12 @@ std::string_view TrimIni(std::string_view text) {
     return text.substr(first, last - first + 1);
 }
 
-IniDocument ParseIni(std::string_view bytes) {
+IniDocument ParseIni(std::string_view fileBytes) {
     IniDocument doc;
-    if (bytes.substr(0, Bom.size()) == Bom) {
-        doc.bom = Bom;
-        bytes.remove_prefix(Bom.size());
-    }
+    const DecodedText decoded = DecodeText(fileBytes);
+    doc.encoding = decoded.encoding;
+    doc.oddByte = decoded.oddByte;
+    std::string_view bytes = decoded.text;
     size_t crlf = 0, lf = 0;
     while (!bytes.empty()) {
         const size_t nl = bytes.find('\n');
@@ -188,16 +187,15 @@ IniDocument ParseIni(std::string_view bytes) {
 }
 
 std::string SerializeIni(const IniDocument& doc) {
-    size_t total = doc.bom.size();
+    size_t total = 0;
     for (const IniLine& line : doc.lines) total += line.text.size() + line.eol.size();
-    std::string out;
-    out.reserve(total);
-    out += doc.bom;
+    std::string text;
+    text.reserve(total);
     for (const IniLine& line : doc.lines) {
-        out += line.text;
-        out += line.eol;
+        text += line.text;
+        text += line.eol;
     }
-    return out;
+    return EncodeText(doc.encoding, text, doc.oddByte);
 }
 
 bool FindValue(const IniDocument& doc, std::string_view section, std::string_view key, std::string* value) {

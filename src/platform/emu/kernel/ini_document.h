@@ -2,6 +2,8 @@
 // the rest of the file is written back exactly as it was read. Used by the private profile functions.
 #pragma once
 
+#include "platform/emu/kernel/text_encoding.h"
+
 #include <cstddef>
 #include <memory>
 #include <string>
@@ -11,7 +13,7 @@
 namespace vorla::emu::detail {
 
 struct IniLine {
-    std::string text; // the line without its ending (and without the BOM on the first line)
+    std::string text; // the line without its ending (and without the byte order mark on the first line)
     std::string eol;  // "\r\n", "\n", or "" for a last line without one
 };
 
@@ -20,13 +22,17 @@ struct IniLine {
 struct IniIndex;
 
 struct IniDocument {
-    std::string bom; // a UTF-8 byte order mark at the start, kept but never parsed
+    // The file's encoding (its byte order mark), kept for writing it back; the lines are UTF-8 when
+    // the file is UTF-16. A UTF-16 file's odd last byte stays at the end.
+    TextEncoding encoding = TextEncoding::Bytes;
+    std::string oddByte;
     std::vector<IniLine> lines;
     std::string newline = "\n"; // the ending most lines have; new lines get it
     mutable std::shared_ptr<IniIndex> index;
 };
 
-// Any bytes parse; nothing is rejected.
+// Any bytes parse; nothing is rejected. Serialising gives back the bytes that were parsed, in the
+// same encoding, with the edits in between.
 IniDocument ParseIni(std::string_view bytes);
 std::string SerializeIni(const IniDocument& doc);
 

@@ -31,7 +31,9 @@ bool FindProfileOverride(const char* section, const char* key, std::string* text
 bool IsBareFileName(const char* fileName);
 
 // Creates dir and its missing parents, each new one with mode 0700; true when dir then exists.
-bool MakeDirectories(const std::string& dir);
+// Otherwise *failure (when given) is the errno of the step that failed: ENOTDIR when a file stands
+// where a directory should, mkdir's own error when one could not be made.
+bool MakeDirectories(const std::string& dir, int* failure = nullptr);
 
 // What tells one version of a file from another: a rename puts another inode in its place, an
 // edit in place changes its modification time or its size.

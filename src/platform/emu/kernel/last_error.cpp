@@ -29,6 +29,8 @@ constexpr ErrorText ErrorTexts[] = {
     {ERROR_DISK_FULL, "No space left on device"},
     {ERROR_BAD_FILE_TYPE, "Not a regular file"},
     {ERROR_FILE_TOO_LARGE, "The file is larger than a settings file may be (8 MiB, 1,048,576 lines)"},
+    {ERROR_DIRECTORY, "Not a directory"},
+    {ERROR_NO_UNICODE_TRANSLATION, "A text that is not UTF-8 cannot be stored in a UTF-16 settings file"},
 };
 
 } // namespace
@@ -69,7 +71,6 @@ DWORD detail::ErrorFromErrno(int error) {
     case 0:
         return ERROR_SUCCESS;
     case ENOENT:
-    case ENOTDIR:
     case ELOOP:
     case ENAMETOOLONG:
         return ERROR_PATH_NOT_FOUND;
@@ -87,6 +88,8 @@ DWORD detail::ErrorFromErrno(int error) {
         return ERROR_NOT_ENOUGH_MEMORY;
     case EFBIG:
         return ERROR_FILE_TOO_LARGE;
+    case ENOTDIR:
+        return ERROR_DIRECTORY;
     case EISDIR:
     case ENXIO:
         return ERROR_BAD_FILE_TYPE;

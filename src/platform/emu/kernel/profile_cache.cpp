@@ -129,8 +129,8 @@ void MarkUpdateChanged() {
 
 bool StoreProfile(const std::string& path, bool bareName, const IniDocument& doc, DWORD* error) {
     ForgetProfile(path); // whatever happens, the next lookup reads the file
-    if (bareName && !MakeDirectories(SettingsDirectory())) {
-        *error = ERROR_PATH_NOT_FOUND;
+    if (int failure = 0; bareName && !MakeDirectories(SettingsDirectory(), &failure)) {
+        *error = ErrorFromErrno(failure);
         return false;
     }
     return ReplaceFileAtomically(path, SerializeIni(doc), error);

@@ -28,6 +28,12 @@ bool Writable(std::string_view section, LPCSTR key, LPCSTR text) {
     return text == nullptr || !HasLineBreak(text);
 }
 
+// What is written must read back as it was in the file's encoding (a UTF-16 file takes UTF-8 only).
+bool Encodable(const detail::IniDocument& doc, std::string_view section, LPCSTR key, LPCSTR text) {
+    return detail::Encodable(doc.encoding, section) && (key == nullptr || detail::Encodable(doc.encoding, key)) &&
+           (text == nullptr || detail::Encodable(doc.encoding, text));
+}
+
 bool Edit(detail::IniDocument& doc, std::string_view section, LPCSTR key, LPCSTR text) {
     if (key == nullptr) return detail::RemoveSection(doc, section);
     if (text == nullptr) return detail::RemoveKey(doc, section, detail::TrimIni(key));
@@ -52,6 +58,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR 
         if (detail::ProfileLoad* update = detail::UpdateOf(path)) {
             // A file that exists but cannot be read must not be replaced by what little we know of it.
             if (update->result == detail::ReadResult::Failed) return Fail(update->error);
+            if (!Encodable(update->doc, name, key, text)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
             if (Edit(update->doc, name, key, text)) detail::MarkUpdateChanged();
             return TRUE;
         }
@@ -61,6 +68,7 @@ BOOL WritePrivateProfileStringA(LPCSTR section, LPCSTR key, LPCSTR text, LPCSTR 
         detail::ForgetProfile(path);
         detail::ProfileLoad load = detail::LoadProfileFile(path);
         if (load.result == detail::ReadResult::Failed) return Fail(load.error);
+        if (!Encodable(load.doc, name, key, text)) return Fail(ERROR_NO_UNICODE_TRANSLATION);
         if (!Edit(load.doc, name, key, text)) return TRUE;
         DWORD error = ERROR_SUCCESS;
         if (!detail::StoreProfile(path, detail::IsBareFileName(fileName), load.doc, &error))

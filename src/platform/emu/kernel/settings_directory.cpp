@@ -66,14 +66,24 @@ bool detail::IsBareFileName(const char* fileName) {
     return fileName == nullptr || std::strchr(fileName, '/') == nullptr;
 }
 
-bool detail::MakeDirectories(const std::string& dir) {
-    if (dir.empty()) return false;
+bool detail::MakeDirectories(const std::string& dir, int* failure) {
+    int ignored = 0;
+    if (failure == nullptr) failure = &ignored;
+    auto fail = [failure](int error) {
+        *failure = error;
+        return false;
+    };
+    if (dir.empty()) return fail(ENOENT);
     struct stat st {};
-    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    if (stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode) || fail(ENOTDIR);
+    if (errno == ENOTDIR) return fail(ENOTDIR); // a file where a parent should be
     const size_t slash = dir.find_last_of('/');
-    if (slash != std::string::npos && slash > 0 && !MakeDirectories(dir.substr(0, slash))) return false;
+    if (slash != std::string::npos && slash > 0 && !MakeDirectories(dir.substr(0, slash), failure))
+        return false;
     if (mkdir(dir.c_str(), 0700) == 0) return true;
-    return errno == EEXIST && stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    if (errno != EEXIST) return fail(errno);
+    if (stat(dir.c_str(), &st) != 0) return fail(errno);
+    return S_ISDIR(st.st_mode) || fail(ENOTDIR);
 }
 
 void detail::ResetSettingsDirectory() {

@@ -1,7 +1,8 @@
 // The profile service's parsed copy of a file: seen to change when another program changes the file,
 // read again after our own write; the size bound; updates written once; why a write failed.
 #include "platform/emu/kernel.h"
-#include "platform_kernel/scratch_dir.h"
+#include "platform/emu/kernel/scratch_dir.h"
+#include "support/unprivileged.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +16,11 @@
 #include <unistd.h>
 
 using namespace vorla::emu;
+using vorla::testing::CannotRunUnprivileged;
 using vorla::testing::Entries;
 using vorla::testing::FileBytes;
 using vorla::testing::PlantFile;
+using vorla::testing::RunUnprivileged;
 using vorla::testing::ScratchDir;
 
 namespace {
@@ -237,4 +240,46 @@ TEST_F(ProfileCacheTest, AReadOnlyFileIsNotReplaced) {
     EXPECT_EQ(st.st_mode & 07777, 0444u);
     EXPECT_EQ(st.st_uid, geteuid()) << "the file still belongs to its owner";
     chmod(File().c_str(), 0600);
+}
+
+// A settings directory that cannot be made gives the reason of the step that failed, not "no such
+// file": a file where the directory or one of its parents should be, a parent that this user may not
+// write (run as nobody under root). Reading through such a directory says the same.
+TEST_F(ProfileCacheTest, ASettingsDirectoryThatCannotBeMadeSaysWhy) {
+    PlantFile(dir / "file", "not a directory\n");
+    ASSERT_EQ(mkdir((dir / "locked").c_str(), 0555), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0755), 0); // anyone may look in, only we may write
+    struct Case {
+        const char* name;
+        std::string settings;
+        DWORD error;
+    };
+    const Case cases[] = {
+        {"a file in the directory's place", dir / "file", ERROR_DIRECTORY},
+        {"a file in a parent's place", dir / "file/vorla", ERROR_DIRECTORY},
+        {"a parent this user may not write", dir / "locked/.config/vorla", ERROR_ACCESS_DENIED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetSettingsDirectory(c.settings);
+        const int result = RunUnprivileged([&c] {
+            SetLastError(ERROR_SUCCESS);
+            const BOOL updated = BeginProfileUpdate("control.ini") &&
+                                 WritePrivateProfileStringA(Section, "NumPts", "3", "control.ini") &&
+                                 EndProfileUpdate("control.ini");
+            const DWORD updateError = GetLastError();
+            SetLastError(ERROR_SUCCESS);
+            const BOOL written = WritePrivateProfileStringA(Section, "NumPts", "3", "control.ini");
+            const DWORD writeError = GetLastError();
+            return updated || written ? 1 : updateError != c.error ? 2 : writeError != c.error ? 3 : 0;
+        });
+        if (result == CannotRunUnprivileged) GTEST_SKIP() << "cannot run as an unprivileged user";
+        EXPECT_EQ(result, 0) << "1: written; 2: the update's reason is wrong; 3: the write's reason is wrong";
+    }
+    SetSettingsDirectory(dir / "file");
+    EXPECT_EQ(ProfileFileError("control.ini"), dir / "file/control.ini" + " cannot be read: Not a directory");
+    char text[64] = {};
+    ASSERT_GT(FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM, nullptr, ERROR_DIRECTORY, 0, text, sizeof text, nullptr),
+              0u);
+    EXPECT_STREQ(text, "Not a directory.\r\n");
 }

@@ -1,5 +1,5 @@
 #include "platform/emu/kernel.h"
-#include "platform_kernel/scratch_dir.h"
+#include "platform/emu/kernel/scratch_dir.h"
 
 #include <gtest/gtest.h>
 

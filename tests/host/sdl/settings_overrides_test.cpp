@@ -2,6 +2,7 @@
 // file holds, and the file is left as it was.
 #include "host/sdl/settings_overrides.h"
 #include "platform/win32.h"
+#include "saver/image_params.h"
 #include "saver/settings_store.h"
 
 #include <gtest/gtest.h>

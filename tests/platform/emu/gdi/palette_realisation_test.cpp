@@ -1,4 +1,4 @@
-#include "platform_gdi/gdi_fixture.h"
+#include "platform/emu/gdi/gdi_fixture.h"
 
 namespace vorla::emu::testing {
 namespace {
