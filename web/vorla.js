@@ -732,7 +732,7 @@ void main() {
     const args = ["--defaults", "--out", "frame.ppm"];
     for (const [key, value] of query) {
       if (key === "presenter" || key === "core") continue;
-      if (RenderParameters[key]) {
+      if (Object.hasOwn(RenderParameters, key)) { // not "constructor" and the other names every object has
         args.push(RenderParameters[key], value);
         continue;
       }

@@ -1,5 +1,6 @@
 #include "loop/single_instance.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -10,15 +11,17 @@
 
 namespace vorla::host {
 
-bool HoldSessionLock(const std::string& name, std::string* holder) {
+SessionLock HoldSessionLock(const std::string& name, std::string* holder) {
+    std::string file = name; // one file name, whatever the session's name holds
+    std::replace(file.begin(), file.end(), '/', '_');
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     const std::string path = runtime && *runtime
-                                 ? std::string(runtime) + "/vorla-" + name + ".lock"
-                                 : "/tmp/vorla-" + std::to_string(getuid()) + "-" + name + ".lock";
+                                 ? std::string(runtime) + "/vorla-" + file + ".lock"
+                                 : "/tmp/vorla-" + std::to_string(getuid()) + "-" + file + ".lock";
     const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) {
         *holder = "cannot open " + path + " (" + std::strerror(errno) + ")";
-        return false;
+        return SessionLock::Unavailable;
     }
     if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
         char text[32] = {};
@@ -26,14 +29,14 @@ bool HoldSessionLock(const std::string& name, std::string* holder) {
         holder->assign(text, got > 0 ? static_cast<size_t>(got) : 0);
         while (!holder->empty() && (holder->back() == '\n' || holder->back() == ' ')) holder->pop_back();
         close(fd);
-        return false;
+        return SessionLock::HeldByOther;
     }
     // Held: the descriptor stays open (and locked) until the process ends.
     const std::string pid = std::to_string(getpid()) + "\n";
     if (ftruncate(fd, 0) == 0 && pwrite(fd, pid.data(), pid.size(), 0) < 0) {
         // The lock holds all the same; only the holder's id goes unsaid.
     }
-    return true;
+    return SessionLock::Held;
 }
 
 } // namespace vorla::host

@@ -6,9 +6,16 @@
 
 namespace vorla::host {
 
+enum class SessionLock {
+    Held,         // this process holds it now
+    HeldByOther,  // another process holds it
+    Unavailable,  // the lock file cannot be opened at all
+};
+
 // Takes the lock named name for the rest of the process's life ($XDG_RUNTIME_DIR/vorla-<name>.lock,
-// else in /tmp with the user id in the name). False when another process holds it: *holder is then
-// its process id as it wrote it (empty when unknown), or why the lock could not be taken at all.
-bool HoldSessionLock(const std::string& name, std::string* holder);
+// else in /tmp with the user id in the name; a '/' in name, as in an absolute WAYLAND_DISPLAY,
+// stands as '_'). HeldByOther: *holder is the holder's process id as it wrote it (empty when
+// unknown); Unavailable: *holder says why the lock could not be taken.
+SessionLock HoldSessionLock(const std::string& name, std::string* holder);
 
 } // namespace vorla::host

@@ -12,10 +12,11 @@
 #include <unistd.h>
 
 using vorla::host::HoldSessionLock;
+using vorla::host::SessionLock;
 
 namespace {
 
-class SessionLock : public ::testing::Test {
+class SessionLockTest : public ::testing::Test {
   protected:
     void SetUp() override {
         char pattern[] = "/tmp/vorla-lock-test-XXXXXX";
@@ -32,7 +33,7 @@ class SessionLock : public ::testing::Test {
         const pid_t child = fork();
         if (child == 0) {
             std::string holder;
-            const char said = HoldSessionLock(name, &holder) ? 'y' : 'n';
+            const char said = HoldSessionLock(name, &holder) == SessionLock::Held ? 'y' : 'n';
             if (write(ready[1], &said, 1) != 1) _exit(1);
             pause();
             _exit(0);
@@ -52,8 +53,8 @@ class SessionLock : public ::testing::Test {
         const pid_t child = fork();
         if (child == 0) {
             std::string told;
-            const bool taken = HoldSessionLock(name, &told);
-            const std::string reply = (taken ? "y" : "n") + told;
+            const SessionLock got = HoldSessionLock(name, &told);
+            const std::string reply = (got == SessionLock::Held ? "y" : got == SessionLock::HeldByOther ? "n" : "u") + told;
             if (write(answer[1], reply.data(), reply.size()) < 0) _exit(1);
             _exit(0);
         }
@@ -64,13 +65,14 @@ class SessionLock : public ::testing::Test {
         waitpid(child, nullptr, 0);
         EXPECT_GT(got, 0);
         *holder = std::string(text + 1);
+        EXPECT_NE(text[0], 'u') << "the lock could not be opened: " << *holder;
         return text[0] == 'y';
     }
 
     std::string dir_;
 };
 
-TEST_F(SessionLock, OneHolderPerSessionAndItGoesWithTheHolder) {
+TEST_F(SessionLockTest, OneHolderPerSessionAndItGoesWithTheHolder) {
     const pid_t first = Holder("wallpaper-wayland-1");
     std::string holder;
     EXPECT_FALSE(TakenByAnother("wallpaper-wayland-1", &holder));
@@ -83,11 +85,30 @@ TEST_F(SessionLock, OneHolderPerSessionAndItGoesWithTheHolder) {
     EXPECT_TRUE(TakenByAnother("wallpaper-wayland-1", &holder));
 }
 
-TEST_F(SessionLock, ARuntimeDirectoryThatIsNotThereIsSaid) {
+TEST_F(SessionLockTest, ARuntimeDirectoryThatIsNotThereIsSaid) {
     setenv("XDG_RUNTIME_DIR", (dir_ + "/missing").c_str(), 1);
     std::string why;
-    EXPECT_FALSE(HoldSessionLock("wallpaper-x", &why));
+    // Not "another holds it": the caller says the lock cannot be taken, not that a wallpaper runs.
+    EXPECT_EQ(HoldSessionLock("wallpaper-x", &why), SessionLock::Unavailable);
     EXPECT_NE(why.find("cannot open " + dir_ + "/missing/vorla-wallpaper-x.lock"), std::string::npos) << why;
+}
+
+// A session named by an absolute socket path (WAYLAND_DISPLAY=/run/user/1000/wayland-1) has a lock
+// of its own like any other, in the runtime directory itself.
+TEST_F(SessionLockTest, ASessionNameWithSlashesIsOneFile) {
+    const std::string name = "wallpaper-wayland-" + dir_ + "/wayland-1";
+    const pid_t first = Holder(name);
+    std::string holder;
+    EXPECT_FALSE(TakenByAnother(name, &holder));
+    EXPECT_EQ(holder, std::to_string(first));
+    EXPECT_TRUE(std::filesystem::exists(dir_ + "/vorla-wallpaper-wayland-" + [&] {
+        std::string flat = dir_ + "/wayland-1";
+        for (char& c : flat)
+            if (c == '/') c = '_';
+        return flat;
+    }() + ".lock"));
+    kill(first, SIGKILL);
+    waitpid(first, nullptr, 0);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # vorla --wallpaper on X11: draws into the root window, goes on after a key and a click, is one of
-# a kind per display (a second says so and exits 2), ends with 0 on SIGTERM; where a desktop window
+# a kind per display (a second says so and exits 2; a lock that cannot be opened is said so), ends
+# with 0 on SIGTERM; where a desktop window
 # (_NET_WM_WINDOW_TYPE_DESKTOP) covers the root it says in one line that the desktop draws its own
 # background and exits 2.
 source "$(dirname "$0")/xvfb_common.sh"
@@ -20,6 +21,12 @@ timeout 5 "$VORLA" --wallpaper >"$WORK/second.log" 2>&1
 [ $? = 2 ] || fail "--wallpaper: a second one did not exit 2"
 grep -q "^vorla: a wallpaper already runs in this session (process $SAVER); stop it first" "$WORK/second.log" ||
     fail "--wallpaper: the second one did not say why"
+# The display's screen named with its number is the same root window.
+case "$DISPLAY" in *:*.*) same=${DISPLAY%.*} ;; *) same=$DISPLAY.0 ;; esac
+DISPLAY=$same timeout 5 "$VORLA" --wallpaper >"$WORK/second-screen.log" 2>&1
+[ $? = 2 ] || fail "--wallpaper: a second one on DISPLAY=$same did not exit 2"
+grep -q "^vorla: a wallpaper already runs in this session (process $SAVER)" "$WORK/second-screen.log" ||
+    fail "--wallpaper: the second one on DISPLAY=$same did not say why"
 end_saver "--wallpaper"
 echo "--wallpaper: $lit of the root lit, input ignored, a second one refused"
 
@@ -31,4 +38,11 @@ timeout 5 "$VORLA" --wallpaper >"$WORK/desktop.log" 2>&1
 grep -q "^vorla: the desktop draws its own background ($WINDOW covers the root window)" "$WORK/desktop.log" ||
     fail "under a desktop window: the line does not say so"
 echo "under a desktop window: $(cat "$WORK/desktop.log")"
+
+# A lock that cannot be taken at all (no runtime directory) is not another wallpaper.
+XDG_RUNTIME_DIR="$WORK/missing" timeout 5 "$VORLA" --wallpaper >"$WORK/nolock.log" 2>&1
+[ $? = 2 ] || fail "without a runtime directory: not exit code 2"
+grep -q "^vorla: --wallpaper cannot take its one-per-session lock: cannot open $WORK/missing/" "$WORK/nolock.log" ||
+    fail "without a runtime directory: $(cat "$WORK/nolock.log")"
+echo "without a runtime directory: $(cat "$WORK/nolock.log")"
 echo PASS

@@ -140,6 +140,14 @@ as_user timeout 5 "$VORLA" --wallpaper >"$WORK/second.log" 2>&1
 [ $? = 2 ] || fail "--wallpaper: a second one did not exit 2"
 grep -q "^vorla: a wallpaper already runs in this session (process $SAVER)" "$WORK/second.log" ||
     fail "--wallpaper: the second one did not say why"
+# The same compositor named by its socket's full path is the same session.
+as_user env WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" timeout 5 "$VORLA" --wallpaper >"$WORK/second-path.log" 2>&1
+[ $? = 2 ] || fail "--wallpaper: a second one, WAYLAND_DISPLAY as a full path, did not exit 2"
+grep -q "^vorla: a wallpaper already runs in this session (process $SAVER)" "$WORK/second-path.log" ||
+    fail "--wallpaper: the second one, WAYLAND_DISPLAY as a full path, did not say why"
+as_user env XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR/" WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" \
+    timeout 5 "$VORLA" --wallpaper >"$WORK/second-slash.log" 2>&1
+[ $? = 2 ] || fail "--wallpaper: a second one, XDG_RUNTIME_DIR ending in /, did not exit 2"
 shown=$(frames_in_a_second wallpaper)
 [ "$shown" -gt 10 ] || fail "--wallpaper: only $shown frames in a second while seen"
 user_run
@@ -212,4 +220,45 @@ grep -q "covering 2 of 3 outputs with 9000x480 at scale 1" "$WORK/huge.log" ||
     fail "over 16384: not HEADLESS-1 and HEADLESS-3 ($(grep covering "$WORK/huge.log"))"
 end_saver "over 16384"
 echo "over 16384: $(grep "larger than" "$WORK/huge.log" | cut -c8-)"
+
+# --- no output fits at all (HEADLESS-1 at scale 0.03 is 21333 x 16000 logical, on its own): the
+# saver says so and ends, rather than covering nothing for ever.
+as_user swaymsg output HEADLESS-1 resolution 640x480 scale 0.03 >/dev/null || fail "swaymsg could not scale HEADLESS-1"
+user_run
+"${USER_RUN[@]}" timeout 10 "$VORLA" -s --monitor HEADLESS-1 >"$WORK/none.log" 2>&1
+status=$?
+[ "$status" = 2 ] || fail "no output fits: exit $status, not 2"
+grep -q "^vorla: every output is larger than the 16384 pixels a side the saver can show" "$WORK/none.log" ||
+    fail "no output fits: not said ($(cat "$WORK/none.log"))"
+echo "no output fits: exit 2, $(tail -1 "$WORK/none.log" | cut -c8-)"
+
+# --- the largest output the saver shows, 16384 x 16384: its two buffers (2^30 bytes each) pass a
+# pool's 32-bit size together, so each has its own. About 3 GB for sway and the saver together.
+available=$(awk '/^MemAvailable:/ { print int($2 / 1048576) }' /proc/meminfo)
+if [ "$available" -lt 6 ]; then
+    echo "16384 x 16384: not tried, only $available GB of memory available (6 needed)"
+else
+    as_user swaymsg output HEADLESS-1 scale 1 resolution 16384x16384 >/dev/null ||
+        fail "swaymsg could not make HEADLESS-1 16384 x 16384"
+    start_saver largest -s --monitor HEADLESS-1 --no-gl
+    grep -q "covering 1 of 3 outputs with 16384x16384 at scale 1" "$WORK/largest.log" ||
+        fail "16384 x 16384: not covered ($(grep covering "$WORK/largest.log"))"
+    sleep 1
+    kill -0 "$SAVER" 2>/dev/null || fail "16384 x 16384: the saver ended ($(tail -2 "$WORK/largest.log"))"
+    end_saver "16384 x 16384"
+    echo "16384 x 16384: covered and running"
+fi
+
+# --- a compositor that does not answer (here stopped): SIGTERM still ends the saver, by the signal
+kill -STOP "$SWAY"
+user_run
+"${USER_RUN[@]}" "$VORLA" -s >"$WORK/frozen.log" 2>&1 &
+frozen=$!
+PIDS+=("$frozen")
+sleep 0.5
+kill -TERM "$frozen"
+wait_exit "$frozen" 5
+kill -CONT "$SWAY"
+[ "$CODE" = 143 ] || fail "a compositor that does not answer: status $CODE after SIGTERM (expected 143)"
+echo "a compositor that does not answer: SIGTERM ends the saver (143)"
 echo PASS

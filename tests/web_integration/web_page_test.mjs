@@ -107,6 +107,9 @@ async function deterministicCases(browser, base, work) {
     ["?size=8x8&Type=3%0A--help", /--set "Type=3\n--help" is not Key=Value/],
     ["?size=8x8%0A--help&tick=1&ms=10&timers=5", /--size/],
     ["?size=64x48&tick=1&ms=10&timers=5%0A6", /--timers "5\n6" is not a number/],
+    // A name every JavaScript object answers to is no parameter of the page's.
+    ["?size=8x8&tick=1&ms=10&timers=5&constructor=1", /^unknown parameter 'constructor': /],
+    ["?size=8x8&tick=1&ms=10&timers=5&__proto__=1", /^unknown parameter '__proto__': /],
   ];
   for (const [query, message] of Refused) {
     await page.open(base + query);

@@ -22,8 +22,9 @@ std::string NamesOf(const std::vector<OutputInfo>& outputs) {
     return names;
 }
 
+// In 64 bits: the compositor's coordinates are 32-bit, and an edge (x + width) may not be.
 struct Box {
-    int left = 0, top = 0, right = 0, bottom = 0;
+    long long left = 0, top = 0, right = 0, bottom = 0;
 };
 
 Box UnionOf(const std::vector<OutputInfo>& outputs, const std::vector<int>& which) {
@@ -32,14 +33,14 @@ Box UnionOf(const std::vector<OutputInfo>& outputs, const std::vector<int>& whic
     for (int i : which) {
         const OutputInfo& o = outputs[i];
         if (first) {
-            box = Box{o.x, o.y, o.x + o.width, o.y + o.height};
+            box = Box{o.x, o.y, static_cast<long long>(o.x) + o.width, static_cast<long long>(o.y) + o.height};
             first = false;
             continue;
         }
-        box.left = std::min(box.left, o.x);
-        box.top = std::min(box.top, o.y);
-        box.right = std::max(box.right, o.x + o.width);
-        box.bottom = std::max(box.bottom, o.y + o.height);
+        box.left = std::min<long long>(box.left, o.x);
+        box.top = std::min<long long>(box.top, o.y);
+        box.right = std::max(box.right, static_cast<long long>(o.x) + o.width);
+        box.bottom = std::max(box.bottom, static_cast<long long>(o.y) + o.height);
     }
     return box;
 }

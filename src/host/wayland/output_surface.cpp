@@ -90,8 +90,8 @@ OutputSurface::~OutputSurface() {
     gpuWindow_.reset();
     for (Buffer& b : buffers_)
         if (b.buffer) wl_buffer_destroy(b.buffer);
-    if (pool_) wl_shm_pool_destroy(pool_);
-    if (memory_) munmap(memory_, memoryBytes_);
+    for (Buffer& b : buffers_)
+        if (b.pixels) munmap(b.pixels, bufferBytes_);
     if (viewport_) wp_viewport_destroy(viewport_);
     if (layer_) zwlr_layer_surface_v1_destroy(layer_);
     if (toplevel_) xdg_toplevel_destroy(toplevel_);
@@ -99,33 +99,33 @@ OutputSurface::~OutputSurface() {
     if (surface_) wl_surface_destroy(surface_);
 }
 
-// Both buffers in one shared-memory file, XRGB8888 (every compositor takes it): the re-colouring
-// kernels' 0xAARRGGBB words are that format's pixels.
+// Each buffer in a shared-memory file of its own, XRGB8888 (every compositor takes it): the
+// re-colouring kernels' 0xAARRGGBB words are that format's pixels. A pool's size is a 32-bit
+// count, and one buffer of the largest display (16384 x 16384) fills 2^30 bytes: two in one pool
+// would pass it.
 bool OutputSurface::MakeBuffers(wl_shm* shm) {
     stride_ = slice_.width * BytesPerPixel;
-    const size_t bufferBytes = static_cast<size_t>(stride_) * slice_.height;
-    memoryBytes_ = 2 * bufferBytes;
-    const int fd = memfd_create("vorla-picture", MFD_CLOEXEC);
-    if (fd < 0 || ftruncate(fd, static_cast<off_t>(memoryBytes_)) != 0) {
-        error_ = std::string("cannot make shared memory for the picture (") + std::strerror(errno) + ")";
-        if (fd >= 0) close(fd);
-        return false;
-    }
-    memory_ = mmap(nullptr, memoryBytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (memory_ == MAP_FAILED) {
-        memory_ = nullptr;
-        error_ = std::string("cannot map the picture's shared memory (") + std::strerror(errno) + ")";
-        close(fd);
-        return false;
-    }
-    pool_ = wl_shm_create_pool(shm, fd, static_cast<int32_t>(memoryBytes_));
-    close(fd);
+    bufferBytes_ = static_cast<size_t>(stride_) * slice_.height;
     static const wl_buffer_listener bufferListener{OnRelease};
-    for (int i = 0; i < 2; ++i) {
-        Buffer& b = buffers_[i];
-        b.pixels = static_cast<uint8_t*>(memory_) + i * bufferBytes;
-        b.buffer = wl_shm_pool_create_buffer(pool_, static_cast<int32_t>(i * bufferBytes), slice_.width,
-                                             slice_.height, stride_, WL_SHM_FORMAT_XRGB8888);
+    for (Buffer& b : buffers_) {
+        const int fd = memfd_create("vorla-picture", MFD_CLOEXEC);
+        if (fd < 0 || ftruncate(fd, static_cast<off_t>(bufferBytes_)) != 0) {
+            error_ = std::string("cannot make shared memory for the picture (") + std::strerror(errno) + ")";
+            if (fd >= 0) close(fd);
+            return false;
+        }
+        void* memory = mmap(nullptr, bufferBytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (memory == MAP_FAILED) {
+            error_ = std::string("cannot map the picture's shared memory (") + std::strerror(errno) + ")";
+            close(fd);
+            return false;
+        }
+        b.pixels = static_cast<uint8_t*>(memory);
+        // The buffer keeps the pool's memory for the compositor; the pool itself may go at once.
+        wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(bufferBytes_));
+        close(fd);
+        b.buffer = wl_shm_pool_create_buffer(pool, 0, slice_.width, slice_.height, stride_, WL_SHM_FORMAT_XRGB8888);
+        wl_shm_pool_destroy(pool);
         wl_buffer_add_listener(b.buffer, &bufferListener, this);
         b.stale = Everything;
     }

@@ -117,10 +117,8 @@ class OutputSurface {
     xdg_surface* xdgSurface_ = nullptr;
     xdg_toplevel* toplevel_ = nullptr;
     wp_viewport* viewport_ = nullptr;
-    wl_shm_pool* pool_ = nullptr;
     wl_callback* frame_ = nullptr;
-    void* memory_ = nullptr;
-    size_t memoryBytes_ = 0;
+    size_t bufferBytes_ = 0; // each buffer's own shared memory
     int stride_ = 0;
     Buffer buffers_[2];
     emu::ScreenChanges damage_{}; // what changed since the last commit

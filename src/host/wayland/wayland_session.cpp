@@ -428,6 +428,13 @@ bool Session::Start() {
         return false;
     }
     layout = LayOutPicture(layoutOutputs, *chosen, emu::MaxScreenSide, globals.viewporter != nullptr);
+    if (layout.slices.empty()) {
+        // Every chosen output alone passes the limit: nothing to show, so nothing to wait for.
+        endReason = "every output is larger than the " + std::to_string(emu::MaxScreenSide) +
+                    " pixels a side the saver can show; there is nothing it can cover";
+        code = 2;
+        return false;
+    }
     if (!layout.leftOut.empty())
         std::fprintf(stderr, "vorla: %s\n",
                      LeftOutMessage(layoutOutputs, layout, emu::MaxScreenSide).c_str());
@@ -641,20 +648,23 @@ void Session::PrintStats() const {
 } // namespace
 
 int RunWaylandSession(const WaylandRequest& request) {
-    struct sigaction end {};
-    end.sa_handler = NoteEndSignal; // no SA_RESTART: the wait returns at once
-    sigaction(SIGTERM, &end, nullptr);
-    sigaction(SIGINT, &end, nullptr);
-    sigaction(SIGHUP, &end, nullptr);
-    if (request.stats) {
-        struct sigaction stats {};
-        stats.sa_handler = NoteStatsRequest;
-        sigaction(SIGUSR1, &stats, nullptr);
-    }
     int code = 0;
     {
         Session session(request);
+        // Until connected the end signals keep their default action: libwayland's waits for the
+        // compositor's first answers go on through a signal, so a compositor that does not answer
+        // would keep the saver from ending; nothing needs tearing down yet.
         if (!session.Connect()) return 2;
+        struct sigaction end {};
+        end.sa_handler = NoteEndSignal; // no SA_RESTART: the wait returns at once
+        sigaction(SIGTERM, &end, nullptr);
+        sigaction(SIGINT, &end, nullptr);
+        sigaction(SIGHUP, &end, nullptr);
+        if (request.stats) {
+            struct sigaction stats {};
+            stats.sa_handler = NoteStatsRequest;
+            sigaction(SIGUSR1, &stats, nullptr);
+        }
         session.Run();
         if (!session.endReason.empty()) {
             std::fprintf(stderr, "vorla: %s\n", session.endReason.c_str());

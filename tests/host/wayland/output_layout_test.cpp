@@ -119,6 +119,12 @@ TEST(WaylandOutputs, TheSizeLimitKeepsTheOutputsThatFitFromTheFirst) {
     EXPECT_EQ(LeftOutMessage(outputs, layout, 16384),
               "the outputs together would make a picture larger than 16384 pixels a side; leaving out W-3 "
               "(--monitor picks one)");
+
+    // Edges past the 32-bit range (a compositor may place an output anywhere) leave it out, too.
+    const OutputInfo far{"F-1", 2147483000, -2147483000, 1920, 1080, 1};
+    const PictureLayout farOut = LayOutPicture({wide, far}, {0, 1}, 16384, true);
+    EXPECT_EQ(farOut.width, 7680);
+    EXPECT_EQ(farOut.leftOut, std::vector<int>{1});
     // A scale counts: two 4K outputs side by side at scale 2 are 15360 display pixels wide.
     const std::vector<OutputInfo> scaled{OutputInfo{"S-1", 0, 0, 3840, 2160, 2},
                                          OutputInfo{"S-2", 3840, 0, 3840, 2160, 2},
