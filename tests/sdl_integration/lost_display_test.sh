@@ -33,6 +33,10 @@ for mode in -c -w -s --root --window-id; do
         wait_until_drawn "${WINDOW:-root}" || fail "$mode: vorla drew nothing"
     fi
     kill -0 "$pid" 2>/dev/null || fail "$mode: vorla ended before the X server did"
+    # A write to the dead connection may come before a read sees it closed: SIGPIPE must not be the
+    # end of the process then (its default action is a silent death, status 141). Bit 13 of SigIgn.
+    ignored=$(sed -n 's/^SigIgn:[[:space:]]*//p' "/proc/$pid/status")
+    (((0x$ignored >> 12) & 1)) || fail "$mode: SIGPIPE is not ignored (SigIgn $ignored): a lost server may kill it"
     kill "$XVFB"
     wait "$XVFB" 2>/dev/null
     wait_exit "$pid" 20

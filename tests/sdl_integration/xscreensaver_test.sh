@@ -111,7 +111,8 @@ echo "after the add, selected: 1 still starts: marker-hack $(cat "$HOME_DIR/mark
 run_as xscreensaver-command -deactivate >/dev/null 2>&1
 lines=$(grep -c "teardown ran" "$WORK/xscreensaver.log")
 run_as xscreensaver-command -select 3 >/dev/null 2>&1 || fail "xscreensaver-command -select 3 failed"
-for _ in $(seq 50); do [ "$(grep -c "vorla: started: " "$WORK/xscreensaver.log")" -ge 2 ] && break; sleep 0.1; done
+# The daemon starts the next program once the last one's process has ended: under load, seconds.
+for _ in $(seq 200); do [ "$(grep -c "vorla: started: " "$WORK/xscreensaver.log")" -ge 2 ] && break; sleep 0.1; done
 [ "$(grep -c "vorla: started: " "$WORK/xscreensaver.log")" -ge 2 ] || fail "-select 3 did not start vorla"
 echo "the third program is Vorla"
 run_as xscreensaver-command -deactivate >/dev/null 2>&1

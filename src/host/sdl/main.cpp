@@ -17,6 +17,7 @@
 #include "host/wayland/wayland_session.h"
 #endif
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -175,6 +176,10 @@ int RunWallpaper(vorla::host::CommandLine line) {
 
 int main(int argc, char** argv) {
     using namespace vorla::host;
+    // A write to a display connection whose server went away must fail (EPIPE), so that the
+    // lost-connection handler ends the saver with its message and exit 2; by default the signal
+    // would kill the process first, silently, as often as not.
+    std::signal(SIGPIPE, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
     CommandLine line;
     try {
