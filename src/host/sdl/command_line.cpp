@@ -85,6 +85,9 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               "add Vorla (\"Kel Vorla\", vorla --root) to the programs in ~/.xscreensaver, creating it "
               "if need be",
               mode(RunMode::AddToXscreensaver)},
+             {"--remove-from-xscreensaver", "",
+              "take Vorla out of the programs in ~/.xscreensaver again (before removing the package)",
+              mode(RunMode::RemoveFromXscreensaver)},
          }},
         {"Settings for this run only (control.ini is not changed)",
          cli::SettingFlags([&line](SettingId id, int32_t value) {

@@ -1,6 +1,6 @@
 // vorla --add-to-xscreensaver: puts Vorla into the programs list of ~/.xscreensaver, which is what
 // xscreensaver's daemon and its settings panel offer (a description in its config directory alone
-// lists nothing).
+// lists nothing); vorla --remove-from-xscreensaver takes it out again.
 #pragma once
 
 #include <optional>
@@ -27,10 +27,21 @@ std::vector<std::string> ProgramsListed(const std::string& fileText);
 // "*programs:" and all, or empty) and the entry. nullopt when the list already names vorla.
 std::optional<std::string> WithVorlaEntry(const std::string& fileText, const std::string& defaultPrograms);
 
+// The file's text without the entries of the list the daemon reads that name vorla (enabled or
+// not), each with the line the add gave it, so that an add and then a remove leave the text as it
+// was; nullopt when that list names no vorla.
+std::optional<std::string> WithoutVorlaEntries(const std::string& fileText);
+
 // Adds the entry to the file at path (created when missing; written to a temporary file beside it
 // and renamed into place; a symbolic link is followed; the owner and group are kept, and a new
 // file made by root belongs to its directory's owner). Returns the line to show the user; throws
 // std::runtime_error with the file and the reason when it cannot be read or written.
+// Run as root (sudo keeping HOME) for a home of another user, a link in path's place and a file that
+// user does not own are refused, and the file is read and written with that user's rights alone.
 std::string AddToXscreensaverList(const std::string& path, const std::string& defaultsPath);
+
+// vorla --remove-from-xscreensaver, the mirror of the add: the file without WithoutVorlaEntries,
+// replaced in the same way and under the same rules; a file that lists no vorla is left alone.
+std::string RemoveFromXscreensaverList(const std::string& path);
 
 } // namespace vorla::host
