@@ -3,6 +3,8 @@
 // lists nothing); vorla --remove-from-xscreensaver takes it out again.
 #pragma once
 
+#include "host/xscreensaver/hack_entry.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,7 +12,7 @@
 namespace vorla::host {
 
 // The entry added: the panel's name for it and the command the daemon runs.
-inline constexpr const char* XscreensaverEntry = "\"Kel Vorla\"  vorla --root";
+inline const std::string XscreensaverEntry = std::string("\"") + HackName + "\"  vorla " + HackArguments;
 
 // Whether the programs list in the text of an ~/.xscreensaver names vorla (enabled or not).
 bool ListsVorla(const std::string& fileText);
