@@ -2,6 +2,7 @@
 
 #include "output/output_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -164,24 +165,61 @@ bool NamesVorla(const Resource& r) {
     return false;
 }
 
-// The text without every entry of the list r holds that names vorla (a disabled one too), each
-// taken with what the add put in with it: from the end of the entry before it (so the continuation
-// that put it on a line of its own goes too) to the end of its own "\n".
-std::string Removed(const std::string& file, const Resource& r) {
-    std::string text = file;
-    size_t end = r.text.size();
-    while (end > r.colon + 1) {
-        const size_t separator = r.text.rfind('\n', end - 1);
-        const size_t begin = separator == std::string::npos || separator < r.colon ? r.colon + 1 : separator + 1;
+// Where the text changes: bytes [from, to) of the file give way to text.
+struct Edit {
+    size_t from, to;
+    std::string text;
+};
+
+// The edits that take every entry of the list r holds that names vorla (a disabled one too) out,
+// each with what the add put in with it: from the end of the entry before it (so the continuation
+// that put it on a line of its own goes too) to the end of its own "\n". *removedBefore[i] counts
+// the entries removed before the i-th one "selected:" counts (blank ones skipped).
+std::vector<Edit> VorlaRemovals(const Resource& r, std::vector<size_t>* removedBefore) {
+    std::vector<Edit> edits;
+    std::vector<bool> removed; // per counted entry, in the list's order
+    size_t begin = r.colon + 1;
+    while (begin <= r.text.size()) {
+        size_t end = r.text.find('\n', begin);
+        if (end == std::string::npos) end = r.text.size();
         const std::string entry = r.text.substr(begin, end - begin);
-        if (entry.find_first_not_of(" \t\r") != std::string::npos && ProgramOf(entry) == "vorla") {
-            const size_t from = r.fromEnd[begin - 1];
-            const size_t to = end < r.text.size() ? r.fromEnd[end] : r.fromEnd[end - 1];
-            text.erase(from, to - from);
+        if (entry.find_first_not_of(" \t\r") != std::string::npos) {
+            removed.push_back(ProgramOf(entry) == "vorla");
+            if (removed.back()) {
+                const size_t to = end < r.text.size() ? r.fromEnd[end] : r.fromEnd[end - 1];
+                edits.push_back({r.fromEnd[begin - 1], to, ""});
+            }
         }
-        end = begin - 1;
+        begin = end + 1;
     }
-    return text;
+    size_t count = 0;
+    for (bool gone : removed) {
+        removedBefore->push_back(count);
+        count += gone;
+    }
+    return edits;
+}
+
+// The edit that keeps "selected:" (the last one, a number) on the program it names when entries
+// before it go; none when it need not change. A selected Vorla goes with it, and the number then
+// names the program after it.
+std::optional<Edit> SelectedKept(const std::vector<Resource>& resources, const std::vector<size_t>& removedBefore) {
+    const Resource* selected = nullptr;
+    for (const Resource& r : resources)
+        if (strcasecmp(KeyOf(r).c_str(), "selected") == 0) selected = &r;
+    if (!selected) return std::nullopt;
+    const std::string& text = selected->text;
+    size_t first = selected->colon + 1;
+    while (first < text.size() && IsBlank(text[first])) ++first;
+    size_t last = first;
+    while (last < text.size() && text[last] >= '0' && text[last] <= '9') ++last;
+    if (last == first || last - first > 9) return std::nullopt;
+    for (size_t k = last; k < text.size(); ++k)
+        if (!IsBlank(text[k])) return std::nullopt; // not a plain number: the daemon's reading is its own
+    const size_t index = std::stoul(text.substr(first, last - first));
+    if (index >= removedBefore.size() || removedBefore[index] == 0) return std::nullopt;
+    // The digits are plain characters of the file, one byte each.
+    return Edit{selected->fromEnd[first] - 1, selected->fromEnd[last - 1], std::to_string(index - removedBefore[index])};
 }
 
 // The entry's own line, without its newline: it ends the entry with "\n".
@@ -402,7 +440,13 @@ std::optional<std::string> WithoutVorlaEntries(const std::string& fileText) {
     const std::vector<Resource> resources = ReadResources(fileText, lines);
     const Resource* programs = ProgramsResource(resources, false);
     if (!programs || !NamesVorla(*programs)) return std::nullopt;
-    return Removed(fileText, *programs);
+    std::vector<size_t> removedBefore;
+    std::vector<Edit> edits = VorlaRemovals(*programs, &removedBefore);
+    if (std::optional<Edit> selected = SelectedKept(resources, removedBefore)) edits.push_back(*selected);
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.from > b.from; });
+    std::string text = fileText;
+    for (const Edit& edit : edits) text.replace(edit.from, edit.to - edit.from, edit.text);
+    return text;
 }
 
 std::string AddToXscreensaverList(const std::string& path, const std::string& defaultsPath) {

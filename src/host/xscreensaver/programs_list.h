@@ -31,7 +31,8 @@ std::optional<std::string> WithVorlaEntry(const std::string& fileText, const std
 
 // The file's text without the entries of the list the daemon reads that name vorla (enabled or
 // not), each with the line the add gave it, so that an add and then a remove leave the text as it
-// was; nullopt when that list names no vorla.
+// was; "selected:" is lowered by the entries taken out before the one it names, so it names the
+// same program. nullopt when that list names no vorla.
 std::optional<std::string> WithoutVorlaEntries(const std::string& fileText);
 
 // Adds the entry to the file at path (created when missing; written to a temporary file beside it

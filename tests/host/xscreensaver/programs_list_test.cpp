@@ -120,6 +120,21 @@ TEST(XscreensaverList, EntryGoesAfterTheLastProgramOfTheListTheDaemonReads) {
                                   "  GL: \"Mine\" /usr/libexec/xscreensaver/vorla --root\\n\\\n\n"),
               "programs:\\\n  maze\\n\\\n\n");
     EXPECT_EQ(WithoutVorlaEntries("programs: vorla --root\\n maze \\n\n"), "programs: maze \\n\n");
+    // "selected:" keeps naming its program when Vorla went from before it (blank entries uncounted).
+    const std::string list = "programs:\\\n  maze\\n\\\n  vorla --root\\n\\\n \\n\\\n  xmatrix\\n\\\n"
+                             "- vorla\\n\\\n  galaxy\\n\\\n\n";
+    const std::string kept = "programs:\\\n  maze\\n\\\n \\n\\\n  xmatrix\\n\\\n  galaxy\\n\\\n\n";
+    const std::pair<const char*, const char*> selections[] = {
+        {"selected:\t0\n", "selected:\t0\n"},   {"selected:\t1\n", "selected:\t1\n"},
+        {"selected:\t2\n", "selected:\t1\n"},   {"selected: 4 \r\n", "selected: 2 \r\n"},
+        {"selected:\t9\n", "selected:\t9\n"},   {"selected:\t4x\n", "selected:\t4x\n"},
+        {"# selected: 4\n", "# selected: 4\n"},
+    };
+    for (const auto& [before, after] : selections) {
+        EXPECT_EQ(WithoutVorlaEntries(std::string(before) + list), std::string(after) + kept) << before;
+        EXPECT_EQ(WithoutVorlaEntries(list + before), kept + after) << before;
+    }
+    EXPECT_EQ(ProgramsListed(list), (std::vector<std::string>{"maze", "vorla", "xmatrix", "vorla", "galaxy"}));
     EXPECT_EQ(*WithVorlaEntry("", ""), "programs:\t\\\n" + Entry + "\n");
 }
 
