@@ -10,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <grp.h>
+#include <pwd.h>
 #include <stdexcept>
 #include <strings.h>
 #include <sys/stat.h>
@@ -298,20 +299,29 @@ std::optional<std::string> WithVorlaEntry(const std::string& fileText, const std
 
 namespace {
 
+// A user's name for messages, or "user N" when the user database has none.
+std::string UserName(uid_t uid) {
+    const passwd* user = getpwuid(uid);
+    return user ? std::string(user->pw_name) : "user " + std::to_string(uid);
+}
+
 // Root's rights set aside for another user's (the effective ids and the groups) while the object
 // lives, then taken back.
 class ActingAs {
   public:
+    // The user's own group and groups where the user database knows the user, else gid alone.
     ActingAs(uid_t uid, gid_t gid) {
         const int count = getgroups(0, nullptr);
         groups_.resize(count > 0 ? static_cast<size_t>(count) : 0);
         if (count > 0 && getgroups(count, groups_.data()) < 0) groups_.clear();
         gid_ = getegid();
-        if (setgroups(1, &gid) != 0 || setegid(gid) != 0 || seteuid(uid) != 0) {
+        const passwd* user = getpwuid(uid);
+        if (user) gid = user->pw_gid;
+        const bool grouped = user ? initgroups(user->pw_name, gid) == 0 : setgroups(1, &gid) == 0;
+        if (!grouped || setegid(gid) != 0 || seteuid(uid) != 0) {
             const int error = errno;
             Restore();
-            throw std::runtime_error("cannot take the rights of user " + std::to_string(uid) + ": " +
-                                     std::strerror(error));
+            throw std::runtime_error("cannot take the rights of " + UserName(uid) + ": " + std::strerror(error));
         }
     }
     ~ActingAs() { Restore(); }
@@ -345,12 +355,13 @@ void RootActsForTheOwner(const std::string& path, std::optional<ActingAs>& actin
     if (home.st_uid == 0) return; // root's own home
     struct stat st {};
     if (lstat(path.c_str(), &st) == 0) {
-        const std::string run = "; run this as " + std::to_string(home.st_uid) + ", the owner of " + dir +
+        const std::string run = "; run this as " + UserName(home.st_uid) + ", the owner of " + dir +
                                 ", not as root; nothing changed";
-        if (S_ISLNK(st.st_mode)) throw std::runtime_error(path + " is a symbolic link, which root does not follow" + run);
+        if (S_ISLNK(st.st_mode))
+            throw std::runtime_error(path + " is a symbolic link, which root does not follow" + run);
         if (st.st_uid != home.st_uid)
-            throw std::runtime_error(path + " belongs to user " + std::to_string(st.st_uid) + ", not to user " +
-                                     std::to_string(home.st_uid) + run);
+            throw std::runtime_error(path + " belongs to " + UserName(st.st_uid) + ", not to " +
+                                     UserName(home.st_uid) + run);
     }
     acting.emplace(home.st_uid, home.st_gid);
 }

@@ -438,7 +438,7 @@ TEST(XscreensaverList, RootRefusesALinkAndAFileTheHomesOwnerDoesNotOwn) {
     };
     const Case cases[] = {
         {"a link to root's file", roots, true, "is a symbolic link"},
-        {"root's file in the user's home", file, false, "belongs to user 0, not to user 65534"},
+        {"root's file in the user's home", file, false, "belongs to root, not to nobody"},
     };
     for (const Case& c : cases) {
         for (const std::string& content : {list, listed}) {
