@@ -7,16 +7,9 @@
 # refuses to run as root, so under root the daemon and the panel run as nobody.
 source "$(dirname "$0")/xvfb_common.sh"
 require_tools xscreensaver xscreensaver-settings xscreensaver-command dbus-run-session setsid cmp
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-    command -v setpriv >/dev/null || skip "running as root without setpriv"
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
+source "$(dirname "$0")/xscreensaver_user.sh"
 start_xvfb 1024x768x24
 
-HOME_DIR="$WORK/home"
-mkdir -p "$HOME_DIR/bin" "$HOME_DIR/config"
-cp "$VORLA" "$HOME_DIR/bin/vorla"
 # The file as the settings panel writes it, Vorla not yet in it.
 cat >"$HOME_DIR/.xscreensaver" <<'CONF'
 # XScreenSaver Preferences File
@@ -35,12 +28,7 @@ programs:								      \
 pointerHysteresis:	10
 CONF
 cp "$HOME_DIR/.xscreensaver" "$WORK/before"
-chmod -R a+rwX "$WORK"
-[ ${#as_user[@]} = 0 ] || chown -R nobody:nogroup "$HOME_DIR"
-run_as() {
-    "${as_user[@]}" env HOME="$HOME_DIR" PATH="$HOME_DIR/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" \
-        VORLA_DEBUG=1 VORLA_CONFIG_DIR="$HOME_DIR/config" ASAN_OPTIONS=detect_leaks=0 NO_AT_BRIDGE=1 "$@"
-}
+give_home
 run_as vorla --add-to-xscreensaver >"$WORK/add.log" 2>&1 || fail "--add-to-xscreensaver: $(cat "$WORK/add.log")"
 grep -q 'vorla --root' "$HOME_DIR/.xscreensaver" || fail "the add put no vorla line in"
 run_as vorla --remove-from-xscreensaver >"$WORK/remove.log" 2>&1 ||
@@ -59,9 +47,8 @@ for _ in $(seq 100); do xscreensaver-command -version >/dev/null 2>&1 && break; 
 exec xscreensaver-settings >"$1/panel.log" 2>&1
 SESSION
 chmod a+rx "$WORK/session.sh"
-setsid "${as_user[@]}" env HOME="$HOME_DIR" PATH="$HOME_DIR/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" \
-    VORLA_DEBUG=1 VORLA_CONFIG_DIR="$HOME_DIR/config" NO_AT_BRIDGE=1 \
-    dbus-run-session -- "$WORK/session.sh" "$WORK" &
+user_env
+setsid "${USER_ENV[@]}" dbus-run-session -- "$WORK/session.sh" "$WORK" &
 SESSION_PID=$!
 PIDS+=("$SESSION_PID")
 end_session() { kill -TERM -- "-$SESSION_PID" 2>/dev/null; }
