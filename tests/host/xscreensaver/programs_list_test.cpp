@@ -21,6 +21,10 @@ using namespace vorla::host;
 
 namespace {
 
+// The user the tests run as root give files to.
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+
 // The entry's line; EntryOn continues it over the next line, EntryOff ends the list with it.
 const std::string EntryText = "\t\t\t\t\"Kel Vorla\"  vorla --root\t\t\t    \\n";
 const std::string Entry = EntryText + "\\\n";
@@ -222,7 +226,6 @@ TEST(XscreensaverList, RefusesWhatItMayNotReadOrReplace) {
          },
          "Permission denied"},
     };
-    constexpr uid_t Nobody = 65534;
     const bool root = geteuid() == 0;
     auto inChild = [&](const std::string& path) {
         const pid_t child = fork();
@@ -275,8 +278,6 @@ namespace {
 // file it may write), nothing changes and the reason is one line.
 TEST(XscreensaverList, TheFileKeepsItsOwnerAndGroup) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
-    constexpr uid_t Nobody = 65534;
-    constexpr gid_t NoGroup = 65534;
     const std::string dir = ::testing::TempDir() + "vorla-xscreensaver-owner";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -416,8 +417,6 @@ TEST(XscreensaverList, AnAddThenARemoveLeaveTheFileAsItWas) {
 // they point to or are stays as it was; the user's own file is edited and stays the user's.
 TEST(XscreensaverList, RootRefusesALinkAndAFileTheHomesOwnerDoesNotOwn) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root";
-    constexpr uid_t Nobody = 65534;
-    constexpr gid_t NoGroup = 65534;
     const std::string dir = ::testing::TempDir() + "vorla-xscreensaver-root";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir + "/home");
