@@ -4,10 +4,12 @@
 // are counted in the file's own encoding, so a UTF-16 character whose code unit holds two 0x0A
 // bytes is no line ending.
 #include "platform/emu/kernel.h"
+#include "platform/emu/kernel/ini_document.h"
 #include "platform/emu/kernel/scratch_dir.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 
 using namespace vorla::emu;
@@ -128,5 +130,27 @@ TEST_F(ProfileLineEndingsTest, LinesAreCountedInTheFilesOwnEncoding) {
         EXPECT_FALSE(WritePrivateProfileStringA(Section, "NumPts", "4", "control.ini"));
         EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_TOO_LARGE));
         EXPECT_NE(ProfileFileError("control.ini").find("lines"), std::string::npos);
+    }
+}
+
+// Whatever mix of endings, blanks and brackets a file holds, in bytes or UTF-16, parsing and
+// writing it back gives every byte back, and the lines counted are the endings parsed.
+TEST_F(ProfileLineEndingsTest, AnyMixOfEndingsIsWrittenBackByteForByte) {
+    const char alphabet[] = {'\r', '\n', '\r', '\n', 'k', '=', '[', ']', ';', ' ', '\x01'};
+    std::mt19937 random(20270104);
+    for (int round = 0; round < 3000; ++round) {
+        std::string text(random() % 40, ' ');
+        for (char& c : text) c = alphabet[random() % sizeof alphabet];
+        const Encoding encoding = static_cast<Encoding>(round % 3);
+        const std::string bytes = InEncoding(encoding, text);
+        SCOPED_TRACE(::testing::PrintToString(bytes));
+        const vorla::emu::detail::IniDocument doc = vorla::emu::detail::ParseIni(bytes);
+        EXPECT_EQ(vorla::emu::detail::SerializeIni(doc), bytes);
+        size_t endings = 0;
+        for (const auto& line : doc.lines) {
+            endings += !line.eol.empty();
+            EXPECT_EQ(line.text.find_first_of("\r\n"), std::string::npos);
+        }
+        EXPECT_EQ(vorla::emu::detail::CountLineEndings(bytes), endings);
     }
 }
