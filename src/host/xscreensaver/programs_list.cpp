@@ -204,7 +204,8 @@ std::vector<Edit> VorlaRemovals(const Resource& r, std::vector<size_t>* removedB
 // The edit that keeps "selected:" (the last one, a number) on the program it names when entries
 // before it go; none when it need not change. A selected Vorla goes with it, and the number then
 // names the program after it.
-std::optional<Edit> SelectedKept(const std::vector<Resource>& resources, const std::vector<size_t>& removedBefore) {
+std::optional<Edit> SelectedKept(const std::vector<Resource>& resources,
+                                 const std::vector<size_t>& removedBefore) {
     const Resource* selected = nullptr;
     for (const Resource& r : resources)
         if (strcasecmp(KeyOf(r).c_str(), "selected") == 0) selected = &r;
@@ -220,7 +221,8 @@ std::optional<Edit> SelectedKept(const std::vector<Resource>& resources, const s
     const size_t index = std::stoul(text.substr(first, last - first));
     if (index >= removedBefore.size() || removedBefore[index] == 0) return std::nullopt;
     // The digits are plain characters of the file, one byte each.
-    return Edit{selected->fromEnd[first] - 1, selected->fromEnd[last - 1], std::to_string(index - removedBefore[index])};
+    return Edit{selected->fromEnd[first] - 1, selected->fromEnd[last - 1],
+                std::to_string(index - removedBefore[index])};
 }
 
 // The entry's own line, without its newline: it ends the entry with "\n".
@@ -321,7 +323,8 @@ class ActingAs {
         if (!grouped || setegid(gid) != 0 || seteuid(uid) != 0) {
             const int error = errno;
             Restore();
-            throw std::runtime_error("cannot take the rights of " + UserName(uid) + ": " + std::strerror(error));
+            throw std::runtime_error("cannot take the rights of " + UserName(uid) + ": " +
+                                     std::strerror(error));
         }
     }
     ~ActingAs() { Restore(); }
@@ -469,8 +472,9 @@ std::string AddToXscreensaverList(const std::string& path, const std::string& de
     const std::optional<std::string> updated = WithVorlaEntry(old.text, defaults);
     if (!updated) return old.target + " already lists vorla; nothing changed";
     ReplaceListFile(path, old, *updated);
-    return (old.exists ? "added Kel Vorla (vorla --root) to the programs in " + old.target
-                       : "created " + old.target + " with xscreensaver's programs and Kel Vorla (vorla --root)") +
+    return (old.exists
+                ? "added Kel Vorla (vorla --root) to the programs in " + old.target
+                : "created " + old.target + " with xscreensaver's programs and Kel Vorla (vorla --root)") +
            "; xscreensaver's settings panel lists it once it is started again";
 }
 

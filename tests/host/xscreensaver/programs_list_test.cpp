@@ -138,7 +138,8 @@ TEST(XscreensaverList, EntryGoesAfterTheLastProgramOfTheListTheDaemonReads) {
         EXPECT_EQ(WithoutVorlaEntries(std::string(before) + list), std::string(after) + kept) << before;
         EXPECT_EQ(WithoutVorlaEntries(list + before), kept + after) << before;
     }
-    EXPECT_EQ(ProgramsListed(list), (std::vector<std::string>{"maze", "vorla", "xmatrix", "vorla", "galaxy"}));
+    EXPECT_EQ(ProgramsListed(list),
+              (std::vector<std::string>{"maze", "vorla", "xmatrix", "vorla", "galaxy"}));
     EXPECT_EQ(*WithVorlaEntry("", ""), "programs:\t\\\n" + Entry + "\n");
 }
 
@@ -453,10 +454,12 @@ TEST(XscreensaverList, RootRefusesALinkAndAFileTheHomesOwnerDoesNotOwn) {
                 ADD_FAILURE() << "not refused";
             } catch (const std::runtime_error& refused) {
                 EXPECT_NE(std::string(refused.what()).find(c.reason), std::string::npos) << refused.what();
-                EXPECT_NE(std::string(refused.what()).find("nothing changed"), std::string::npos) << refused.what();
+                EXPECT_NE(std::string(refused.what()).find("nothing changed"), std::string::npos)
+                    << refused.what();
             }
             EXPECT_EQ(bytes(c.target), content);
-            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home), {}), 1) << "a temporary file was left";
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home), {}), 1)
+                << "a temporary file was left";
         }
     }
     EXPECT_EQ(geteuid(), 0u) << "root's rights were not taken back";

@@ -156,15 +156,18 @@ TEST(MateScreensaverEntry, RunsTheHacksCommandUnderItsName) {
     }
     const std::vector<Element> page = ReadPage();
     ASSERT_FALSE(page.empty());
-    const Element& screensaver = *std::find_if(page.begin(), page.end(), [](const Element& e) { return e.name == "screensaver"; });
-    const Element& command = *std::find_if(page.begin(), page.end(), [](const Element& e) { return e.name == "command"; });
+    const Element& screensaver =
+        *std::find_if(page.begin(), page.end(), [](const Element& e) { return e.name == "screensaver"; });
+    const Element& command =
+        *std::find_if(page.begin(), page.end(), [](const Element& e) { return e.name == "command"; });
     EXPECT_EQ(keys["Name"], screensaver.attributes.at("_label"));
     EXPECT_EQ(keys["Exec"], "/usr/libexec/xscreensaver/vorla " + command.attributes.at("arg"));
     EXPECT_EQ(keys["TryExec"], "/usr/libexec/xscreensaver/vorla");
     EXPECT_EQ(keys["Type"], "Application");
     EXPECT_EQ(keys["Categories"], "Screensaver;");
     EXPECT_EQ(keys["OnlyShowIn"], "MATE;");
-    const vorla::host::CommandLine run = vorla::host::ParseCommandLine({command.attributes.at("arg")}, "0x400001");
+    const vorla::host::CommandLine run =
+        vorla::host::ParseCommandLine({command.attributes.at("arg")}, "0x400001");
     EXPECT_EQ(run.mode, vorla::host::RunMode::InWindow);
     EXPECT_EQ(run.windowId, 0x400001u);
 }

@@ -158,7 +158,8 @@ size_t LineEnding(std::string_view text, size_t from, size_t* length) {
 
 size_t CountEndings(std::string_view text) {
     size_t count = 0, length = 0;
-    for (size_t at = LineEnding(text, 0, &length); at != std::string_view::npos; at = LineEnding(text, at + length, &length))
+    for (size_t at = LineEnding(text, 0, &length); at != std::string_view::npos;
+         at = LineEnding(text, at + length, &length))
         ++count;
     return count;
 }

@@ -27,7 +27,8 @@ struct IniDocument {
     TextEncoding encoding = TextEncoding::Bytes;
     std::string oddByte;
     std::vector<IniLine> lines;
-    std::string newline = "\n"; // the ending most lines have (a line feed when none has one); new lines get it
+    // The ending most lines have (a line feed when none has one); new lines get it.
+    std::string newline = "\n";
     mutable std::shared_ptr<IniIndex> index;
 };
 

@@ -39,7 +39,9 @@ std::string InEncoding(Encoding encoding, const std::string& text) {
 }
 
 const char* NameOf(Encoding encoding) {
-    return encoding == Encoding::Bytes ? "bytes" : encoding == Encoding::Utf16Little ? "UTF-16 LE" : "UTF-16 BE";
+    return encoding == Encoding::Bytes         ? "bytes"
+           : encoding == Encoding::Utf16Little ? "UTF-16 LE"
+                                               : "UTF-16 BE";
 }
 
 unsigned ReadInt(const char* key) {
@@ -112,7 +114,8 @@ TEST_F(ProfileLineEndingsTest, LinesAreCountedInTheFilesOwnEncoding) {
     const std::string comment(600000, '\x01');
     for (Encoding encoding : {Encoding::Utf16Little, Encoding::Utf16Big}) {
         SCOPED_TRACE(NameOf(encoding));
-        const std::string text = "[Screen Saver.Vorla]\r\nNumPts=3\r\n;" + comment + "\r\nDensity=41\r\nType=2\r\n";
+        const std::string text =
+            "[Screen Saver.Vorla]\r\nNumPts=3\r\n;" + comment + "\r\nDensity=41\r\nType=2\r\n";
         PlantFile(File(), InEncoding(encoding, text));
         EXPECT_EQ(ReadInt("NumPts"), 3u);
         EXPECT_EQ(ReadInt("Type"), 2u);
