@@ -28,7 +28,7 @@ echo "profile_wine: preparing a Wine prefix"
 wineboot -i >/dev/null 2>&1
 wineserver -w
 
-# name and text (printf escapes); each file is tried as bytes and as UTF-16 LE with its mark.
+# name and text (printf's %b escapes); each file is tried as bytes and as UTF-16 LE with its mark.
 cases=(
     "lf" '[Screen Saver.Vorla]\nNumPts=3\nDensity=41\nType=2\n'
     "crlf" '[Screen Saver.Vorla]\r\nNumPts=3\r\nDensity=41\r\nType=2\r\n'
@@ -61,9 +61,9 @@ check() { # check <name>: case.ini holds the file
 
 for ((i = 0; i < ${#cases[@]}; i += 2)); do
     name=${cases[i]} text=${cases[i + 1]}
-    printf "$text" >case.ini
+    printf %b "$text" >case.ini
     check "$name, bytes"
-    { printf '\xff\xfe'; printf "$text" | iconv -f UTF-8 -t UTF-16LE; } >case.ini
+    { printf '\xff\xfe'; printf %b "$text" | iconv -f UTF-8 -t UTF-16LE; } >case.ini
     check "$name, UTF-16 LE"
 done
 
