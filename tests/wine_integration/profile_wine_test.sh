@@ -2,8 +2,8 @@
 # Our profile functions answer as Windows' do: profile_answers.cpp, built once against our emulated
 # functions and once cross-compiled against Windows' and run under Wine, reads, replaces, adds and
 # removes keys in a table of files (LF, CRLF, CR only, mixed endings, a carriage return inside a
-# value, each in bytes and in UTF-16 LE with its mark, and a UTF-16 file of five lines with 600,000
-# U+0A0A in a comment), and the two must print the same answers, line by line.
+# value, each in bytes and in UTF-16 LE with its mark, and UTF-16 files of five lines with 600,000
+# U+0A0A or 1.1 million U+300A in a comment), and the two must print the same answers, line by line.
 #
 # Usage: profile_wine_test.sh <profile_answers>
 # Exit code 0: every file agrees; 1: one differs; 77: Wine or mingw-w64 is not installed.
@@ -67,13 +67,18 @@ for ((i = 0; i < ${#cases[@]}; i += 2)); do
     check "$name, UTF-16 LE"
 done
 
-# Five lines, one of them a comment of 600,000 U+0A0A: 1.2 million bytes 0x0A, but no line ending.
-{
-    printf '\xff\xfe'
-    { printf '[Screen Saver.Vorla]\r\nNumPts=3\r\n;'; yes $'\xe0\xa8\x8a' | head -n 600000 | tr -d '\n'
-      printf '\r\nDensity=41\r\nType=2\r\n'; } | iconv -f UTF-8 -t UTF-16LE
-} >case.ini
-check "600,000 U+0A0A in a comment, UTF-16 LE"
+# Five lines, one of them a comment of 600,000 U+0A0A or 1.1 million U+300A: more than a million
+# bytes 0x0A, but no line ending.
+for big in "600000 e0a88a U+0A0A" "1100000 e3808a U+300A"; do
+    read -r count utf8 name <<<"$big"
+    {
+        printf '\xff\xfe'
+        { printf '[Screen Saver.Vorla]\r\nNumPts=3\r\n;'
+          yes "$(printf %b "\\x${utf8:0:2}\\x${utf8:2:2}\\x${utf8:4:2}")" | head -n "$count" | tr -d '\n'
+          printf '\r\nDensity=41\r\nType=2\r\n'; } | iconv -f UTF-8 -t UTF-16LE
+    } >case.ini
+    check "$count $name in a comment, UTF-16 LE"
+done
 
 [ "$failures" -eq 0 ] || { echo "profile_wine: $failures failed"; exit 1; }
 echo "profile_wine: all passed"

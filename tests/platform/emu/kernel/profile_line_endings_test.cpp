@@ -22,16 +22,16 @@ constexpr const char* Section = "Screen Saver.Vorla";
 
 enum class Encoding { Bytes, Utf16Little, Utf16Big };
 
-// The file's bytes for an ASCII text (and U+0A0A, written as "\x01"): as it is, or UTF-16 with its
-// mark.
+// The file's bytes for an ASCII text (and U+0A0A, written as "\x01", and U+300A, as "\x02"): as it
+// is, or UTF-16 with its mark.
 std::string InEncoding(Encoding encoding, const std::string& text) {
     if (encoding == Encoding::Bytes) return text;
     const bool little = encoding == Encoding::Utf16Little;
     std::string bytes = little ? "\xFF\xFE" : "\xFE\xFF";
     bytes.reserve(2 + 2 * text.size());
     for (char c : text) {
-        const char unit = c == '\x01' ? '\x0A' : c; // U+0A0A: both bytes 0x0A
-        const char high = c == '\x01' ? '\x0A' : '\0';
+        const char unit = c == '\x01' || c == '\x02' ? '\x0A' : c; // U+0A0A, U+300A: a byte 0x0A
+        const char high = c == '\x01' ? '\x0A' : c == '\x02' ? '\x30' : '\0';
         bytes += little ? unit : high;
         bytes += little ? high : unit;
     }
@@ -107,23 +107,24 @@ TEST_F(ProfileLineEndingsTest, ACarriageReturnEndsTheLineItIsIn) {
     EXPECT_EQ(FileBytes(File()), "[Screen Saver.Vorla]\nNumPts=3\r3\nDensity=4\r1\n");
 }
 
-// 600,000 U+0A0A in a comment of a five-line UTF-16 file are 1.2 million bytes 0x0A but no line
-// ending: the file reads and an edit is written. The bound on lines holds in UTF-16 and for
-// carriage returns as it does for line feeds.
+// 600,000 U+0A0A (or 1.1 million U+300A) in a comment of a five-line UTF-16 file are more than a
+// million bytes 0x0A but no line ending: the file reads and an edit is written. The bound on lines
+// holds in UTF-16 and for carriage returns as it does for line feeds.
 TEST_F(ProfileLineEndingsTest, LinesAreCountedInTheFilesOwnEncoding) {
-    const std::string comment(600000, '\x01');
-    for (Encoding encoding : {Encoding::Utf16Little, Encoding::Utf16Big}) {
-        SCOPED_TRACE(NameOf(encoding));
-        const std::string text =
-            "[Screen Saver.Vorla]\r\nNumPts=3\r\n;" + comment + "\r\nDensity=41\r\nType=2\r\n";
-        PlantFile(File(), InEncoding(encoding, text));
-        EXPECT_EQ(ReadInt("NumPts"), 3u);
-        EXPECT_EQ(ReadInt("Type"), 2u);
-        EXPECT_EQ(ProfileFileError("control.ini"), "");
-        ASSERT_TRUE(WritePrivateProfileStringA(Section, "Density", "55", "control.ini")) << GetLastError();
-        EXPECT_EQ(FileBytes(File()), InEncoding(encoding, "[Screen Saver.Vorla]\r\nNumPts=3\r\n;" + comment +
-                                                              "\r\nDensity=55\r\nType=2\r\n"));
-    }
+    for (const std::string& comment : {std::string(600000, '\x01'), std::string(1100000, '\x02')})
+        for (Encoding encoding : {Encoding::Utf16Little, Encoding::Utf16Big}) {
+            SCOPED_TRACE(std::string(NameOf(encoding)) + (comment[0] == '\x01' ? ", U+0A0A" : ", U+300A"));
+            const std::string text =
+                "[Screen Saver.Vorla]\r\nNumPts=3\r\n;" + comment + "\r\nDensity=41\r\nType=2\r\n";
+            PlantFile(File(), InEncoding(encoding, text));
+            EXPECT_EQ(ReadInt("NumPts"), 3u);
+            EXPECT_EQ(ReadInt("Type"), 2u);
+            EXPECT_EQ(ProfileFileError("control.ini"), "");
+            ASSERT_TRUE(WritePrivateProfileStringA(Section, "Density", "55", "control.ini"))
+                << GetLastError();
+            EXPECT_EQ(FileBytes(File()), InEncoding(encoding, "[Screen Saver.Vorla]\r\nNumPts=3\r\n;" +
+                                                                  comment + "\r\nDensity=55\r\nType=2\r\n"));
+        }
     const std::string tooMany(static_cast<size_t>(MaxProfileFileLines), '\n');
     const std::string tooManyCr(static_cast<size_t>(MaxProfileFileLines), '\r');
     const std::string head = "[Screen Saver.Vorla]\nNumPts=3\n";
