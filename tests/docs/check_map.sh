@@ -126,7 +126,7 @@ cited_tests() { # document
             push @spans, $1 while /\b(?:[Tt]he|a) test `([^`]+)`/g;
             if (/Tested by(.*)/s) { my $after = $1; push @spans, $1 while $after =~ /`([^`]+)`/g }
         }
-        for (@spans) { print "$_\n" if /^[a-z][a-z0-9-]*_[a-z0-9_-]+$/ || /^[A-Z][A-Za-z0-9]+\.(\*|[A-Za-z0-9_\/]+)$/ }
+        for (@spans) { print "$_\n" if /^[a-z][a-z0-9-]*_[a-z0-9_-]+$/ || /^[A-Z][A-Za-z0-9]*[a-z][A-Za-z0-9]*\.(\*|[A-Z][A-Za-z0-9_\/]*)$/ }
     ' "$1"
 }
 if [ -n "$tests_dir" ]; then
