@@ -73,11 +73,26 @@ page_files() {
 out=dist/web
 rm -rf "$out.tmp"
 page_files "$out.tmp" served
-# The service worker names its cache for this build: the hash of the files it keeps.
+# The service worker names its cache for this build (the hash of its files) and keeps what a visit
+# runs: the files index.html names, and the core the page chose.
 files=$(cd "$out.tmp" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 build=$version-$(cd "$out.tmp" && cat $files | sha256sum | cut -c1-16)
-list=$(printf '"%s", ' $files)
-sed -e "s|@BUILD@|$build|" -e "s|@FILES@|${list%, }|" web/service-worker.js >"$out.tmp/service-worker.js"
+# index.html's own files, and the manifest's scalable icon, which the browser fetches to offer the
+# page as an app.
+page_files=$( (grep -o '\(href\|src\)="[^"]*"' web/index.html | sed 's/^[a-z]*="\(.*\)"$/\1/'
+               grep -o '"src": "[^"]*\.svg"' web/manifest.webmanifest | sed 's/^"src": "\(.*\)"$/\1/') |
+             grep -v ':' | LC_ALL=C sort -u)
+core_files() { echo "vorla-core$1.js vorla-core$1.wasm"; }
+quoted() { local list; list=$(printf '"%s", ' "$@"); echo "${list%, }"; }
+sed -e "s|@BUILD@|$build|" -e "s|@BUILD_FILES@|$(quoted $files)|" -e "s|@PAGE_FILES@|$(quoted $page_files)|" \
+    -e "s|@CORE_FILES@|simd: [$(quoted $(core_files -simd))], plain: [$(quoted $(core_files ""))]|" \
+    web/service-worker.js >"$out.tmp/service-worker.js"
+# A first visit's download, with gzip -9: the page, the files it names, its service worker and the
+# SIMD core (the worker keeps these and asks the server for them anew, which answers "not modified").
+first_visit=0
+for f in index.html $page_files service-worker.js $(core_files -simd); do
+    first_visit=$((first_visit + $(gzip -9c "$out.tmp/$f" | wc -c)))
+done
 rm -rf "$out"
 mv "$out.tmp" "$out"
 
@@ -102,3 +117,6 @@ for f in "$out"/* "$out"/icons/* dist/vorla-web-wallpaper.zip; do
     [ -f "$f" ] || continue
     printf '%-32s %7d bytes, %7d gzip -9\n' "${f#dist/}" "$(stat -c %s "$f")" "$(gzip -9c "$f" | wc -c)"
 done
+# The figure the README gives, as measured here.
+printf 'A first visit downloads %d KB with gzip -9 (%d bytes: %s).\n' $(((first_visit + 512) / 1024)) "$first_visit" \
+    "$(echo index.html $page_files service-worker.js $(core_files -simd))" | tee dist/web-first-visit.txt

@@ -850,8 +850,8 @@ void main() {
   // The core's script: with SIMD where the browser validates a SIMD module (?core=plain asks for
   // the plain one). The page's folder holds both; a wallpaper package has them with the module inside.
   function loadCore() {
-    const simd = new URLSearchParams(location.search).get("core") !== "plain" &&
-                 typeof WebAssembly === "object" && WebAssembly.validate(SimdProbe);
+    page.browserCore = typeof WebAssembly === "object" && WebAssembly.validate(SimdProbe) ? "simd" : "plain";
+    const simd = new URLSearchParams(location.search).get("core") !== "plain" && page.browserCore === "simd";
     page.coreName = simd ? "simd" : "plain";
     return new Promise((resolve, reject) => {
       const script = document.createElement("script");
@@ -862,10 +862,20 @@ void main() {
     });
   }
 
-  // Offline: the service worker keeps the page's files (only where the page is served).
+  // Offline: the service worker keeps the page's files (only where the page is served), with the
+  // core this browser runs. Its script is always asked of the server (updateViaCache), so a new
+  // build's worker comes with the next visit; once it takes over a page that an older build's worker
+  // served, the live page loads again to run the new build (when the settings panel is closed).
   function registerServiceWorker() {
     if (!("serviceWorker" in navigator) || !/^https?:$/.test(location.protocol)) return;
-    navigator.serviceWorker.register("service-worker.js").catch(() => {});
+    const updating = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      if (!updating || window.vorla.mode !== "live") return;
+      const form = document.getElementById("settings");
+      if (form.hidden) location.reload();
+      else form.addEventListener("submit", () => location.reload(), { once: true });
+    });
+    navigator.serviceWorker.register(`service-worker.js?core=${page.browserCore}`, { updateViaCache: "none" }).catch(() => {});
   }
 
   // The web-wallpaper hosts' property callbacks: Lively Wallpaper calls livelyPropertyListener(name,

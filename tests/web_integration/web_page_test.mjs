@@ -11,7 +11,7 @@
 import { execFileSync } from "node:child_process";
 import { dirname } from "node:path";
 import { createHash } from "node:crypto";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { Browser, serveDirectory } from "./chromium.mjs";
@@ -503,19 +503,73 @@ async function wallpaper(browser, zip, work) {
   await page.close();
 }
 
+// Updates through a server that lets the browser cache its files for ten minutes: a first visit
+// fetches what the build script counts, each file once; a new build deployed under the visitor's
+// feet runs on the next visit, and offline after it.
+async function updates(dist, work) {
+  const a = join(work, "build-a");
+  const b = join(work, "build-b");
+  cpSync(dist, a, { recursive: true });
+  cpSync(dist, b, { recursive: true });
+  appendFileSync(join(a, "vorla.js"), `\nwindow.vorlaTestBuild = "A";\n`);
+  appendFileSync(join(b, "vorla.js"), `\nwindow.vorlaTestBuild = "B";\n`);
+  const worker = join(b, "service-worker.js");
+  writeFileSync(worker, readFileSync(worker, "utf8").replace(/^const Build = "([^"]*)";$/m, 'const Build = "$1-b";'));
+  const firstVisit = readFileSync(join(dirname(dist), "web-first-visit.txt"), "utf8");
+  const counted = /\(\d+ bytes: (.*)\)\./.exec(firstVisit)[1].split(" ").map((f) => "/" + f.replace(/^index\.html$/, ""));
+  const server = await serveDirectory(a, { "Cache-Control": "max-age=600" });
+  const browser = await Browser.launch(chromium);
+  try {
+    const page = await browser.newPage();
+    await page.setViewport(320, 200);
+    await page.open(server.url + "#Type=2");
+    await page.waitFor("navigator.serviceWorker.controller !== null", 15000, "the service worker to take the page");
+    await page.waitFor(`caches.keys().then(async (k) => k.length === 1 && (await (await caches.open(k[0])).keys()).length === ${counted.length - 1})`,
+                       15000, "the worker's cache");
+    const kept = await page.evaluate(`caches.keys().then(async (k) => (await (await caches.open(k[0])).keys()).map((r) => new URL(r.url).pathname))`);
+    const sorted = (list) => [...list].sort().join(" ");
+    check(sorted(kept) === sorted(counted.filter((f) => f !== "/service-worker.js")), `the worker keeps what the build script counts for a first visit (${sorted(kept)})`);
+    check(sorted(server.served) === sorted(counted),
+          `a first visit fetches each counted file once, nothing else (${server.served.join(" ")}; ${firstVisit.trim()})`);
+    check(!(await page.evaluate("vorla.error")) && (await page.evaluate("window.vorlaTestBuild")) === "A", "build A runs");
+
+    server.setRoot(b);
+    server.served.length = 0;
+    await page.open(server.url + "#Type=2");
+    await page.waitFor(`window.vorlaTestBuild === "B" && vorla.ready`, 15000, "the page to run build B");
+    const names = await page.evaluate("caches.keys()");
+    check(names.length === 1 && names[0].endsWith("-b") && server.served.includes("/vorla.js"),
+          `a revisit after a new build runs it, past the HTTP cache's max-age (cache ${names}; fetched ${server.served.join(" ")})`);
+    server.close();
+    await page.reload();
+    check((await page.evaluate("window.vorlaTestBuild")) === "B" && (await page.evaluate("vorla.mode")) === "live" &&
+          !(await page.evaluate("vorla.error")), "offline afterwards, build B runs");
+    check(page.problems.length === 0, "updates: no console error" + (page.problems.length ? ": " + page.problems.join("; ") : ""));
+  } finally {
+    server.close();
+    await browser.close();
+  }
+}
+
 const work = mkdtempSync(join(tmpdir(), "vorla-web-test-"));
 const server = await serveDirectory(dist);
 const browser = await Browser.launch(chromium);
 console.log(`${browser.version}, page at ${server.url}`);
+// VORLA_WEB_CASES=live,updates runs only those (for work on one of them).
+const only = process.env.VORLA_WEB_CASES ? process.env.VORLA_WEB_CASES.split(",") : null;
+const run = async (name, fn) => {
+  if (!only || only.includes(name)) await fn();
+};
 try {
-  await deterministicCases(browser, server.url, work);
-  await liveCases(browser, server.url);
-  await reducedMotion(browser, server.url);
-  await oneProbe(browser, server.url);
-  await hiddenBatches(server.url);
-  await fromDisk(browser, dist);
-  await wallpaper(browser, join(dirname(dist), "vorla-web-wallpaper.zip"), work);
-  await offline(browser, server);
+  await run("deterministic", () => deterministicCases(browser, server.url, work));
+  await run("live", () => liveCases(browser, server.url));
+  await run("reduced-motion", () => reducedMotion(browser, server.url));
+  await run("probe", () => oneProbe(browser, server.url));
+  await run("hidden", () => hiddenBatches(server.url));
+  await run("disk", () => fromDisk(browser, dist));
+  await run("wallpaper", () => wallpaper(browser, join(dirname(dist), "vorla-web-wallpaper.zip"), work));
+  await run("offline", () => offline(browser, server));
+  await run("updates", () => updates(dist, work));
 } catch (error) {
   check(false, String(error.stack || error));
 } finally {
