@@ -307,7 +307,7 @@ void main() {
       const canvas = freshCanvas();
       canvas.width = width;
       canvas.height = height;
-      canvas.addEventListener("click", pictureClicked);
+      canvas.addEventListener("click", toggleFullscreen); // a click on the picture
       return canvas;
     };
     const presenter = wanted === "2d" ? null : createWebGlPresenter(sized(), width, height, trueColour, wanted === "webgl");
@@ -516,10 +516,12 @@ void main() {
   function setUpSettingsPanel() {
     const form = document.getElementById("settings");
     const open = document.getElementById("open-settings");
+    // Closed, the panel hands the focus back to the Settings button (not to the page's body, from
+    // where the next Tab would leave the page).
     const toggle = (show) => {
-      if (!show && form.contains(document.activeElement)) document.activeElement.blur();
       form.hidden = !show;
       document.getElementById("controls").hidden = show;
+      if (!show) open.focus();
     };
     open.addEventListener("click", () => toggle(true));
     document.getElementById("full-screen").addEventListener("click", toggleFullscreen);
@@ -559,10 +561,19 @@ void main() {
     document.addEventListener("pointermove", (event) => {
       if (event.pointerType === "mouse") showControls();
     });
+    // On touch the first tap only brings the controls up: its click reaches neither the picture nor
+    // the (then invisible) button under the finger.
     document.addEventListener("pointerdown", (event) => {
       page.tapShowedControls = event.pointerType !== "mouse" && !document.body.classList.contains("controls-shown");
       if (event.pointerType !== "mouse") showControls();
     });
+    document.addEventListener("click", (event) => {
+      const revealing = page.tapShowedControls;
+      page.tapShowedControls = false;
+      if (!revealing || !(event.target === page.canvas || document.getElementById("controls").contains(event.target))) return;
+      event.preventDefault();
+      event.stopPropagation();
+    }, true);
     document.getElementById("motion").addEventListener("click", () => chooseMotion(page.motion === "still" ? "animate" : "still"));
     buildForm();
     setUpPresets();
@@ -572,15 +583,6 @@ void main() {
     if (element instanceof HTMLTextAreaElement || (element && element.isContentEditable)) return true;
     if (!(element instanceof HTMLInputElement)) return false;
     return !["range", "checkbox", "radio", "button", "submit", "reset", "color", "file"].includes(element.type);
-  }
-
-  // A click on the picture switches full screen; a tap that only brought the controls up does not.
-  function pictureClicked() {
-    if (page.tapShowedControls) {
-      page.tapShowedControls = false;
-      return;
-    }
-    toggleFullscreen();
   }
 
   function toggleFullscreen() {

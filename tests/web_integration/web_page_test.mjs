@@ -30,6 +30,24 @@ function check(ok, what) {
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
+// A key pressed and released, as a keyboard sends it.
+async function pressKey(page, k, code = "Key" + k.toUpperCase()) {
+  const codes = { Escape: 27, Tab: 9 };
+  await page.send("Input.dispatchKeyEvent", { type: "keyDown", key: k, code, text: k.length === 1 ? k : undefined,
+                                              windowsVirtualKeyCode: codes[k] || k.toUpperCase().charCodeAt(0) });
+  await page.send("Input.dispatchKeyEvent", { type: "keyUp", key: k, code });
+}
+
+// The ids (or tag names) of the elements that count Tab presses reach.
+async function tabStops(page, count) {
+  const reached = [];
+  for (let i = 0; i < count; ++i) {
+    await pressKey(page, "Tab", "Tab");
+    reached.push(await page.evaluate("document.activeElement.id || document.activeElement.tagName"));
+  }
+  return reached;
+}
+
 // Deterministic cases: the address's parameters, and the same run as vorla-render's arguments.
 const Cases = [
   { name: "type 0, ramp", size: "96x64", tick: 123456, ms: 10, timers: 40, set: { Type: 0, Effect: 0 } },
@@ -99,6 +117,12 @@ async function deterministicCases(browser, base, work) {
       if (core !== (await page.evaluate("vorla.core"))) check(false, `${label}: the ${core} module was asked for`);
     }
   }
+
+  // The deterministic page has no controls: Tab reaches none of them.
+  const reached = await tabStops(page, 6);
+  check(!reached.some((id) => ["motion", "full-screen", "open-settings"].includes(id)) &&
+        (await page.evaluate(`getComputedStyle(document.getElementById("controls")).display`)) === "none",
+        `the deterministic page shows no controls, Tab reaches none (${[...new Set(reached)].join(" ")})`);
 
   // A value is one argument, whatever it holds: one with a newline is refused as vorla-render
   // refuses it, never split into more arguments.
@@ -273,6 +297,29 @@ async function liveCases(browser, base) {
   check(await page.evaluate(`document.fullscreenElement === null && ${opacity.replace("open-settings", "full-screen")} > 0.5`),
         "a tap shows the Settings and Full screen buttons, and does not switch full screen");
   await page.waitFor(`${opacity} === 0`, 6000, "the controls to go again");
+
+  // A first tap on the invisible Settings button only brings the controls up; the next presses it.
+  // With the panel open the controls are gone, for Tab too; Escape gives the focus back to Settings.
+  const settingsOpen = `!document.getElementById("settings").hidden`;
+  const centre = await page.evaluate(`(() => { const b = document.getElementById("open-settings").getBoundingClientRect();
+    return [b.left + b.width / 2, b.top + b.height / 2]; })()`);
+  const tap = async ([x, y]) => {
+    await page.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
+    await page.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  };
+  await tap(centre);
+  await page.waitFor(`${opacity} > 0.5`, 3000, "the controls after a tap on the Settings button's spot");
+  await sleep(100);
+  check(!(await page.evaluate(settingsOpen)), "a first tap on the invisible Settings button only shows the controls");
+  await tap(centre);
+  await page.waitFor(settingsOpen, 3000, "the second tap to open the settings");
+  const reached = await tabStops(page, 30);
+  check((await page.evaluate(`getComputedStyle(document.getElementById("controls")).display`)) === "none" &&
+        !reached.some((id) => ["motion", "full-screen", "open-settings"].includes(id)),
+        `with the panel open the controls are gone, Tab never reaches them (${[...new Set(reached)].join(" ")})`);
+  await pressKey(page, "Escape", "Escape");
+  check((await page.evaluate("document.activeElement.id")) === "open-settings" && !(await page.evaluate(settingsOpen)),
+        "Escape closes the panel and gives the focus to the Settings button");
 
   // Keys while a control has focus: Escape closes the panel from a slider; S and F act from a slider
   // but not from the preset name's text field.
