@@ -23,6 +23,7 @@
   const RestartDelayMs = 200;
   const ControlsShownMs = 3000;
   const MessageShownMs = 8000;
+  const MessageShownChars = 400;
   const RenderSliceMs = 25;
   // A module that uses one WebAssembly SIMD instruction: valid only where the browser has SIMD.
   const SimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
@@ -66,9 +67,14 @@
   function bytes(pointer, count) {
     return heapU8().slice(pointer, pointer + count);
   }
+  // A text as the module's C string. A NUL cannot cross: it goes as the two characters \0, which no
+  // value takes, so that a parameter holding one is refused as one with junk in it is.
+  function encodeText(value) {
+    return new TextEncoder().encode(String(value).replaceAll("\0", "\\0") + "\0");
+  }
   // A text argument in the module's memory, for the duration of fn.
   function withText(value, fn) {
-    const encoded = new TextEncoder().encode(value + "\0");
+    const encoded = encodeText(value);
     const pointer = call("malloc", encoded.length);
     heapU8().set(encoded, pointer);
     try {
@@ -80,7 +86,7 @@
   // A list of texts in the module's memory (argc, argv), for the duration of fn.
   function withTexts(values, fn) {
     const pointers = values.map((value) => {
-      const encoded = new TextEncoder().encode(value + "\0");
+      const encoded = encodeText(value);
       const pointer = call("malloc", encoded.length);
       heapU8().set(encoded, pointer);
       return pointer;
@@ -316,20 +322,38 @@ void main() {
 
   // ---- settings: the description, the address, storage and the form ----
 
-  function clampSetting(setting, value) {
-    const n = Number.parseInt(value, 10);
-    if (!Number.isFinite(n)) return setting.default;
-    return Math.min(setting.max, Math.max(setting.min, n));
+  function findSetting(key) {
+    return page.description.find((s) => s.key.toLowerCase() === String(key).toLowerCase());
   }
 
-  // Settings from key=value pairs (keys in any case); the others keep their defaults.
-  function settingsFrom(pairs) {
-    const values = {};
-    for (const s of page.description) values[s.key] = s.default;
-    for (const [key, value] of pairs) {
-      const setting = page.description.find((s) => s.key.toLowerCase() === key.toLowerCase());
-      if (setting) values[setting.key] = clampSetting(setting, value);
+  // A setting's value from a text by the module's rule, vorla-render's for its numbers (decimal digits
+  // only), held within the setting's range; a text that is no such number gives the module's one-line
+  // reason instead ({ refused }).
+  function settingValue(setting, value) {
+    const out = call("malloc", 4);
+    try {
+      const reason = withText(setting.key, (key) => withText(value, (textPointer) =>
+        text(call("vorla_setting_value", key, textPointer, out))));
+      return reason ? { refused: reason } : new Int32Array(heapU8().buffer, out, 1)[0];
+    } finally {
+      call("free", out);
     }
+  }
+
+  // Settings from key=value pairs (keys in any case) over base's values (by default the defaults). A
+  // refused value leaves its setting as it was, and a note says so.
+  function settingsFrom(pairs, base = {}) {
+    const values = {};
+    for (const s of page.description) values[s.key] = Object.hasOwn(base, s.key) ? base[s.key] : s.default;
+    const notes = [];
+    for (const [key, value] of pairs) {
+      const setting = findSetting(key);
+      if (!setting) continue;
+      const v = settingValue(setting, String(value));
+      if (typeof v === "number") values[setting.key] = v;
+      else notes.push(`${v.refused}: ${setting.key} stays ${values[setting.key]}`);
+    }
+    if (notes.length > 0) showMessage("vorla: " + notes.join("; "), MessageShownMs);
     return values;
   }
 
@@ -362,9 +386,15 @@ void main() {
     }
   }
 
-  function initialSettings() {
+  // The address's settings (a value it gets wrong keeps the one of running, else the default), or
+  // the stored ones.
+  function initialSettings(running = {}) {
     const hash = new URLSearchParams(location.hash.slice(1));
-    if ([...hash.keys()].length > 0) return settingsFrom(hash.entries());
+    if ([...hash.keys()].length > 0) {
+      const given = new Set([...hash.keys()].map((key) => findSetting(key)).filter(Boolean).map((s) => s.key));
+      const base = Object.fromEntries(Object.entries(running).filter(([key]) => given.has(key)));
+      return settingsFrom(hash.entries(), base);
+    }
     const stored = readStored(StorageSettings, {});
     return settingsFrom(Object.entries(stored && typeof stored === "object" ? stored : {}));
   }
@@ -409,7 +439,7 @@ void main() {
       if (s.kind === "choice") label.classList.add("choice");
       label.append(input, output);
       fields.append(label);
-      const read = () => (s.kind === "flag" ? (input.checked ? 1 : 0) : clampSetting(s, input.value));
+      const read = () => (s.kind === "flag" ? (input.checked ? 1 : 0) : Number(input.value));
       input.addEventListener("input", () => showValue(s, input, output, read()));
       input.addEventListener("change", () => {
         page.values[s.key] = read();
@@ -592,9 +622,11 @@ void main() {
   }
 
   // A message at the bottom left: an error stays, a notice goes after shownMs.
+  // A message longer than MessageShownChars shows its start and end (window.vorla.error has it whole).
   function showMessage(message, shownMs = 0) {
     const box = document.getElementById("message");
-    box.textContent = message;
+    const half = MessageShownChars / 2;
+    box.textContent = message.length <= MessageShownChars ? message : `${message.slice(0, half)} … ${message.slice(-half)}`;
     box.hidden = false;
     clearTimeout(page.messageTimer);
     if (shownMs > 0) page.messageTimer = setTimeout(() => { box.hidden = true; }, shownMs);
@@ -707,7 +739,7 @@ void main() {
   function watchAddress() {
     window.addEventListener("hashchange", () => {
       if (location.hash === hashOf(page.values)) return;
-      page.values = initialSettings();
+      page.values = initialSettings(page.values);
       showValues();
       settingsChanged();
     });
@@ -739,7 +771,7 @@ void main() {
         continue;
       }
       const setting = page.description.find((s) => s.key.toLowerCase() === key.toLowerCase());
-      if (!setting) throw new Error(`unknown parameter '${key}': size, tick, ms, timers, seconds, display, ` +
+      if (!setting) throw new Error(`unknown parameter '${key.replaceAll("\0", "\\0")}': size, tick, ms, timers, seconds, display, ` +
                                     `presenter, core or a setting (${page.description.map((s) => s.key).join(", ")})`);
       args.push("--set", `${setting.key}=${value}`);
     }
@@ -886,13 +918,23 @@ void main() {
   // comes as the index of its item (Lively) or its value (Wallpaper Engine), a flag as a boolean.
   // The hosts may call as soon as the page has loaded: what comes before the saver runs waits.
   function listenToWallpaperHosts() {
+    const isObject = (value) => typeof value === "object" && value !== null && !Array.isArray(value);
     const pending = [];
+    // A number is truncated and held in range (an infinity too); a text is read as the address's
+    // values are; anything else (NaN, objects) is ignored.
     const apply = (host, key, value) => {
-      const setting = page.description.find((s) => s.key.toLowerCase() === String(key).toLowerCase());
+      const setting = findSetting(key);
       if (!setting) return false;
-      let n = typeof value === "boolean" ? (value ? 1 : 0) : Number(value);
-      if (setting.kind === "choice" && host === "lively") n += setting.min;
-      page.values[setting.key] = clampSetting(setting, n);
+      let n = typeof value === "boolean" ? (value ? 1 : 0) : value;
+      if (typeof n === "string") {
+        n = settingsFrom([[setting.key, n]], page.values)[setting.key];
+      } else if (typeof n === "number" && !Number.isNaN(n)) {
+        if (setting.choices && host === "lively") n += setting.min; // a dropdown gives its item's index
+        n = Math.min(setting.max, Math.max(setting.min, Math.trunc(n)));
+      } else {
+        return false;
+      }
+      page.values[setting.key] = n;
       return true;
     };
     const take = (changes) => {
@@ -909,7 +951,8 @@ void main() {
     window.livelyPropertyListener = (name, value) => take([["lively", name, value]]);
     window.wallpaperPropertyListener = {
       applyUserProperties(properties) {
-        take(Object.entries(properties || {}).filter(([, p]) => p && "value" in p)
+        if (!isObject(properties)) return;
+        take(Object.entries(properties).filter(([, p]) => isObject(p) && "value" in p)
           .map(([key, p]) => ["wallpaper-engine", key, p.value]));
       },
     };

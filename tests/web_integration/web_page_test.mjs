@@ -134,12 +134,27 @@ async function deterministicCases(browser, base, work) {
     // A name every JavaScript object answers to is no parameter of the page's.
     ["?size=8x8&tick=1&ms=10&timers=5&constructor=1", /^unknown parameter 'constructor': /],
     ["?size=8x8&tick=1&ms=10&timers=5&__proto__=1", /^unknown parameter '__proto__': /],
+    // A NUL anywhere is refused as vorla-render refuses junk after a value, never cut off.
+    ["?size=64x48&tick=1&ms=10&timers=5&Type=3%00junk", /^--set "Type=3\\0junk" is not Key=Value with a 32-bit decimal Value$/],
+    ["?size=64x48%00zzz&tick=1&ms=10&timers=5", /^--size "64x48\\0zzz" is not WxH/],
+    ["?size=64x48&tick=1&ms=10&timers=5&Type%00=3", /^unknown parameter 'Type\\0': /],
+    // The renderer's numbers: no hexadecimal, fraction or other script's digit.
+    ["?size=64x48&tick=1&ms=10&timers=5&Density=0x10", /^--set "Density=0x10" is not Key=Value with a 32-bit decimal Value$/],
+    ["?size=64x48&tick=1&ms=10&timers=5&Type=%D9%A3", /^--set "Type=\u0663" is not Key=Value with a 32-bit decimal Value$/],
   ];
   for (const [query, message] of Refused) {
     await page.open(base + query);
     const error = await page.evaluate("vorla.error");
     check(message.test(error || ""), `${query}: refused with one message (${JSON.stringify(error)})`);
   }
+
+  // A message about a 100,000-character value stays within the screen.
+  await page.open(base + "?size=64x48&tick=1&ms=10&timers=5&Type=" + "9".repeat(100000));
+  const box = await page.evaluate(`(() => { const b = document.getElementById("message").getBoundingClientRect();
+    return { width: b.width, height: b.height, right: b.right, bottom: b.bottom, innerWidth, innerHeight }; })()`);
+  check(/is not Key=Value with a 32-bit decimal Value$/.test(await page.evaluate("vorla.error")) &&
+        box.right <= box.innerWidth && box.bottom <= box.innerHeight && box.width > 0,
+        `the message about a 100,000-digit value fits the screen (${Math.round(box.width)}x${Math.round(box.height)})`);
 
   // A render too long to wait for: the page stays responsive, shows its progress and stops when asked.
   await page.send("Page.navigate", { url: base + "?size=64x48&tick=1&ms=10&timers=1000000000000" });
@@ -227,6 +242,24 @@ async function liveCases(browser, base) {
   // Without the address, the stored settings run.
   await page.open(base);
   check((await page.evaluate("vorla.status().Type")) === 2, "the stored settings run when the address has none");
+
+  // One rule for the address's numbers, the renderer's: a value it refuses leaves its setting as it
+  // was and a one-line note says so; a number out of range, however long, is held in range.
+  const note = `document.getElementById("message").hidden ? "" : document.getElementById("message").textContent`;
+  await page.open(base + "#Density=0x10&Type=3.7&NumPts=1e9&Delay=%D9%A3&Tweak=12");
+  const refused = await page.evaluate(`({ status: vorla.status(), note: ${note} })`);
+  check(refused.status.Density === 27 && refused.status.Type === 4 && refused.status.NumPts === 2 && refused.status.Delay === 20 &&
+        refused.status.Tweak === 12 && /^vorla: Density "0x10" is not a number from 1 to 100: Density stays 27; Type "3\.7" is not/.test(refused.note),
+        `refused values keep the defaults, with a note (${refused.note})`);
+  await page.open(base + "#Type=" + "9".repeat(5000) + "&NumPts=-" + "9".repeat(40));
+  const huge = await page.evaluate("vorla.status()");
+  check(huge.Type === 6 && huge.NumPts === 2, `a 5,000-digit Type is out of range as 99 is (Type ${huge.Type}, NumPts ${huge.NumPts})`);
+  await page.open(base + "#Type=1&Density=30");
+  await page.evaluate("location.hash = '#Type=3%00junk&Density=31', true");
+  await page.waitFor("vorla.status().Density === 31", 5000, "the new address to run");
+  const nul = await page.evaluate(`({ status: vorla.status(), note: ${note}, hash: location.hash })`);
+  check(nul.status.Type === 1 && /Type "3\\0junk" is not a number from 0 to 6: Type stays 1/.test(nul.note) && /Type=1&/.test(nul.hash),
+        `a value with a NUL in a running page is refused, the setting keeps its value (${nul.note})`);
 
   // A shared look: the address's settings win over the stored ones, also when it is entered into a
   // page that runs already.
@@ -546,6 +579,17 @@ async function wallpaper(browser, zip, work) {
   await page.waitFor("vorla.status().Type === 5 && vorla.status().Effect === 1 && vorla.status().Shifted === 1", 5000,
                      "Wallpaper Engine's property change");
   check(true, "Wallpaper Engine's property callback changes what runs");
+  // What is not an object is ignored; a number, however large, is held in range as any other value.
+  const sessions = await page.evaluate("vorla.sessions");
+  await page.evaluate(`[wallpaperPropertyListener.applyUserProperties("x"), wallpaperPropertyListener.applyUserProperties(null),
+    wallpaperPropertyListener.applyUserProperties([{ value: 1 }]), wallpaperPropertyListener.applyUserProperties({ type: "3" }),
+    livelyPropertyListener("Type", NaN), livelyPropertyListener("Type", {}), true]`);
+  await sleep(400);
+  check((await page.evaluate("vorla.sessions")) === sessions && (await page.evaluate("vorla.status().Type")) === 5,
+        "the hosts' callbacks ignore what is not an object or a number");
+  await page.evaluate(`livelyPropertyListener("Effect", 1e308), livelyPropertyListener("NumPts", -Infinity), true`);
+  await page.waitFor("vorla.status().Effect === 4 && vorla.status().NumPts === 2", 5000, "the hosts' large numbers");
+  check(true, "a host's 1e308 is the maximum, -Infinity the minimum");
   check(page.problems.length === 0, "wallpaper page: no console error" + (page.problems.length ? ": " + page.problems.join("; ") : ""));
   await page.close();
 }

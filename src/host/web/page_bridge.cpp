@@ -2,6 +2,7 @@
 // virtual clock (the protocol of vorla-render), the live saver on the saver loop and the browser's
 // clock, and the emulated display for the page's presenter. Numbers and pointers into the module's memory cross as
 // 32-bit integers; texts as NUL-terminated UTF-8.
+#include "command_line/options.h"
 #include "host/web/settings_description.h"
 #include "loop/saver_loop.h"
 #include "pattern/pattern_generator.h"
@@ -253,6 +254,21 @@ EMSCRIPTEN_KEEPALIVE const int32_t* vorla_status() {
     s[10] = SaverSettings.Shifted;
     s[11] = g.imageType;
     return s;
+}
+
+// The live page's reading of a setting's value (from its address, its storage, a preset, a
+// wallpaper host's text), by the rule of vorla-render's numbers within the setting's range: "" and
+// the value at *value, or the one-line reason it is refused.
+EMSCRIPTEN_KEEPALIVE const char* vorla_setting_value(const char* key, const char* text, int32_t* value) {
+    const SettingDescription* setting = vorla::cli::FindSetting(key);
+    if (!setting) return "no such setting";
+    try {
+        *value = vorla::cli::SettingValueWithin(*setting, text);
+        return "";
+    } catch (const vorla::cli::UsageError& error) {
+        Page.message = error.what();
+        return Page.message.c_str();
+    }
 }
 
 // The colour values on the display now (width * height; 255 where nothing is drawn).
