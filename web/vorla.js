@@ -55,6 +55,11 @@
   function call(name, ...args) {
     return page.core["_" + name](...args);
   }
+  // A pointer a function returns: the module's memory may grow past 2 GiB, where a 32-bit address
+  // read as a signed number would be negative.
+  function pointerFrom(name, ...args) {
+    return call(name, ...args) >>> 0;
+  }
   function text(pointer) {
     return page.core.UTF8ToString(pointer);
   }
@@ -75,7 +80,7 @@
   // A text argument in the module's memory, for the duration of fn.
   function withText(value, fn) {
     const encoded = encodeText(value);
-    const pointer = call("malloc", encoded.length);
+    const pointer = pointerFrom("malloc", encoded.length);
     heapU8().set(encoded, pointer);
     try {
       return fn(pointer);
@@ -87,11 +92,11 @@
   function withTexts(values, fn) {
     const pointers = values.map((value) => {
       const encoded = encodeText(value);
-      const pointer = call("malloc", encoded.length);
+      const pointer = pointerFrom("malloc", encoded.length);
       heapU8().set(encoded, pointer);
       return pointer;
     });
-    const list = call("malloc", 4 * Math.max(1, pointers.length));
+    const list = pointerFrom("malloc", 4 * Math.max(1, pointers.length));
     new Int32Array(heapU8().buffer, list, pointers.length).set(pointers);
     try {
       return fn(pointers.length, list);
@@ -101,15 +106,15 @@
     }
   }
   function view() {
-    const [width, height, mode, indices, pixels, palette] = ints(call("vorla_view"), 6);
+    const [width, height, mode, indices, pixels, palette] = ints(pointerFrom("vorla_view"), 6).map((n, i) => (i >= 3 ? n >>> 0 : n));
     return { width, height, trueColour: mode === 1, indices, pixels, palette };
   }
   function takeChanges() {
-    const [palette, firstRow, lastRow] = ints(call("vorla_take_changes"), 3);
+    const [palette, firstRow, lastRow] = ints(pointerFrom("vorla_take_changes"), 3);
     return { palette: palette !== 0, firstRow, lastRow };
   }
   function status() {
-    const s = ints(call("vorla_status"), 12);
+    const s = ints(pointerFrom("vorla_status"), 12);
     return {
       images: s[0], imageComplete: s[1] !== 0, rowCursor: s[2], rows: s[3],
       NumPts: s[4], Density: s[5], Type: s[6], Delay: s[7], Effect: s[8], Tweak: s[9], Shifted: s[10],
@@ -252,7 +257,7 @@ void main() {
   function create2dPresenter(canvas, width, height) {
     const context = canvas.getContext("2d", { alpha: false });
     if (!context) return null;
-    const pointer = call("vorla_rgba_frame", width, height);
+    const pointer = pointerFrom("vorla_rgba_frame", width, height);
     if (!pointer) return null;
     let image = null;
     // The module's memory is a new buffer after it grows: a new view of the frame then.
@@ -330,10 +335,10 @@ void main() {
   // only), held within the setting's range; a text that is no such number gives the module's one-line
   // reason instead ({ refused }).
   function settingValue(setting, value) {
-    const out = call("malloc", 4);
+    const out = pointerFrom("malloc", 4);
     try {
       const reason = withText(setting.key, (key) => withText(value, (textPointer) =>
-        text(call("vorla_setting_value", key, textPointer, out))));
+        text(pointerFrom("vorla_setting_value", key, textPointer, out))));
       return reason ? { refused: reason } : new Int32Array(heapU8().buffer, out, 1)[0];
     } finally {
       call("free", out);
@@ -666,9 +671,13 @@ void main() {
 
   // ---- live: the saver on the browser's clock ----
 
+  // The window in device pixels; one larger than the largest display the module makes is drawn at
+  // that display's size, scaled to the window.
   function displaySize() {
     const ratio = window.devicePixelRatio || 1;
-    return [Math.max(1, Math.round(window.innerWidth * ratio)), Math.max(1, Math.round(window.innerHeight * ratio))];
+    const [width, height] = [window.innerWidth * ratio, window.innerHeight * ratio];
+    const scale = Math.min(1, call("vorla_max_screen_side") / Math.max(width, height));
+    return [Math.max(1, Math.round(width * scale)), Math.max(1, Math.round(height * scale))];
   }
 
   function startLive() {
@@ -682,8 +691,13 @@ void main() {
     page.paused = false;
     page.pending = noChanges();
     page.presenter = createPresenter(width, height, false, new URLSearchParams(location.search).get("presenter"));
+    if (!page.presenter) {
+      call("vorla_end_session");
+      showMessage(`vorla: not enough memory to show a ${width}x${height} picture`);
+      return;
+    }
     if (result !== 0) {
-      if (result === 2) showMessage("vorla: " + text(call("vorla_message")));
+      if (result === 2) showMessage("vorla: " + text(pointerFrom("vorla_message")));
       return;
     }
     runTimers();
@@ -779,7 +793,7 @@ void main() {
   }
 
   function renderProgress() {
-    const [done, total] = new Float64Array(heapU8().buffer, call("vorla_render_progress"), 2);
+    const [done, total] = new Float64Array(heapU8().buffer, pointerFrom("vorla_render_progress"), 2);
     return { done, total };
   }
 
@@ -793,7 +807,9 @@ void main() {
     try {
       for (;;) {
         const start = performance.now();
-        if (!call("vorla_render_step", count)) return;
+        const more = call("vorla_render_step", count);
+        if (more === 2) throw new Error(text(pointerFrom("vorla_message")));
+        if (!more) return;
         const spent = performance.now() - start;
         if (spent < RenderSliceMs / 2) count = Math.min(count * 2, 0x40000000);
         else if (spent > RenderSliceMs * 2) count = Math.max(1, Math.floor(count / 2));
@@ -823,15 +839,16 @@ void main() {
     document.getElementById("controls").hidden = true;
     const args = renderArguments(query);
     const result = withTexts(args, (argc, argv) => call("vorla_render_begin", argc, argv));
-    if (result !== 0) throw new Error(text(call("vorla_message")));
+    if (result !== 0) throw new Error(text(pointerFrom("vorla_message")));
     await runRenderSlices();
     const v = view();
     page.width = v.width;
     page.height = v.height;
-    const frame = bytes(call("vorla_render_frame"), call("vorla_render_frame_size"));
-    const colourValues = bytes(call("vorla_render_colour_values"), call("vorla_render_colour_values_size"));
-    const palette = bytes(call("vorla_render_animated_entries"), call("vorla_render_animated_entries_size"));
+    const frame = bytes(pointerFrom("vorla_render_frame"), call("vorla_render_frame_size"));
+    const colourValues = bytes(pointerFrom("vorla_render_colour_values"), call("vorla_render_colour_values_size"));
+    const palette = bytes(pointerFrom("vorla_render_animated_entries"), call("vorla_render_animated_entries_size"));
     page.presenter = createPresenter(v.width, v.height, v.trueColour, query.get("presenter"));
+    if (!page.presenter) throw new Error(`not enough memory to show the ${v.width}x${v.height} picture`);
     page.canvas.style.width = `${v.width / (window.devicePixelRatio || 1)}px`;
     page.canvas.style.height = `${v.height / (window.devicePixelRatio || 1)}px`;
     page.presenter.present(v, { palette: true, firstRow: 0, lastRow: v.height });
@@ -870,7 +887,7 @@ void main() {
       settings: () => ({ ...page.values }),
       description: () => page.description,
       status: () => status(),
-      colourValues: () => bytes(call("vorla_colour_values"), page.width * page.height),
+      colourValues: () => bytes(pointerFrom("vorla_colour_values"), page.width * page.height),
       readCanvas: () => page.presenter.readRgb(),
       // Bytes as base64, for a test driver that reads them through the DevTools protocol.
       base64(data) {
@@ -973,7 +990,7 @@ void main() {
                           "and open http://127.0.0.1:8000/");
         throw error;
       }
-      page.description = JSON.parse(text(call("vorla_settings_description")));
+      page.description = JSON.parse(text(pointerFrom("vorla_settings_description")));
       const query = new URLSearchParams(location.search);
       if (query.has("size")) {
         window.vorla.mode = "deterministic";

@@ -148,6 +148,19 @@ async function deterministicCases(browser, base, work) {
     check(message.test(error || ""), `${query}: refused with one message (${JSON.stringify(error)})`);
   }
 
+  // The largest display renders (the module's memory grows past 2 GiB), the same as vorla-render's.
+  {
+    const dir = mkdtempSync(join(work, "largest-"));
+    const args = ["--size", "16384x16384", "--start-tick", "1", "--ms-per-timer", "10", "--timers", "2", "--defaults"];
+    execFileSync(render, [...args, "--out", join(dir, "frame.ppm")]);
+    const expected = createHash("sha256").update(readFileSync(join(dir, "frame.ppm"))).digest("hex");
+    rmSync(dir, { recursive: true, force: true });
+    await page.send("Page.navigate", { url: base + "?size=16384x16384&tick=1&ms=10&timers=2" });
+    await page.waitFor("window.vorla && vorla.ready && vorla.mode === 'deterministic'", 120000, "the 16384x16384 render");
+    const largest = await page.evaluate("({ error: vorla.error, hash: vorla.frameHash })");
+    check(!largest.error && largest.hash === expected, `a 16384x16384 render is vorla-render's (${largest.error || largest.hash})`);
+  }
+
   // A message about a 100,000-character value stays within the screen.
   await page.open(base + "?size=64x48&tick=1&ms=10&timers=5&Type=" + "9".repeat(100000));
   const box = await page.evaluate(`(() => { const b = document.getElementById("message").getBoundingClientRect();
@@ -260,6 +273,17 @@ async function liveCases(browser, base) {
   const nul = await page.evaluate(`({ status: vorla.status(), note: ${note}, hash: location.hash })`);
   check(nul.status.Type === 1 && /Type "3\\0junk" is not a number from 0 to 6: Type stays 1/.test(nul.note) && /Type=1&/.test(nul.hash),
         `a value with a NUL in a running page is refused, the setting keeps its value (${nul.note})`);
+
+  // A window larger than the largest display is drawn at that display's size, scaled, with the
+  // window's shape.
+  await page.send("Emulation.setDeviceMetricsOverride", { width: 2100, height: 30, deviceScaleFactor: 8, mobile: false });
+  await page.open(base + "#Type=3");
+  await page.waitFor("vorla.stats && vorla.stats.presents > 0 && vorla.status().rowCursor > 20", 10000, "frames on the large window");
+  const large = await page.evaluate(`({ size: vorla.size, error: vorla.error, canvas: document.getElementById("screen").getBoundingClientRect().width,
+    drawn: vorla.colourValues().subarray(0, 1000).some((v) => v !== 255) })`);
+  check(large.size[0] === 16384 && large.size[1] === 234 && large.canvas === 2100 && large.drawn && !large.error,
+        `a 16800x240 window is drawn at ${large.size.join("x")}, scaled to ${large.canvas} CSS pixels`);
+  await page.setViewport(320, 200);
 
   // A shared look: the address's settings win over the stored ones, also when it is entered into a
   // page that runs already.

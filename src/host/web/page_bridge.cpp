@@ -12,6 +12,7 @@
 #include "saver/saver_shell.h"
 #include "saver/settings_store.h"
 #include "tools/render_capture.h"
+#include "tools/render_memory.h"
 #include "tools/render_options.h"
 #include "tools/render_run.h"
 
@@ -114,29 +115,41 @@ EMSCRIPTEN_KEEPALIVE int vorla_render_begin(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) args.push_back(argv[i]);
     try {
         Page.render = vorla::render::ParseRenderOptions(static_cast<int>(args.size()), args.data());
+        vorla::render::NeedingMemory("the " + vorla::render::RenderSize(Page.render) + " display",
+                                     vorla::render::DisplayBytes(Page.render),
+                                     [] { Page.renderRun.emplace(Page.render); });
     } catch (const std::exception& error) {
         Page.message = error.what();
         return 2;
     }
-    Page.renderRun.emplace(Page.render);
     Page.window = Page.renderRun->Window();
     NoteImages();
     Page.renderDone = 0;
     return 0;
 }
 
+// Returns 2 (and the message) when the run's memory does not fit, as vorla-render words it.
 EMSCRIPTEN_KEEPALIVE int vorla_render_step(int count) {
     const uint64_t total = Page.render.timers;
-    if (Page.renderDone < total && count > 0) {
-        const uint64_t last = total - Page.renderDone > static_cast<uint64_t>(count)
-                                  ? Page.renderDone + static_cast<uint64_t>(count)
-                                  : total;
-        Page.renderRun->Run(Page.renderDone + 1, last, [](uint64_t) { NoteImages(); });
-        Page.renderDone = last;
+    const std::string size = vorla::render::RenderSize(Page.render);
+    const uint64_t pixels = vorla::render::RenderPixels(Page.render);
+    try {
+        if (Page.renderDone < total && count > 0) {
+            const uint64_t last = total - Page.renderDone > static_cast<uint64_t>(count)
+                                      ? Page.renderDone + static_cast<uint64_t>(count)
+                                      : total;
+            Page.renderRun->Run(Page.renderDone + 1, last, [](uint64_t) { NoteImages(); });
+            Page.renderDone = last;
+        }
+        if (Page.renderDone < total) return 1;
+        vorla::render::NeedingMemory("the " + size + " picture", pixels * vorla::render::RgbBytesPerPixel,
+                                     [] { Page.frame = vorla::render::CaptureFrame(); });
+        vorla::render::NeedingMemory("the " + size + " colour values", pixels,
+                                     [] { Page.colourValues = vorla::render::CaptureColourValues(); });
+    } catch (const std::exception& error) {
+        Page.message = error.what();
+        return 2;
     }
-    if (Page.renderDone < total) return 1;
-    Page.frame = vorla::render::CaptureFrame();
-    Page.colourValues = vorla::render::CaptureColourValues();
     Page.animatedEntries = vorla::render::CaptureAnimatedEntries();
     return 0;
 }
@@ -254,6 +267,12 @@ EMSCRIPTEN_KEEPALIVE const int32_t* vorla_status() {
     s[10] = SaverSettings.Shifted;
     s[11] = g.imageType;
     return s;
+}
+
+// The widest and tallest display there can be: the live page draws a larger window at this size,
+// scaled.
+EMSCRIPTEN_KEEPALIVE int vorla_max_screen_side() {
+    return MaxScreenSide;
 }
 
 // The live page's reading of a setting's value (from its address, its storage, a preset, a

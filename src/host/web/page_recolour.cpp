@@ -7,6 +7,7 @@
 #include <emscripten/emscripten.h>
 
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #ifdef VORLA_WASM_SIMD
@@ -76,12 +77,20 @@ void Convert(const uint32_t* pixels, uint32_t* out, size_t count) {
 extern "C" {
 
 // The RGBA frame for a width x height display, opaque black; valid until the next call (or until
-// the module's memory grows: the page then takes a new view of it).
+// the module's memory grows: the page then takes a new view of it). Null when it does not fit.
 EMSCRIPTEN_KEEPALIVE uint32_t* vorla_rgba_frame(int width, int height) {
+    Frame.width = 0;
+    Frame.height = 0;
+    Frame.pixels.clear();
+    Frame.pixels.shrink_to_fit();
     if (width < 1 || height < 1) return nullptr;
+    try {
+        Frame.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), OpaqueAlpha);
+    } catch (const std::bad_alloc&) {
+        return nullptr;
+    }
     Frame.width = width;
     Frame.height = height;
-    Frame.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), OpaqueAlpha);
     return Frame.pixels.data();
 }
 
