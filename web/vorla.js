@@ -792,9 +792,37 @@ void main() {
     return args;
   }
 
+  // The run's counts, exact (BigInt: a count may be any 64-bit number).
   function renderProgress() {
-    const [done, total] = new Float64Array(heapU8().buffer, pointerFrom("vorla_render_progress"), 2);
+    const [done, total] = new BigUint64Array(heapU8().buffer, pointerFrom("vorla_render_progress"), 2);
     return { done, total };
+  }
+
+  // done of total as a percentage with two significant digits at least (0.0000000012%).
+  function percentage(done, total) {
+    if (total === 0n) return "100%";
+    let decimals = 0;
+    let scaled = (done * 100n) / total;
+    while (done > 0n && scaled < 10n && decimals < 30) {
+      decimals += 1;
+      scaled = (done * 100n * 10n ** BigInt(decimals)) / total;
+    }
+    const digits = scaled.toString().padStart(decimals + 1, "0");
+    return (decimals ? `${digits.slice(0, -decimals)}.${digits.slice(-decimals)}` : digits) + "%";
+  }
+
+  // "about 4 h 48 min left", from the pace so far.
+  function timeLeft(left, messagesPerMs) {
+    if (!(messagesPerMs > 0)) return "";
+    const seconds = Number(left) / messagesPerMs / 1000;
+    const years = seconds / (365.25 * 86400);
+    const shown = years >= 1e6 ? `${years.toExponential(1)} years`
+      : years >= 1 ? `${Math.round(years).toLocaleString("en")} years`
+      : seconds >= 86400 ? `${Math.floor(seconds / 86400)} d ${Math.round((seconds % 86400) / 3600)} h`
+      : seconds >= 3600 ? `${Math.floor(seconds / 3600)} h ${Math.round((seconds % 3600) / 60)} min`
+      : seconds >= 60 ? `${Math.floor(seconds / 60)} min ${Math.round(seconds % 60)} s`
+      : `${Math.ceil(seconds)} s`;
+    return `, about ${shown} left`;
   }
 
   // The run's timer messages in slices of about RenderSliceMs, each followed by a return to the
@@ -804,6 +832,7 @@ void main() {
     const line = box.querySelector("span");
     document.getElementById("stop-render").onclick = () => { page.stopRender = true; };
     let count = 256;
+    const started = performance.now();
     try {
       for (;;) {
         const start = performance.now();
@@ -815,7 +844,7 @@ void main() {
         else if (spent > RenderSliceMs * 2) count = Math.max(1, Math.floor(count / 2));
         const { done, total } = renderProgress();
         line.textContent = `Rendering: ${done.toLocaleString("en")} of ${total.toLocaleString("en")} timer messages ` +
-                           `(${((100 * done) / total).toFixed(total > 1e6 ? 6 : 0)}%)`;
+                           `(${percentage(done, total)}${timeLeft(total - done, Number(done) / (performance.now() - started))})`;
         box.hidden = false;
         await new Promise((resolve) => setTimeout(resolve, 0));
         if (page.stopRender) {
@@ -834,25 +863,36 @@ void main() {
     return Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("");
   }
 
-  async function runDeterministic(query) {
-    document.body.classList.add("fixed-size");
-    document.getElementById("controls").hidden = true;
-    const args = renderArguments(query);
-    const result = withTexts(args, (argc, argv) => call("vorla_render_begin", argc, argv));
-    if (result !== 0) throw new Error(text(pointerFrom("vorla_message")));
-    await runRenderSlices();
+  // The display as it stands, on a presenter of its size, centred at its own size.
+  function showDisplay(query) {
     const v = view();
     page.width = v.width;
     page.height = v.height;
-    const frame = bytes(pointerFrom("vorla_render_frame"), call("vorla_render_frame_size"));
-    const colourValues = bytes(pointerFrom("vorla_render_colour_values"), call("vorla_render_colour_values_size"));
-    const palette = bytes(pointerFrom("vorla_render_animated_entries"), call("vorla_render_animated_entries_size"));
     page.presenter = createPresenter(v.width, v.height, v.trueColour, query.get("presenter"));
     if (!page.presenter) throw new Error(`not enough memory to show the ${v.width}x${v.height} picture`);
     page.canvas.style.width = `${v.width / (window.devicePixelRatio || 1)}px`;
     page.canvas.style.height = `${v.height / (window.devicePixelRatio || 1)}px`;
     page.presenter.present(v, { palette: true, firstRow: 0, lastRow: v.height });
     takeChanges();
+    return v;
+  }
+
+  async function runDeterministic(query) {
+    document.body.classList.add("fixed-size");
+    document.getElementById("controls").hidden = true;
+    const args = renderArguments(query);
+    const result = withTexts(args, (argc, argv) => call("vorla_render_begin", argc, argv));
+    if (result !== 0) throw new Error(text(pointerFrom("vorla_message")));
+    try {
+      await runRenderSlices();
+    } catch (error) {
+      if (page.stopRender) showDisplay(query); // the picture as far as it got
+      throw error;
+    }
+    const frame = bytes(pointerFrom("vorla_render_frame"), call("vorla_render_frame_size"));
+    const colourValues = bytes(pointerFrom("vorla_render_colour_values"), call("vorla_render_colour_values_size"));
+    const palette = bytes(pointerFrom("vorla_render_animated_entries"), call("vorla_render_animated_entries_size"));
+    const v = showDisplay(query);
     const header = new TextEncoder().encode(`P6\n${v.width} ${v.height}\n255\n`);
     const ppm = new Uint8Array(header.length + frame.length);
     ppm.set(header);

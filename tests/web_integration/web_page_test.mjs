@@ -171,16 +171,27 @@ async function deterministicCases(browser, base, work) {
 
   // A render too long to wait for: the page stays responsive, shows its progress and stops when asked.
   await page.send("Page.navigate", { url: base + "?size=64x48&tick=1&ms=10&timers=1000000000000" });
-  const first = await page.waitFor("window.vorla && vorla.progress && vorla.progress.done > 0 && vorla.progress.done", 15000, "the render to start");
-  const later = await page.waitFor(`vorla.progress.done > ${first} && !document.getElementById("progress").hidden && vorla.progress.done`,
+  const first = await page.waitFor("window.vorla && vorla.progress && vorla.progress.done > 0 && Number(vorla.progress.done)", 15000, "the render to start");
+  const later = await page.waitFor(`vorla.progress.done > ${first} && !document.getElementById("progress").hidden && Number(vorla.progress.done)`,
                                    5000, "the render to go on");
-  check(later > first && (await page.evaluate("vorla.progress.total")) === 1e12 && !(await page.evaluate("vorla.ready")),
+  check(later > first && (await page.evaluate("String(vorla.progress.total)")) === "1000000000000" && !(await page.evaluate("vorla.ready")),
         `a long render runs in slices, the page answering (${first}, then ${later} of 10^12 messages)`);
   await page.evaluate(`document.getElementById("stop-render").click(), true`);
   await page.waitFor("vorla.ready", 5000, "the render to stop");
   check(/^stopped after [\d,]+ of 1,000,000,000,000 timer messages$/.test(await page.evaluate("vorla.error")) &&
         (await page.evaluate(`document.getElementById("progress").hidden && !document.getElementById("message").hidden`)),
         "Stop ends the render and says where");
+  check(await page.evaluate("vorla.presenter !== null && vorla.readCanvas().some((v) => v !== 0)"),
+        "after Stop the picture shows as far as it got");
+
+  // The longest run: its count exact, a percentage that moves, the time it has left.
+  await page.send("Page.navigate", { url: base + "?size=64x48&tick=1&ms=10&timers=18446744073709551615" });
+  const progress = await page.waitFor(`window.vorla && vorla.progress && vorla.progress.done > 100000n &&
+    !document.getElementById("progress").hidden && document.querySelector("#progress span").textContent`, 15000, "the longest render's progress");
+  check(/^Rendering: [\d,]+ of 18,446,744,073,709,551,615 timer messages \(0\.0*[1-9]\d%, about [\d.,e+]+ years left\)$/.test(progress),
+        `the longest render's progress (${progress})`);
+  await page.evaluate(`document.getElementById("stop-render").click(), true`);
+  await page.waitFor("vorla.ready", 5000, "the longest render to stop");
   check(page.problems.length === 0, "deterministic pages: no console error" + (page.problems.length ? ": " + page.problems.join("; ") : ""));
   await page.close();
 }

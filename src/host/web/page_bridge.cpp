@@ -40,7 +40,7 @@ struct PageState {
     vorla::render::RenderOptions render;
     std::optional<vorla::render::RenderRun> renderRun; // the deterministic run, between its slices
     uint64_t renderDone = 0; // timer messages of the deterministic run delivered so far
-    double progress[2] = {};
+    uint64_t progress[2] = {};
     // Images started in this session, seen from the generator's row cursor.
     int32_t images = 0;
     int32_t lastRowCursor = 0;
@@ -154,11 +154,10 @@ EMSCRIPTEN_KEEPALIVE int vorla_render_step(int count) {
     return 0;
 }
 
-// {timer messages run, timer messages in all} of the deterministic run, as doubles (the counts go
-// beyond 2^53 only past a page's patience).
-EMSCRIPTEN_KEEPALIVE const double* vorla_render_progress() {
-    Page.progress[0] = static_cast<double>(Page.renderDone);
-    Page.progress[1] = static_cast<double>(Page.render.timers);
+// {timer messages run, timer messages in all} of the deterministic run, as 64-bit counts.
+EMSCRIPTEN_KEEPALIVE const uint64_t* vorla_render_progress() {
+    Page.progress[0] = Page.renderDone;
+    Page.progress[1] = Page.render.timers;
     return Page.progress;
 }
 
