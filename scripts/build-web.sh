@@ -4,8 +4,8 @@
 # without (vorla-core.js, .wasm), a static directory any web server can serve. Also writes
 # dist/vorla-web-wallpaper.zip: the page for the web-wallpaper hosts, which open index.html from
 # disk (the module inside its script, -sSINGLE_FILE), with their description and property files.
-# Needs Emscripten (Debian's emscripten, with node-acorn), zip and libpng; uses no Emscripten ports,
-# downloads nothing.
+# Needs Emscripten (Debian's emscripten, with node-acorn), zip, libpng and giflib (vorla-render draws
+# the wallpaper's preview); uses no Emscripten ports, downloads nothing.
 # Usage: scripts/build-web.sh [cmake args...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +36,20 @@ if [ ! -x "$describer" ] || [ src/host/web/settings_description.cpp -nt "$descri
    [ src/saver/settings_table.h -nt "$describer" ]; then
     "${CXX:-c++}" -std=c++20 -O1 -Isrc src/host/web/print_settings_description.cpp \
         src/host/web/settings_description.cpp -o "$describer"
+fi
+# The wallpaper's preview, a still of the saver by vorla-render (VORLA_RENDER names one; else one is
+# built for this machine, without the saver's hosts).
+render=${VORLA_RENDER:-}
+if [ -z "$render" ]; then
+    if ! cmake -S . -B "$tools/native" -DCMAKE_BUILD_TYPE=Release -DVORLA_BUILD_HOSTS=OFF -DVORLA_BUILD_TESTS=OFF \
+        -DVORLA_BUILD_BENCH=OFF >"$tools/native-configure.log" 2>&1; then
+        cat "$tools/native-configure.log" >&2
+        echo "build-web.sh: configuring vorla-render for the wallpaper's preview failed" >&2
+        exit 2
+    fi
+    cmake --build "$tools/native" -j "$jobs" --target vorla-render >"$tools/native-build.log" 2>&1 ||
+        { cat "$tools/native-build.log" >&2; echo "build-web.sh: building vorla-render failed" >&2; exit 2; }
+    render=$tools/native/src/tools/vorla-render
 fi
 # The icons, drawn from the project's one SVG.
 icon_tool=$tools/icon_tool
@@ -101,8 +115,11 @@ mv "$out.tmp" "$out"
 wallpaper=build/web/wallpaper
 rm -rf "$wallpaper"
 page_files "$wallpaper" single
-sed -i '/rel="manifest"/d' "$wallpaper/index.html"
-cp "$wallpaper/icons/vorla-512.png" "$wallpaper/preview.png"
+# The page knows this form by its html element: no controls of its own, no full screen.
+sed -i -e '/rel="manifest"/d' -e 's/^<html lang="en">$/<html lang="en" data-form="wallpaper">/' "$wallpaper/index.html"
+grep -q 'data-form="wallpaper"' "$wallpaper/index.html" || { echo "build-web.sh: index.html has no <html lang=\"en\"> line" >&2; exit 2; }
+# A whole first image with the default settings, at 640x360.
+"$render" --defaults --size 640x360 --start-tick 4660 --ms-per-timer 10 --timers 120 --out "$wallpaper/preview.png"
 cp LICENSE "$wallpaper/LICENSE.txt"
 "$describer" >build/web/settings.json
 node web/wallpaper/wallpaper_files.mjs build/web/settings.json "$version" "$wallpaper"

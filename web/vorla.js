@@ -318,7 +318,7 @@ void main() {
       const canvas = freshCanvas();
       canvas.width = width;
       canvas.height = height;
-      canvas.addEventListener("click", toggleFullscreen); // a click on the picture
+      if (!WallpaperForm) canvas.addEventListener("click", toggleFullscreen); // a click on the picture
       return canvas;
     };
     const presenter = wanted === "2d" ? null : createWebGlPresenter(sized(), width, height, trueColour, wanted === "webgl");
@@ -548,7 +548,16 @@ void main() {
     showPresets("");
   }
 
+  // The wallpaper build (<html data-form="wallpaper">): the hosts' panels hold the settings, and the
+  // page has no controls, keys or full screen of its own.
+  const WallpaperForm = document.documentElement.dataset.form === "wallpaper";
+
   function setUpSettingsPanel() {
+    buildForm();
+    if (WallpaperForm) {
+      document.getElementById("controls").hidden = true;
+      return;
+    }
     const form = document.getElementById("settings");
     const open = document.getElementById("open-settings");
     // Closed, the panel hands the focus back to the Settings button (not to the page's body, from
@@ -610,7 +619,6 @@ void main() {
       event.stopPropagation();
     }, true);
     document.getElementById("motion").addEventListener("click", () => chooseMotion(page.motion === "still" ? "animate" : "still"));
-    buildForm();
     setUpPresets();
   }
 
@@ -647,6 +655,7 @@ void main() {
   }
 
   function showMotion() {
+    if (WallpaperForm) return;
     const button = document.getElementById("motion");
     button.hidden = false;
     button.textContent = page.motion === "still" ? "Animate" : "Pause";

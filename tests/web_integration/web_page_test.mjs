@@ -601,10 +601,36 @@ async function wallpaper(browser, zip, work) {
   const keys = description.map((s) => s.key);
   check(JSON.stringify(Object.keys(lively)) === JSON.stringify(keys) &&
         JSON.stringify(Object.keys(project.general.properties)) === JSON.stringify(keys.map((k) => k.toLowerCase())) &&
-        description.every((s) => s.kind === "slider" ? lively[s.key].min === s.min && lively[s.key].max === s.max &&
-                                   lively[s.key].value === s.default && project.general.properties[s.key.toLowerCase()].max === s.max
-                                 : true),
+        description.every((s) => s.kind === "slider" && !s.choices
+          ? lively[s.key].min === s.min && lively[s.key].max === s.max && lively[s.key].value === s.default &&
+            project.general.properties[s.key.toLowerCase()].max === s.max
+          : true),
         "the hosts' properties are the page's settings, with their ranges and defaults");
+  // A setting with named values is a list of its names in both hosts' panels.
+  const named = description.filter((s) => s.choices);
+  check(named.some((s) => s.key === "Type") &&
+        named.every((s) => lively[s.key].type === "dropdown" && JSON.stringify(lively[s.key].items) === JSON.stringify(s.choices) &&
+                           lively[s.key].value === s.default - s.min &&
+                           project.general.properties[s.key.toLowerCase()].type === "combo" &&
+                           JSON.stringify(project.general.properties[s.key.toLowerCase()].options) ===
+                             JSON.stringify(s.choices.map((c, i) => ({ label: c, value: String(s.min + i) })))),
+        `the hosts' panels name the values of ${named.map((s) => s.key).join(", ")} (${(lively.Type.items || []).join(", ")})`);
+  // The preview is a still of the saver, not the icon.
+  const preview = readFileSync(join(dir, "preview.png"));
+  check(preview.subarray(1, 4).toString() === "PNG" && preview.readUInt32BE(16) === 640 && preview.readUInt32BE(20) === 360 &&
+        !preview.equals(readFileSync(join(dir, "icons/vorla-512.png"))), "the preview is a 640x360 still of the saver");
+  // No controls, keys or full screen of the page's own: the hosts pass the mouse and keys on.
+  await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: 200, y: 150 });
+  await page.send("Input.dispatchMouseEvent", { type: "mousePressed", x: 300, y: 190, button: "left", clickCount: 1 });
+  await page.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: 300, y: 190, button: "left", clickCount: 1 });
+  await pressKey(page, "f");
+  await pressKey(page, "s");
+  await sleep(200);
+  const bare = await page.evaluate(`({ controls: getComputedStyle(document.getElementById("controls")).display,
+    panel: document.getElementById("settings").hidden, full: document.fullscreenElement === null,
+    form: document.documentElement.dataset.form })`);
+  check(bare.form === "wallpaper" && bare.controls === "none" && bare.panel && bare.full,
+        `the wallpaper has no controls, panel or full screen of its own (${JSON.stringify(bare)})`);
   const state = await page.evaluate("({ mode: vorla.mode, error: vorla.error, core: vorla.core })");
   check(state.mode === "live" && !state.error, `the wallpaper's page runs from disk (${state.core} module, ${state.error || "no error"})`);
   await page.evaluate(`livelyPropertyListener("Type", 2), livelyPropertyListener("Effect", 3), true`);
