@@ -204,7 +204,9 @@ async function liveCases(browser, base) {
   await page.open(base + "#Delay=1000&Type=1&Tweak=1");
   const files = page.requests.filter((u) => u.startsWith(base)).map((u) => new URL(u).pathname).sort();
   const needed = ["/", "/vorla-core-simd.js", "/vorla-core-simd.wasm", "/vorla.css", "/vorla.js"];
-  check(needed.every((f) => files.includes(f)) && new Set(files).size === files.length &&
+  // (The browser's favicon and app machinery fetch icons on their own, at times twice.)
+  const own = files.filter((f) => !f.startsWith("/icons/"));
+  check(needed.every((f) => files.includes(f)) && new Set(own).size === own.length &&
         files.every((f) => needed.includes(f) || /^\/(manifest\.webmanifest|icons\/.*|service-worker\.js)$/.test(f)),
         `the page loads its files, each once, the SIMD module only (${files.join(" ")})`);
   check((await page.evaluate("vorla.mode")) === "live", "live mode starts without a query");
