@@ -415,9 +415,13 @@ void main() {
     page.restartTimer = setTimeout(startLive, RestartDelayMs);
   }
 
+  // The form: a select for a choice, a check box for a flag, a slider for the others; a slider
+  // whose values have names shows the name under it, one with a unit a number field and the unit
+  // (the durations' sliders span 1,000 values). page.fields[key].show(value) shows a value.
   function buildForm() {
     const fields = document.getElementById("fields");
     fields.textContent = "";
+    page.fields = {};
     for (const s of page.description) {
       const label = document.createElement("label");
       label.className = "field";
@@ -425,10 +429,10 @@ void main() {
       name.textContent = s.label;
       label.append(name);
       let input;
-      const output = document.createElement("output");
       if (s.kind === "choice") {
         input = document.createElement("select");
         s.choices.forEach((choice, i) => input.add(new Option(choice, String(s.min + i))));
+        label.classList.add("choice");
       } else if (s.kind === "flag") {
         input = document.createElement("input");
         input.type = "checkbox";
@@ -440,12 +444,47 @@ void main() {
         input.step = "1";
       }
       input.name = s.key;
-      if (s.kind === "slider" && s.choices) label.classList.add("named");
-      if (s.kind === "choice") label.classList.add("choice");
-      label.append(input, output);
+      input.title = s.help;
+      label.append(input);
+      let shown = () => {};
+      if (s.kind === "slider" && s.unit) {
+        label.classList.add("measured");
+        const amount = document.createElement("span");
+        amount.className = "amount";
+        const number = document.createElement("input");
+        number.type = "number";
+        number.min = String(s.min);
+        number.max = String(s.max);
+        number.step = "1";
+        number.setAttribute("aria-label", `${s.label} in ${s.unit}`);
+        amount.append(number, ` ${s.unit}`);
+        label.append(amount);
+        number.addEventListener("change", () => {
+          page.values[s.key] = settingsFrom([[s.key, number.value]], page.values)[s.key];
+          page.fields[s.key].show(page.values[s.key]);
+          settingsChanged();
+        });
+        shown = (value) => { number.value = String(value); };
+      } else if (s.kind === "slider") {
+        const output = document.createElement("output");
+        if (s.choices) label.classList.add("named");
+        label.append(output);
+        shown = (value) => {
+          const named = s.choices ? s.choices[value - s.min] : null;
+          output.value = named ? `${value}: ${named}` : String(value);
+          if (named) input.setAttribute("aria-valuetext", named);
+        };
+      }
       fields.append(label);
+      page.fields[s.key] = {
+        show(value) {
+          if (s.kind === "flag") input.checked = value !== 0;
+          else input.value = String(value);
+          shown(value);
+        },
+      };
       const read = () => (s.kind === "flag" ? (input.checked ? 1 : 0) : Number(input.value));
-      input.addEventListener("input", () => showValue(s, input, output, read()));
+      input.addEventListener("input", () => shown(read()));
       input.addEventListener("change", () => {
         page.values[s.key] = read();
         settingsChanged();
@@ -454,23 +493,8 @@ void main() {
     showValues();
   }
 
-  // A slider's value beside it; a slider whose values have names shows the name under it.
-  function showValue(s, input, output, value) {
-    const name = s.kind === "slider" && s.choices ? s.choices[value - s.min] : null;
-    output.value = s.kind !== "slider" ? "" : name ? `${value}: ${name}` : String(value);
-    const unit = s.unit ? ` (${s.unit})` : "";
-    input.title = s.help + unit;
-    if (name) input.setAttribute("aria-valuetext", name);
-  }
-
   function showValues() {
-    for (const s of page.description) {
-      const input = document.querySelector(`#fields [name="${s.key}"]`);
-      const output = input.parentElement.querySelector("output");
-      if (s.kind === "flag") input.checked = page.values[s.key] !== 0;
-      else input.value = String(page.values[s.key]);
-      showValue(s, input, output, page.values[s.key]);
-    }
+    for (const s of page.description) page.fields[s.key].show(page.values[s.key]);
   }
 
   function presets() {
@@ -581,6 +605,7 @@ void main() {
     // Escape from anywhere; S and F from anywhere but a field that takes text (sliders, selects and
     // buttons do not: their own keys are the arrows, Space and Enter).
     document.addEventListener("keydown", (event) => {
+      document.body.classList.add("keys-seen");
       if (event.key === "Escape") {
         if (!form.hidden) {
           event.preventDefault();
@@ -659,7 +684,7 @@ void main() {
     const button = document.getElementById("motion");
     button.hidden = false;
     button.textContent = page.motion === "still" ? "Animate" : "Pause";
-    button.title = page.motion === "still" ? "Let the colours move (the whole screen changes colour several times a second)"
+    button.title = page.motion === "still" ? "Let the colors move (the whole screen changes color several times a second)"
                                            : "Hold the picture still";
     document.body.classList.toggle("still", page.motion === "still");
   }

@@ -444,6 +444,37 @@ async function liveCases(browser, base) {
     check(layout.fits, `${w} px wide: the effect select shows its longest name (${layout.selectWidth} >= ${Math.round(layout.longest)} + 20)`);
     check(layout.typeShown === `3: ${layout.typeName}`, `the type slider names the type (${layout.typeShown})`);
   }
+  // On a touch screen: every control of the panel at least 24x24 CSS pixels, the durations' units
+  // shown and a number field for each, no hints of keys.
+  await page.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+  await page.send("Emulation.setDeviceMetricsOverride", { width: 360, height: 640, deviceScaleFactor: 2, mobile: true });
+  await page.open(base + "#Delay=20&Tweak=5");
+  await page.evaluate(`document.getElementById("open-settings").click(), true`);
+  const touchPanel = await page.evaluate(`(() => {
+    const controls = [...document.querySelectorAll("#settings button, #settings select, #settings input")];
+    const small = controls.map((e) => [e.name || e.id, e.getBoundingClientRect()]).filter(([, r]) => r.width < 24 || r.height < 24)
+      .map(([n, r]) => n + " " + Math.round(r.width) + "x" + Math.round(r.height));
+    const measured = [...document.querySelectorAll(".field")].filter((f) => f.innerText.includes("seconds")).map((f) => f.querySelector("input").name);
+    return { small, measured, hint: document.querySelector(".key-hint").offsetParent !== null };
+  })()`);
+  check(touchPanel.small.length === 0, `on touch every control is at least 24x24 (${touchPanel.small.join(", ") || "all"})`);
+  check(JSON.stringify(touchPanel.measured) === '["Delay","Tweak"]', `the durations show their unit (${touchPanel.measured})`);
+  check(!touchPanel.hint, "on touch the panel names no keys");
+  const setNumber = (key, value) => page.evaluate(`(() => { const n = document.querySelector('#fields [name="${key}"]').parentElement.querySelector('input[type="number"]');
+    n.value = "${value}"; n.dispatchEvent(new Event("change")); return true; })()`);
+  await setNumber("Delay", 300);
+  await setNumber("Tweak", 5000);
+  await page.waitFor("vorla.status().Delay === 300 && vorla.status().Tweak === 1000", 5000, "the number fields' values to run");
+  check((await page.evaluate(`document.querySelector('#fields [name="Delay"]').value`)) === "300",
+        "a duration's number field sets it (300), held in range (5000 -> 1000), the slider follows");
+  await pressKey(page, "Tab", "Tab");
+  check(await page.evaluate(`document.querySelector(".key-hint").offsetParent !== null`), "on touch, once a key is pressed, the panel names the keys");
+  await page.send("Emulation.setTouchEmulationEnabled", { enabled: false });
+  await page.setViewport(320, 200);
+  await page.open(base + "#Delay=20&Tweak=5");
+  await page.evaluate(`document.getElementById("open-settings").click(), true`);
+  check(await page.evaluate(`document.querySelector(".key-hint").offsetParent !== null`), "without a touch screen the panel names the keys");
+
   await page.setViewport(320, 200);
   await page.evaluate(`document.getElementById("settings").hidden = true, true`);
 
