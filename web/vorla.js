@@ -113,33 +113,14 @@
     const [palette, firstRow, lastRow] = ints(pointerFrom("vorla_take_changes"), 3);
     return { palette: palette !== 0, firstRow, lastRow };
   }
+  // What runs, by the names the module gives its values (vorla_status_fields).
   function status() {
-    const s = ints(pointerFrom("vorla_status"), 12);
-    return {
-      images: s[0], imageComplete: s[1] !== 0, rowCursor: s[2], rows: s[3],
-      NumPts: s[4], Density: s[5], Type: s[6], Delay: s[7], Effect: s[8], Tweak: s[9], Shifted: s[10],
-      imageType: s[11],
-    };
+    page.statusFields ||= text(pointerFrom("vorla_status_fields")).split(",").map((f) => f.split(":"));
+    const values = ints(pointerFrom("vorla_status"), page.statusFields.length);
+    return Object.fromEntries(page.statusFields.map(([name, kind], i) => [name, kind === "flag" ? values[i] !== 0 : values[i]]));
   }
 
   // ---- presenters ----
-
-  const VertexShader = `
-attribute vec2 position;
-varying vec2 uv;
-void main() {
-    uv = vec2(position.x * 0.5 + 0.5, 0.5 - position.y * 0.5);
-    gl_Position = vec4(position, 0.0, 1.0);
-}`;
-  const FragmentShader = `
-precision mediump float;
-uniform sampler2D indices;
-uniform sampler2D palette;
-varying vec2 uv;
-void main() {
-    float index = texture2D(indices, uv).r;
-    gl_FragColor = vec4(texture2D(palette, vec2(index * (255.0 / 256.0) + 0.5 / 256.0, 0.5)).rgb, 1.0);
-}`;
 
   // The GPU presenter: the display's indices in a LUMINANCE texture, the system palette in a 256 x 1
   // RGBA texture (PALETTEENTRY is red, green, blue, flags: the shader ignores the fourth byte).
@@ -163,8 +144,9 @@ void main() {
       gl.compileShader(shader);
       return gl.getShaderParameter(shader, gl.COMPILE_STATUS) ? shader : null;
     };
-    const vs = compile(gl.VERTEX_SHADER, VertexShader);
-    const fs = compile(gl.FRAGMENT_SHADER, FragmentShader);
+    // The shaders of every OpenGL ES presenter, from the module.
+    const vs = compile(gl.VERTEX_SHADER, text(pointerFrom("vorla_palette_shader", 0)));
+    const fs = compile(gl.FRAGMENT_SHADER, text(pointerFrom("vorla_palette_shader", 1)));
     if (!vs || !fs) return null;
     const program = gl.createProgram();
     gl.attachShader(program, vs);
