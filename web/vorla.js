@@ -654,11 +654,29 @@
 
   // ---- motion: animate, or hold still on the first whole image ----
 
-  // The user's choice on this device wins; without one, the system's reduced-motion preference.
+  // The user's choice on this device wins; without one, the system's reduced-motion preference; and
+  // without that, the page holds still and asks first (null): some effects can flash more than three
+  // times a second over a quarter of a 10-degree field (docs/photosensitivity.md). The wallpaper,
+  // which has no controls, follows the preference alone.
   function initialMotion() {
     const chosen = storedText(StorageMotion);
     if (chosen === "animate" || chosen === "still") return chosen;
-    return window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches ? "still" : "animate";
+    if (window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches) return "still";
+    return WallpaperForm ? "animate" : null;
+  }
+
+  // The one-time notice before the first animation: Animate or Hold still, kept as the choice.
+  function askMotion() {
+    const notice = document.getElementById("flash-notice");
+    notice.hidden = false;
+    const choose = (motion) => {
+      notice.hidden = true;
+      chooseMotion(motion);
+      document.getElementById("open-settings").focus();
+    };
+    document.getElementById("notice-animate").onclick = () => choose("animate");
+    document.getElementById("notice-still").onclick = () => choose("still");
+    document.getElementById("notice-still").focus();
   }
 
   function showMotion() {
@@ -1054,11 +1072,13 @@
       } else {
         window.vorla.mode = "live";
         page.values = initialSettings();
-        page.motion = initialMotion();
+        const motion = initialMotion();
+        page.motion = motion || "still";
         history.replaceState(null, "", hashOf(page.values));
         setUpSettingsPanel();
         page.formReady = true;
         showMotion();
+        if (!motion) askMotion();
         watchResize();
         watchAddress();
         startLive();

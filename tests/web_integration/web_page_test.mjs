@@ -210,6 +210,17 @@ async function liveCases(browser, base) {
         files.every((f) => needed.includes(f) || /^\/(manifest\.webmanifest|icons\/.*|service-worker\.js)$/.test(f)),
         `the page loads its files, each once, the SIMD module only (${files.join(" ")})`);
   check((await page.evaluate("vorla.mode")) === "live", "live mode starts without a query");
+  // A first visit holds still and says why first; Animate lets the colours move and is kept.
+  await page.waitFor("vorla.paused", 10000, "the first visit to hold still on its first image");
+  const notice = await page.evaluate(`({ shown: !document.getElementById("flash-notice").hidden, focus: document.activeElement.id,
+    text: document.getElementById("flash-notice-text").textContent, presents: vorla.stats.presents })`);
+  check(notice.shown && notice.focus === "notice-still" && /more than three times a\s+second/.test(notice.text),
+        `a first visit shows the flash notice before any animation, Hold still focused (${notice.focus})`);
+  await page.evaluate(`document.getElementById("notice-animate").click(), true`);
+  await page.waitFor(`vorla.stats.presents > ${notice.presents + 3}`, 5000, "the colours to move after the notice's Animate");
+  await page.reload();
+  check((await page.evaluate(`document.getElementById("flash-notice").hidden && !vorla.paused && vorla.motion === "animate"`)),
+        "the notice's Animate is kept: the next visit animates without it");
   // Installable: the manifest names the app, runs it full screen and has its icons at their sizes.
   const manifest = await page.evaluate(`(async () => {
     const link = document.querySelector('link[rel="manifest"]');
@@ -524,7 +535,16 @@ async function reducedMotion(browser, base) {
   await page.reload();
   await page.waitFor("vorla.paused", 10000, "the page to hold still again");
   check((await page.evaluate("vorla.motion")) === "still", "the choice to hold still is kept and wins");
+  // Without the preference and without a choice: the notice, whose Hold still is kept.
   await page.evaluate(`localStorage.removeItem("vorla.motion"), true`);
+  await page.reload();
+  await page.waitFor(`!document.getElementById("flash-notice").hidden`, 5000, "the flash notice");
+  await page.evaluate(`document.getElementById("notice-still").click(), true`);
+  await page.reload();
+  await page.waitFor("vorla.paused", 10000, "the page to hold still after Hold still");
+  check((await page.evaluate(`document.getElementById("flash-notice").hidden && vorla.motion === "still" && localStorage.getItem("vorla.motion") === "still"`)),
+        "the notice's Hold still is kept: the next visit holds still without asking");
+  await page.evaluate(`localStorage.setItem("vorla.motion", "animate"), true`);
   check(page.problems.length === 0, "reduced motion: no console error" + (page.problems.length ? ": " + page.problems.join("; ") : ""));
   await page.close();
 }
@@ -571,6 +591,7 @@ async function hiddenBatches(base) {
     const page = await browser.newPage();
     await page.setViewport(320, 200);
     await page.open(base + "#Delay=1000&Type=1&Tweak=1");
+    await page.evaluate(`document.getElementById("notice-animate").click(), true`); // a fresh profile asks first
     const rate = async (ms) => {
       const a = await page.evaluate("vorla.steps");
       await sleep(ms);
