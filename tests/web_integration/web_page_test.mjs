@@ -642,6 +642,8 @@ async function wallpaper(browser, zip, work) {
   check(info.Title === "Kel Vorla" && info.FileName === "index.html" && info.License === "MIT" && info.Author &&
         info.Preview === "preview.png" && project.title === "Kel Vorla" && project.type === "web" && project.file === "index.html" &&
         project.preview === "preview.png" && project.license === "MIT", "the hosts' descriptions name the title, author, licence, page and preview");
+  check([info.Desc, project.description].every((d) => /flash more than three times a second/.test(d)),
+        "the hosts' descriptions warn of the flashes");
 
   const page = await browser.newPage();
   await page.setViewport(320, 200);

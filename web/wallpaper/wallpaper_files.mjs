@@ -19,8 +19,9 @@ const settings = JSON.parse(readFileSync(settingsFile, "utf8"));
 const Title = "Kel Vorla";
 const Author = "The Vorla authors";
 const Licence = "MIT";
-const Description = "A palette-animation screen saver as a wallpaper: colour waves move through a " +
-                    "pattern drawn row by row. Photosensitivity: the whole screen changes colour several times a second.";
+const Description = "A palette-animation screen saver as a wallpaper: color waves move through a " +
+                    "pattern drawn row by row. Photosensitivity: the whole screen changes color several times a second, and " +
+                    "some effects flash more than three times a second over a large part of the screen.";
 const Preview = "preview.png";
 
 const label = (s) => (s.unit ? `${s.label} (${s.unit})` : s.label);
