@@ -641,8 +641,8 @@
     else document.documentElement.requestFullscreen().catch(() => {});
   }
 
-  // A message at the bottom left: an error stays, a notice goes after shownMs.
-  // A message longer than MessageShownChars shows its start and end (window.vorla.error has it whole).
+  // A message at the bottom left: an error stays, a notice goes after shownMs. One longer than
+  // MessageShownChars shows its start and end (window.vorla.error has it whole).
   function showMessage(message, shownMs = 0) {
     const box = document.getElementById("message");
     const half = MessageShownChars / 2;

@@ -48,13 +48,18 @@ struct Result {
 };
 
 Result Analyse(int width, int height, uint32_t tick, int effect, int type, int seconds) {
-    std::vector<std::string> args = {"flash_analysis", "--defaults", "--size", std::to_string(width) + "x" + std::to_string(height),
-                                     "--start-tick", std::to_string(tick), "--ms-per-timer", std::to_string(MsPerFrame),
-                                     "--timers", std::to_string(seconds * 1000 / MsPerFrame), "--set",
-                                     "Effect=" + std::to_string(effect), "--set", "Type=" + std::to_string(type), "--out", "unused.ppm"};
+    std::vector<std::string> args = {"flash_analysis", "--defaults",
+                                     "--size",         std::to_string(width) + "x" + std::to_string(height),
+                                     "--start-tick",   std::to_string(tick),
+                                     "--ms-per-timer", std::to_string(MsPerFrame),
+                                     "--timers",       std::to_string(seconds * 1000 / MsPerFrame),
+                                     "--set",          "Effect=" + std::to_string(effect),
+                                     "--set",          "Type=" + std::to_string(type),
+                                     "--out",          "unused.ppm"};
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
-    const vorla::render::RenderOptions options = vorla::render::ParseRenderOptions(static_cast<int>(argv.size()), argv.data());
+    const vorla::render::RenderOptions options =
+        vorla::render::ParseRenderOptions(static_cast<int>(argv.size()), argv.data());
     const int columns = width / Step, rows = height / Step;
     std::vector<Changes> luminance(static_cast<size_t>(columns) * rows), red(luminance.size());
     std::vector<int> counts(luminance.size());
@@ -73,8 +78,10 @@ Result Analyse(int width, int height, uint32_t tick, int effect, int type, int s
                 red[y * columns + x].Take(e.red, frame, RedDelta, 1e9);
             }
         if (frame % FigureEveryFrames != 0) return;
-        for (auto [changes, figure] : {std::pair{&luminance, &result.generalFlashes}, std::pair{&red, &result.redFlashes}}) {
-            for (size_t i = 0; i < counts.size(); ++i) counts[i] = (*changes)[i].CountWithin(frame, MsPerFrame);
+        for (auto [changes, figure] :
+             {std::pair{&luminance, &result.generalFlashes}, std::pair{&red, &result.redFlashes}}) {
+            for (size_t i = 0; i < counts.size(); ++i)
+                counts[i] = (*changes)[i].CountWithin(frame, MsPerFrame);
             const double flashes = AreaFigure(counts, columns, rows) / 2.0;
             if (flashes > *figure) {
                 *figure = flashes;
@@ -103,7 +110,8 @@ int main(int argc, char** argv) {
             const std::string arg = argv[i];
             const std::string value = i + 1 < argc ? argv[i + 1] : "";
             if (arg == "--help") {
-                std::puts("usage: flash_analysis [--size WxH] [--seconds S] [--seeds T0,...] [--effects E,...] [--type N]");
+                std::puts("usage: flash_analysis [--size WxH] [--seconds S] [--seeds T0,...] [--effects "
+                          "E,...] [--type N]");
                 return 0;
             } else if (arg == "--size") {
                 width = std::stoi(value);
@@ -122,19 +130,22 @@ int main(int argc, char** argv) {
             }
             ++i;
         }
-        std::printf("| effect | start tick | general flashes/s | red flashes/s | worst at |\n|---|---|---|---|---|\n");
+        std::printf("| effect | start tick | general flashes/s | red flashes/s | worst at "
+                    "|\n|---|---|---|---|---|\n");
         Result worst;
         for (int effect : effects)
             for (int seed : seeds) {
                 const Result r = Analyse(width, height, static_cast<uint32_t>(seed), effect, type, seconds);
-                std::printf("| %d | %d | %.1f | %.1f | %.1f s |\n", effect, seed, r.generalFlashes, r.redFlashes, r.atSecond);
+                std::printf("| %d | %d | %.1f | %.1f | %.1f s |\n", effect, seed, r.generalFlashes,
+                            r.redFlashes, r.atSecond);
                 std::fflush(stdout);
                 worst.generalFlashes = std::max(worst.generalFlashes, r.generalFlashes);
                 worst.redFlashes = std::max(worst.redFlashes, r.redFlashes);
             }
-        std::printf("\nworst: %.1f general flashes a second, %.1f red flashes a second, over more than 25%% of a "
-                    "10-degree field (%dx%d, %d s a run, type %d)\n",
-                    worst.generalFlashes, worst.redFlashes, width, height, seconds, type);
+        std::printf(
+            "\nworst: %.1f general flashes a second, %.1f red flashes a second, over more than 25%% of a "
+            "10-degree field (%dx%d, %d s a run, type %d)\n",
+            worst.generalFlashes, worst.redFlashes, width, height, seconds, type);
         return worst.generalFlashes > 3 || worst.redFlashes > 3 ? 1 : 0;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "flash_analysis: %s\n", error.what());

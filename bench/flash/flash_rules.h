@@ -76,15 +76,16 @@ struct Changes {
 
 // The largest k such that more than FieldShare of some field's grid cells have k or more changes.
 inline int AreaFigure(const std::vector<int>& counts, int columns, int rows) {
-    const int fieldColumns = std::max(1, columns / FieldsAcross), fieldRows = std::max(1, rows / FieldsAcross);
+    const int fieldColumns = std::max(1, columns / FieldsAcross),
+              fieldRows = std::max(1, rows / FieldsAcross);
     const double needed = FieldShare * fieldColumns * fieldRows;
     std::vector<int> sums(static_cast<size_t>(columns + 1) * (rows + 1));
     auto holds = [&](int k) {
         for (int y = 0; y < rows; ++y)
             for (int x = 0; x < columns; ++x)
-                sums[(y + 1) * (columns + 1) + x + 1] = (counts[y * columns + x] >= k ? 1 : 0) +
-                                                        sums[y * (columns + 1) + x + 1] +
-                                                        sums[(y + 1) * (columns + 1) + x] - sums[y * (columns + 1) + x];
+                sums[(y + 1) * (columns + 1) + x + 1] =
+                    (counts[y * columns + x] >= k ? 1 : 0) + sums[y * (columns + 1) + x + 1] +
+                    sums[(y + 1) * (columns + 1) + x] - sums[y * (columns + 1) + x];
         for (int y = 0; y + fieldRows <= rows; ++y)
             for (int x = 0; x + fieldColumns <= columns; ++x) {
                 const int area = sums[(y + fieldRows) * (columns + 1) + x + fieldColumns] -
@@ -98,8 +99,10 @@ inline int AreaFigure(const std::vector<int>& counts, int columns, int rows) {
     int low = 0, high = most; // holds(0) is always true
     while (low < high) {
         const int mid = (low + high + 1) / 2;
-        if (holds(mid)) low = mid;
-        else high = mid - 1;
+        if (holds(mid))
+            low = mid;
+        else
+            high = mid - 1;
     }
     return low;
 }

@@ -91,8 +91,8 @@ int32_t SettingValueWithin(const SettingDescription& setting, std::string_view t
     const std::string_view digits = text.substr(negative ? 1 : 0);
     if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos)
         return negative ? setting.low : setting.high;
-    throw BadValue(setting.key, text, "a number from " + std::to_string(setting.low) + " to " +
-                                          std::to_string(setting.high));
+    throw BadValue(setting.key, text,
+                   "a number from " + std::to_string(setting.low) + " to " + std::to_string(setting.high));
 }
 
 std::string SettingKeyList() {

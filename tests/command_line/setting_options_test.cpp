@@ -98,7 +98,8 @@ TEST(SettingValueWithin, DecimalNumbersHeldInRangeOthersRefused) {
     };
     for (const auto& [text, expected] : good)
         EXPECT_EQ(vorla::cli::SettingValueWithin(type, text), expected) << text.substr(0, 20);
-    for (const std::string text : {"0x10", "3.7", "1e9", "\xD9\xA3", "+3", " 3", "3 ", "", "-", "3junk", "3\\0junk"}) {
+    for (const std::string text :
+         {"0x10", "3.7", "1e9", "\xD9\xA3", "+3", " 3", "3 ", "", "-", "3junk", "3\\0junk"}) {
         try {
             vorla::cli::SettingValueWithin(type, text);
             ADD_FAILURE() << "accepted " << text;

@@ -45,11 +45,13 @@ TEST(FlashRules, ChangesArePairsOfOpposingSwingsBeyondTheThresholds) {
         {"a swing of 0.125, the darker state at 0.3", Wave(0.3, 0.425, 10), 9},
         {"a swing of 0.05", Wave(0.3, 0.35, 10), 0},
         {"both states at 0.8 or above", Wave(0.82, 0.98, 10), 0},
-        {"a slow rise of 0.6 in steps of 0.01, one change", [] {
+        {"a slow rise of 0.6 in steps of 0.01, one change",
+         [] {
              std::vector<double> v;
              for (int i = 0; i < 60; ++i) v.push_back(0.1 + 0.01 * i);
              return v;
-         }(), 1},
+         }(),
+         1},
         {"black and white, 25 Hz", Wave(0.0, 1.0, 2), 49},
     };
     for (const auto& c : cases) EXPECT_EQ(ChangesOf(c.values), c.changes) << c.what;
@@ -59,7 +61,8 @@ TEST(FlashRules, ChangesArePairsOfOpposingSwingsBeyondTheThresholds) {
 
 TEST(FlashRules, OnlyChangesOfTheLastSecondCount) {
     Changes changes;
-    for (int frame = 1; frame <= 300; ++frame) changes.Take(frame <= 100 && (frame / 10) % 2 ? 1.0 : 0.0, frame, LuminanceDelta, DarkerBelow);
+    for (int frame = 1; frame <= 300; ++frame)
+        changes.Take(frame <= 100 && (frame / 10) % 2 ? 1.0 : 0.0, frame, LuminanceDelta, DarkerBelow);
     EXPECT_EQ(changes.CountWithin(300, MsPerFrame), 0);
 }
 

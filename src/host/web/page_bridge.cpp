@@ -30,7 +30,6 @@ namespace {
 
 using vorla::web::Page;
 
-
 std::vector<std::string> Lines(const char* text) {
     std::vector<std::string> lines;
     std::istringstream in(text ? text : "");
@@ -251,7 +250,8 @@ const StatusField StatusFields[] = {
     {"Effect", false, [] { return static_cast<int32_t>(SaverSettings.Effect); }},
     {"Tweak", false, [] { return static_cast<int32_t>(SaverSettings.Tweak); }},
     {"Shifted", false, [] { return static_cast<int32_t>(SaverSettings.Shifted); }},
-    {"imageType", false, [] { return static_cast<int32_t>(PatternGenerator.imageType); }}, // of the current image
+    {"imageType", false,
+     [] { return static_cast<int32_t>(PatternGenerator.imageType); }}, // of the current image
 };
 
 // The names of vorla_status's values, in order, a flag's with ":flag": "images,imageComplete:flag,...".

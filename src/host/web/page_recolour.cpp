@@ -59,8 +59,8 @@ void Convert(const uint32_t* pixels, uint32_t* out, size_t count) {
 #endif
     for (; i < count; ++i) {
         const uint32_t c = pixels[i];
-        out[i] = vorla::present::OpaquePixel(RgbaBytes, static_cast<uint8_t>(c >> 16), static_cast<uint8_t>(c >> 8),
-                                             static_cast<uint8_t>(c));
+        out[i] = vorla::present::OpaquePixel(RgbaBytes, static_cast<uint8_t>(c >> 16),
+                                             static_cast<uint8_t>(c >> 8), static_cast<uint8_t>(c));
     }
 }
 
