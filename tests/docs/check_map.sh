@@ -4,7 +4,8 @@
 # - every file and folder named in backticks (src/..., tests/..., scripts/..., also as the command of
 #   a code line) is in the tree, and every relative link leads to a file; `a/{b,c}.h` names a/b.h and
 #   a/c.h;
-# - every program named in a build tree (build/TREE/DIR/NAME) is one that DIR's CMakeLists.txt makes;
+# - every program named by its folder (bench/DIR/NAME) or in a build tree (build/TREE/DIR/NAME) is
+#   one that DIR's CMakeLists.txt makes;
 # - every flag given to vorla or vorla-render, and every code span that is a flag alone, is one that
 #   `vorla --help` or `vorla-render --help` lists;
 # - every test the documents cite ("Tested by ...", "the test `x`", a table column "Tests") is a test
@@ -53,24 +54,28 @@ expand_braces() {
     fi
 }
 
+# Whether DIR's CMakeLists.txt makes the program NAME (vorla.scr and vorla-render.exe by their stems).
+made_in() { # dir, name
+    local name=${2%.exe}
+    name=${name%.scr}
+    [ -f "$root/$1/CMakeLists.txt" ] && grep -qw -- "$name" "$root/$1/CMakeLists.txt"
+}
+
+# A file or folder of the tree, or a program its folder's CMakeLists.txt makes (`bench/x/prog`).
 check_path() { # document, name
     local path
     while IFS= read -r path; do
-        [ -e "$root/$path" ] || fail "$(basename "$1") names $path, which is not in the tree"
+        [ -e "$root/$path" ] || made_in "$(dirname "$path")" "$(basename "$path")" ||
+            fail "$(basename "$1") names $path, which is not in the tree"
     done < <(expand_braces "$2")
 }
 
-# build/TREE/DIR/NAME: DIR's CMakeLists.txt makes NAME (vorla.scr and vorla-render.exe by their stems).
+# build/TREE/DIR/NAME: a program that DIR's CMakeLists.txt makes.
 check_built() { # document, name
-    local rest=${2#build/*/} dir name
+    local rest=${2#build/*/}
     case $rest in src/* | tests/* | bench/* | fuzz/* | packaging/*) ;; *) return 0 ;; esac
-    dir=$(dirname "$rest")
-    name=$(basename "$rest")
-    name=${name%.exe}
-    name=${name%.scr}
-    if [ ! -f "$root/$dir/CMakeLists.txt" ] || ! grep -qw -- "$name" "$root/$dir/CMakeLists.txt"; then
-        fail "$(basename "$1") names $2, which $dir/CMakeLists.txt does not make"
-    fi
+    made_in "$(dirname "$rest")" "$(basename "$rest")" ||
+        fail "$(basename "$1") names $2, which $(dirname "$rest")/CMakeLists.txt does not make"
 }
 
 flags_of_help() { # program

@@ -21,6 +21,8 @@ cases=(
     'Run `scripts/nothere.sh --x`.|names scripts/nothere.sh, which is not in the tree'
     'Read `src/base/{wrap_math,nothere}.h`.|names src/base/nothere.h, which is not in the tree'
     'Run `build/release/tests/soak/soak_testz`.|which tests/soak/CMakeLists.txt does not make'
+    'Run `bench/palette/palette_bench`, made in its folder.|'
+    'Run `bench/palette/palette_benchz`.|names bench/palette/palette_benchz, which is not in the tree'
     'See [this](nothere.md).|links to nothere.md, which is not there'
     'The test `no_such_test` holds it.|cites the test no_such_test'
     'Tested by `map_names_files_in_the_tree` and `nope_nope`.|cites the test nope_nope'
