@@ -86,7 +86,6 @@ class SaverLoop {
     // Timers run only once the host started the saver (its first erase-background request); before
     // that a step delivers nothing. Each timer is then delivered from its own due tick on.
     void StartTimers();
-    bool TimersStarted() const { return started_; }
     // Presents wait for FrameReady (a frame callback) once this is on.
     void SetFrameCallbacks(bool on);
     // The surface takes a frame now (one present).

@@ -1,12 +1,14 @@
-// Settings given on the command line: they answer for this run only, in place of control.ini's keys.
+// Settings given for one run (vorla's flags, vorla-render's --set, the page's form): they answer in
+// place of control.ini's keys for this process only, and no file is written.
 #pragma once
 
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace vorla::host {
+namespace vorla::loop {
 
+// (key, decimal value) pairs in the settings section.
 void ApplySettingOverrides(const std::vector<std::pair<std::string, std::string>>& overrides);
 
-} // namespace vorla::host
+} // namespace vorla::loop

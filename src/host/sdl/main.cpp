@@ -3,9 +3,10 @@
 #include "command_line/options.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/saver_session.h"
-#include "host/sdl/settings_overrides.h"
 #include "host/x11/desktop_window.h"
 #include "host/xscreensaver/programs_list.h"
+#include "loop/session_signals.h"
+#include "loop/settings_overrides.h"
 #include "loop/single_instance.h"
 #include "platform/win32.h"
 #include "saver/settings_store.h"
@@ -144,7 +145,7 @@ int RunWallpaper(vorla::host::CommandLine line) {
     }
 #ifdef VORLA_HAVE_WAYLAND_HOST
     if (wayland) {
-        ApplySettingOverrides(line.overrides);
+        vorla::loop::ApplySettingOverrides(line.overrides);
         return RunWaylandSession(WaylandRequestOf(line));
     }
 #endif
@@ -168,13 +169,11 @@ int RunWallpaper(vorla::host::CommandLine line) {
     line.mode = RunMode::InWindow;
     line.root = true;
     line.windowId = 0;
+    vorla::loop::ApplySettingOverrides(line.overrides);
     return RunSaverSession(line);
 }
 
-
-} // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
     using namespace vorla::host;
     // A write to a display connection whose server went away must fail (EPIPE), so that the
     // lost-connection handler ends the saver with its message and exit 2; by default the signal
@@ -215,7 +214,7 @@ int main(int argc, char** argv) {
 #ifdef VORLA_HAVE_WAYLAND_HOST
         if (UseWaylandHost(line)) {
             if (!CheckSettingsFile()) return 2;
-            ApplySettingOverrides(line.overrides);
+            vorla::loop::ApplySettingOverrides(line.overrides);
             return RunWaylandSession(WaylandRequestOf(line));
         }
 #endif
@@ -224,5 +223,16 @@ int main(int argc, char** argv) {
     case RunMode::Windowed:
         break;
     }
-    return CheckSettingsFile() ? RunSaverSession(line) : 2;
+    if (!CheckSettingsFile()) return 2;
+    vorla::loop::ApplySettingOverrides(line.overrides);
+    return RunSaverSession(line);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int code = Run(argc, argv);
+    // A session ended by a signal (xscreensaver's SIGTERM): torn down, the process ends by it.
+    vorla::loop::EndByEndSignal();
+    return code;
 }

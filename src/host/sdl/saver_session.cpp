@@ -1,36 +1,30 @@
 #include "host/sdl/saver_session.h"
 
-#include "loop/closing_rules.h"
+#include "base/environment.h"
 #include "host/sdl/frame_rate_overlay.h"
 #include "host/sdl/presenter.h"
-#include "loop/saver_window_cycle.h"
-#include "host/sdl/settings_overrides.h"
 #include "host/sdl/show_gate.h"
 #include "host/sdl/sdl_x11.h"
-#include "host/sdl/termination_signal.h"
 #include "host/wayland/wayland_seat.h"
 #include "host/x11/gl_probe.h"
 #include "host/x11/lost_connection.h"
 #include "host/x11/presenter_x11_image.h"
 #include "host/x11/x11_window.h"
 #include "host/x11/x_errors.h"
+#include "loop/debug_log.h"
+#include "loop/host_session.h"
 #include "loop/saver_loop.h"
+#include "loop/session_signals.h"
 #include "platform/win32.h"
 #include "resources/saver_icon.h"
-#include "saver/saver_shell.h"
-#include "saver/settings_store.h"
-#include "saver/settings_table.h"
 
 #include <SDL.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -43,25 +37,13 @@ constexpr Uint32 ForeignWindowCheckMs = 250;
 // How long the OpenGL probe's child process may take to make its context (a driver may hang).
 constexpr int GlProbeTimeoutMs = 3000;
 
-// With --stats, SIGUSR1 asks for the counters as they are now (a benchmark reads two of these lines
-// to count the frames presented between them).
-volatile std::sig_atomic_t StatsRequested = 0;
-void RequestStats(int) {
-    StatsRequested = 1;
-}
-
 // How often the monitor's power state is asked for (one round trip).
 constexpr Uint32 MonitorCheckMs = 500;
 // With an X connection of our own, SDL's events are pumped when the X server has some for it, and
-// at least this often (a signal's quit event may wait for it): a pump reads the connection several
-// times over, so one on every wake-up would cost more than the waiting.
+// at least this often: a pump reads the connection several times over, so one on every wake-up
+// would cost more than the waiting. Without one (SDL's Wayland driver) SDL's own wait cannot watch
+// the session's signals, and lasts at most this long.
 constexpr Uint32 PumpMs = 100;
-
-// SIGCONT: the process was stopped (and nothing it showed was brought up to date meanwhile).
-volatile std::sig_atomic_t ContinuedSignal = 0;
-void NoteContinued(int) {
-    ContinuedSignal = 1;
-}
 
 // A reason the saver cannot run, and what the user may try instead.
 struct SessionFailure : std::runtime_error {
@@ -71,16 +53,23 @@ struct SessionFailure : std::runtime_error {
     std::string advice;
 };
 
-bool DebugEnabled() {
-    return std::getenv("VORLA_DEBUG") != nullptr;
+using loop::Debug;
+
+loop::SessionOptions SessionOptionsOf(const CommandLine& line) {
+    loop::SessionOptions options;
+    options.policy = line.mode == RunMode::FullScreen ? ClosePolicy::AnyInput
+                     : line.mode == RunMode::Windowed ? ClosePolicy::EscapeOrClick
+                                                      : ClosePolicy::Never;
+    options.stats = line.stats;
+    if (line.panelDefaults) options.settingsNote = " (xscreensaver's panel and its defaults)";
+    return options;
 }
 
-void Debug(const std::string& text) {
-    if (DebugEnabled()) std::fprintf(stderr, "vorla: %s\n", text.c_str());
-}
-
-struct Session {
+// The SDL/X11 host of the session skeleton (loop/host_session.h).
+struct Session final : loop::SessionHost {
     const CommandLine& line;
+    loop::HostSession session;
+    loop::SaverLoop& loop;
     SDL_Window* window = nullptr;
     bool foreign = false;
     uint64_t windowId = 0;
@@ -92,7 +81,6 @@ struct Session {
     std::string colourMapWhy;
     bool colourMapRefusalSaid = false; // once, not again at every resize
     std::unique_ptr<Presenter> presenter;
-    HWND saverWindow = nullptr;
     // A window of our own (X11: full screen's cover window, or -w's window of the colour-map visual)
     // that SDL took over; 0 when SDL made the window.
     uint64_t ownWindow = 0;
@@ -100,24 +88,33 @@ struct Session {
     int fullScreenWidth = 0;           // the area the full-screen window covers
     int fullScreenHeight = 0;
     bool sizeChanged = false; // the window said it changed size; checked once its events are read
-    bool erased = false;
     bool windowGone = false;
-    // The saver's timers, catching up, hidden batches and the pacing of presents.
-    loop::SaverLoop loop;
-    loop::StepResult step;
+    bool refused = false; // the saver refused to start: nothing to show at the end
     Uint32 nextWindowCheck = 0;
     FrameRateMeter frameRate; // -fps
-    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
     ShowGate gate;
     bool watching = false;
     Display* sdlConnection = nullptr; // SDL's X connection, for the wait while watching
     Uint32 nextMonitorCheck = 0;
     Uint32 nextPump = 0;
+    bool input = false;     // the wait saw the X server send SDL something
+    bool haveEvent = false; // SDL's own wait took event
+    SDL_Event event{};
 
-    explicit Session(const CommandLine& l) : line(l) {
+    explicit Session(const CommandLine& l) : line(l), session(SessionOptionsOf(l)), loop(session.Loop()) {
         loop.SetPresenter([this](const emu::ScreenChanges& changes) { ShowFrame(changes); });
     }
-    ~Session();
+    ~Session() override;
+
+    // ---- the skeleton's calls
+    bool Open(loop::HostSession&) override;
+    bool Wait(loop::HostSession&, int wakeFd, DWORD timeoutMs) override;
+    bool Update(loop::HostSession&) override;
+    bool Stepped(loop::HostSession&) override;
+    void TornDown(loop::HostSession&) override;
+    DWORD LongestWaitMs() const override { return ForeignWindowCheckMs; }
+    loop::SessionStats Stats() const override;
+    bool WindowGone() const override { return windowGone; }
 
     void OpenWindow();
     Uint32 GlWindowWanted();
@@ -137,18 +134,14 @@ struct Session {
     void CheckForeignWindowSize(int newWidth, int newHeight);
     void RestartAtNewSize();
     bool WindowVisible() const;
-    void Run();
+    void CheckForeignWindow();
     void HandleEvent(const SDL_Event& event);
-    void SendInput(UINT message, WPARAM wParam, LPARAM lParam);
     void EraseBackgroundOnce();
     void ShowFrame(const emu::ScreenChanges& changes);
-    Uint32 WaitTime() const;
     void WatchVisibility();
     void UpdateVisibility();
     void TellVisibility();
     POINT StartCursorPosition() const;
-    void PrintStats() const;
-    void End();
 };
 
 Session::~Session() {
@@ -459,9 +452,7 @@ void Session::OpenWindow() {
 // The emulated display at the window's size with the saver window over it; false when the saver
 // refused to start (the cursor in the hot corner).
 bool Session::OpenSaver(POINT cursor) {
-    saverWindow = OpenSaverWindow(width, height, cursor);
-    erased = false;
-    return saverWindow != nullptr;
+    return session.OpenSaver(width, height, cursor);
 }
 
 bool Session::WindowVisible() const {
@@ -503,8 +494,7 @@ void Session::CheckForeignWindowSize(int newWidth, int newHeight) {
 
 void Session::RestartAtNewSize() {
     Debug("resized to " + std::to_string(width) + "x" + std::to_string(height) + ": starting afresh");
-    CloseSaverWindow(saverWindow);
-    saverWindow = nullptr;
+    session.CloseSaver();
     const emu::GdiCounters counters = emu::GetGdiCounters();
     Debug("image ended: " + std::to_string(counters.liveDCs) + " device contexts and " +
           std::to_string(counters.livePalettes) + " palettes left");
@@ -541,33 +531,13 @@ POINT Session::StartCursorPosition() const {
 }
 
 void Session::EraseBackgroundOnce() {
-    if (erased || !saverWindow) return;
-    erased = true;
-    SendMessageA(saverWindow, WM_ERASEBKGND, 0, 0);
-    loop.StartTimers();
-    Debug("started: " + std::to_string(width) + "x" + std::to_string(height) + ", presenter " +
-          presenter->Name());
-    if (DebugEnabled()) {
-        std::string values;
-        for (const SettingDescription& s : Settings)
-            values += std::string(" ") + s.key + "=" + std::to_string(SettingValue(s.id));
-        Debug("settings:" + values + (line.panelDefaults ? " (xscreensaver's panel and its defaults)" : ""));
-    }
-}
-
-// Input goes to the saver window, and through it to the library's rules for ending; while a window
-// too small to start in has no saver window, straight to those rules.
-void Session::SendInput(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (saverWindow)
-        SendMessageA(saverWindow, message, wParam, lParam);
-    else
-        LibraryDefaultProc(nullptr, message, wParam, lParam);
+    session.StartSaver(presenter ? presenter->Name() : "none");
 }
 
 void Session::HandleEvent(const SDL_Event& event) {
     switch (event.type) {
     case SDL_QUIT:
-        Closing.closeRequested = true;
+        session.Closing().RequestClose();
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
@@ -590,7 +560,7 @@ void Session::HandleEvent(const SDL_Event& event) {
             loop.RequestRedraw();
             break;
         case SDL_WINDOWEVENT_CLOSE:
-            Closing.closeRequested = true;
+            session.Closing().RequestClose();
             break;
         default:
             break;
@@ -598,18 +568,18 @@ void Session::HandleEvent(const SDL_Event& event) {
         break;
     case SDL_KEYDOWN:
         if (event.key.repeat) break;
-        SendInput(WM_KEYDOWN, event.key.keysym.sym == SDLK_ESCAPE ? 0x1B : event.key.keysym.sym, 0);
+        session.SendInput(WM_KEYDOWN, event.key.keysym.sym == SDLK_ESCAPE ? 0x1B : event.key.keysym.sym, 0);
         break;
     case SDL_MOUSEBUTTONDOWN: {
         const UINT message = event.button.button == SDL_BUTTON_RIGHT    ? WM_RBUTTONDOWN
                              : event.button.button == SDL_BUTTON_MIDDLE ? WM_MBUTTONDOWN
                                                                         : WM_LBUTTONDOWN;
-        SendInput(message, 0, MAKELPARAM(event.button.x, event.button.y));
+        session.SendInput(message, 0, MAKELPARAM(event.button.x, event.button.y));
         break;
     }
     case SDL_MOUSEMOTION:
         SetCursorPosition(event.motion.x, event.motion.y);
-        SendInput(WM_MOUSEMOVE, 0, MAKELPARAM(event.motion.x, event.motion.y));
+        session.SendInput(WM_MOUSEMOVE, 0, MAKELPARAM(event.motion.x, event.motion.y));
         break;
     default:
         break;
@@ -627,44 +597,24 @@ void Session::ShowFrame(const emu::ScreenChanges& changes) {
     }
 }
 
-// Until the loop's next step, the next monitor check or the next look at a foreign window.
-Uint32 Session::WaitTime() const {
-    Uint32 wait = loop::SaverLoop::WaitMs(step, loop.Now(), ForeignWindowCheckMs);
-    if (watching) {
-        const int32_t untilCheck = static_cast<int32_t>(nextMonitorCheck - SDL_GetTicks());
-        wait = std::min<Uint32>(wait, untilCheck <= 0 ? 0u : static_cast<Uint32>(untilCheck));
-    }
-    return wait;
-}
-
-void Session::Run() {
+bool Session::Open(loop::HostSession&) {
     OpenWindow();
-    ApplySettingOverrides(line.overrides);
-    SetScreenSaverDefaultHook(LibraryDefaultProc);
-    ResetClosing(line.mode == RunMode::FullScreen ? ClosePolicy::AnyInput
-                 : line.mode == RunMode::Windowed ? ClosePolicy::EscapeOrClick
-                                                  : ClosePolicy::Never);
     const POINT cursor = StartCursorPosition();
     Debug("cursor at " + std::to_string(cursor.x) + "," + std::to_string(cursor.y));
     // Movements count from where the pointer rests at the start: a cover window of our own, which
     // the pointer did not enter, hears of no motion before the user moves (SDL's own window gets one
     // as the pointer enters it, and that one is the origin).
-    if (line.mode == RunMode::FullScreen && ownWindow) {
-        Closing.origin = cursor;
-        Closing.haveOrigin = true;
-    }
+    if (line.mode == RunMode::FullScreen && ownWindow) session.Closing().SetOrigin(cursor);
     if (line.mode == RunMode::FullScreen) SDL_ShowCursor(SDL_DISABLE);
 
-    if (windowGone) {
-        End();
-        return;
-    }
+    if (windowGone) return false;
     if (!OpenSaver(cursor)) {
         // The hot corner refuses the start of full screen and of -w; a window of another program (a
         // preview) is no request by the user to start, and waits for a size to start in.
         if (!foreign) {
             Debug("the cursor rests in the bottom-right corner: not starting");
-            return;
+            refused = true;
+            return false;
         }
         Debug("the window is too small to start in: waiting for it to grow");
     }
@@ -672,54 +622,78 @@ void Session::Run() {
     // A foreign window that is already on the screen will not announce itself again.
     if ((foreign && QueryForeignWindow(windowId) == ForeignWindowState::Viewable) || ownWindow)
         EraseBackgroundOnce();
+    return true;
+}
 
-    while (!Closing.closeRequested && !windowGone) {
-        SDL_Event event;
-        if (watching) {
-            // Wake for the saver's timers, a due present and the X server only, cheaply, and ask
-            // SDL for its events when the X server sent some (or a signal came), and now and then.
-            const bool input = WaitForX11(sdlConnection, static_cast<int>(WaitTime()));
-            const Uint32 now = SDL_GetTicks();
-            if (input || static_cast<int32_t>(now - nextPump) >= 0) {
-                while (!Closing.closeRequested && SDL_PollEvent(&event)) HandleEvent(event);
-                nextPump = now + PumpMs;
-            }
-        } else if (SDL_WaitEventTimeout(&event, static_cast<int>(WaitTime()))) {
-            HandleEvent(event);
-            while (!Closing.closeRequested && SDL_PollEvent(&event)) HandleEvent(event);
-        }
-        if (Closing.closeRequested) break;
-        if (!foreign) CheckOwnWindowSize();
-        if (foreign) {
-            const Uint32 now = SDL_GetTicks();
-            if (static_cast<int32_t>(now - nextWindowCheck) >= 0) {
-                int foreignWidth = width, foreignHeight = height;
-                const ForeignWindowState state = QueryForeignWindow(windowId, &foreignWidth, &foreignHeight);
-                if (state == ForeignWindowState::Gone) {
-                    windowGone = true;
-                    break;
-                }
-                CheckForeignWindowSize(foreignWidth, foreignHeight);
-                if (windowGone) break;
-                // SDL hears no expose events of a window it did not create: being on the screen is
-                // the owner's request to paint.
-                if (state == ForeignWindowState::Viewable) EraseBackgroundOnce();
-                gate.SetMapped(state == ForeignWindowState::Viewable);
-                nextWindowCheck = now + ForeignWindowCheckMs;
-            }
-        }
-        UpdateVisibility();
-        if (windowGone) break;
-        TellVisibility();
-        step = loop.Step();
-        CheckX11Errors();
-        if (windowGone) break;
-        if (StatsRequested) {
-            StatsRequested = 0;
-            PrintStats();
-        }
+// Until the loop's next step, the next monitor check or the next look at a foreign window: on the X
+// connections and the session's signals, cheaply, or else in SDL's own wait.
+bool Session::Wait(loop::HostSession&, int wakeFd, DWORD timeoutMs) {
+    if (watching) {
+        const int32_t untilCheck = static_cast<int32_t>(nextMonitorCheck - SDL_GetTicks());
+        const DWORD wait = std::min<DWORD>(timeoutMs, untilCheck <= 0 ? 0u : static_cast<DWORD>(untilCheck));
+        input = WaitForX11(sdlConnection, static_cast<int>(wait), wakeFd);
+    } else {
+        haveEvent = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<DWORD>(timeoutMs, PumpMs))) != 0;
     }
-    End();
+    return true;
+}
+
+// SDL's events (when the X server sent some, and now and then), the window's size, a foreign
+// window's state and what can be seen.
+bool Session::Update(loop::HostSession&) {
+    if (watching) {
+        const Uint32 now = SDL_GetTicks();
+        if (input || static_cast<int32_t>(now - nextPump) >= 0) {
+            SDL_Event next;
+            while (!session.Ending() && SDL_PollEvent(&next)) HandleEvent(next);
+            nextPump = now + PumpMs;
+        }
+    } else if (haveEvent) {
+        haveEvent = false;
+        HandleEvent(event);
+        SDL_Event next;
+        while (!session.Ending() && SDL_PollEvent(&next)) HandleEvent(next);
+    }
+    if (session.Ending()) return true;
+    if (foreign)
+        CheckForeignWindow();
+    else
+        CheckOwnWindowSize();
+    if (windowGone) return false;
+    UpdateVisibility();
+    if (windowGone) return false;
+    TellVisibility();
+    return true;
+}
+
+bool Session::Stepped(loop::HostSession&) {
+    CheckX11Errors();
+    return !windowGone;
+}
+
+// The blackened window the teardown leaves behind.
+void Session::TornDown(loop::HostSession&) {
+    if (refused) return;
+    TellVisibility();
+    loop.PresentNow();
+}
+
+void Session::CheckForeignWindow() {
+    const Uint32 now = SDL_GetTicks();
+    if (static_cast<int32_t>(now - nextWindowCheck) < 0) return;
+    int foreignWidth = width, foreignHeight = height;
+    const ForeignWindowState state = QueryForeignWindow(windowId, &foreignWidth, &foreignHeight);
+    if (state == ForeignWindowState::Gone) {
+        windowGone = true;
+        return;
+    }
+    CheckForeignWindowSize(foreignWidth, foreignHeight);
+    if (windowGone) return;
+    // SDL hears no expose events of a window it did not create: being on the screen is the owner's
+    // request to paint.
+    if (state == ForeignWindowState::Viewable) EraseBackgroundOnce();
+    gate.SetMapped(state == ForeignWindowState::Viewable);
+    nextWindowCheck = now + ForeignWindowCheckMs;
 }
 
 // ---- Whether anybody can see the window: X11 map and visibility changes, the monitor's power
@@ -734,14 +708,13 @@ void Session::WatchVisibility() {
 }
 
 void Session::UpdateVisibility() {
-    if (ContinuedSignal) {
-        ContinuedSignal = 0;
+    if (loop::TakeContinued()) {
         gate.Resumed();
         Debug("continued: one fresh frame");
     }
     if (!watching) return;
     const X11WindowNews news = TakeX11WindowNews();
-    if (news.closeAsked) Closing.closeRequested = true;
+    if (news.closeAsked) session.Closing().RequestClose();
     if (news.destroyed) {
         Debug("the window was destroyed by another client");
         windowGone = true;
@@ -762,41 +735,21 @@ void Session::TellVisibility() {
     if (gate.TakeFreshFrameNeeded()) loop.RequestFreshFrame();
 }
 
-void Session::End() {
-    const bool started = SaverShell.AnimationTimer != 0;
-    // WM_DESTROY: the saver stops its timer and tears everything down
-    if (saverWindow) DestroyWindow(saverWindow);
-    saverWindow = nullptr;
-    const emu::GdiCounters counters = emu::GetGdiCounters();
-    Debug(std::string(windowGone ? "window gone" : "closing") + "; teardown " +
-          (started ? "ran" : "not needed") + ": " + std::to_string(counters.liveDCs) +
-          " device contexts and " + std::to_string(counters.livePalettes) + " palettes left");
-    if (!windowGone) {
-        TellVisibility();
-        loop.PresentNow(); // the blackened window the teardown leaves behind
-    }
-    if (line.stats && presenter) PrintStats();
-}
-
-void Session::PrintStats() const {
+loop::SessionStats Session::Stats() const {
+    loop::SessionStats stats;
+    stats.width = width;
+    stats.height = height;
+    if (!presenter) return stats;
     const PresenterStats& s = presenter->Stats();
-    std::timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    const double uptime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::fprintf(stderr,
-                 "vorla stats: presenter %s, display %dx%d, frames %ld, palette uploads %ld, rows uploaded "
-                 "%lld, bytes uploaded %lld, bytes per frame %.0f, process cpu %.3f s, uptime %.3f s, "
-                 "recoloured frames %ld, recolour ms per frame %.3f, memcpy ms per frame %.3f\n",
-                 presenter->Name(), width, height, s.frames, s.paletteUploads, s.rowsUploaded,
-                 s.bytesUploaded, s.frames ? static_cast<double>(s.bytesUploaded) / s.frames : 0.0,
-                 static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9, uptime,
-                 s.recolouredFrames, s.recolouredFrames ? 1000 * s.recolourSeconds / s.recolouredFrames : 0.0,
-                 s.copiedFrames ? 1000 * s.copySeconds / s.copiedFrames : 0.0);
-}
-
-bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
+    stats.presenter = presenter->Name();
+    stats.frames = s.frames;
+    stats.paletteUploads = s.paletteUploads;
+    stats.rowsUploaded = s.rowsUploaded;
+    stats.bytesUploaded = s.bytesUploaded;
+    stats.recolouredFrames = s.recolouredFrames;
+    stats.recolourSeconds = s.recolourSeconds;
+    stats.copies = loop::SessionStats::Copies{s.copiedFrames, s.copySeconds};
+    return stats;
 }
 
 // SDL's Wayland driver crashes inside SDL_Init on a compositor without a seat. When SDL would go to
@@ -847,6 +800,9 @@ int RunSaverSession(const CommandLine& line) {
     // on; a broken X connection (SDL's, or the saver's own) ends the process with status 2.
     InstallXErrorHandler();
     EndProcessOnLostXConnection();
+    // The session's own handlers answer SIGTERM, SIGINT and SIGHUP (loop/session_signals.h); SDL's
+    // would turn a signal that comes before them into a quit event, and the process would end with 0.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (x11Meant)
             std::fprintf(stderr,
@@ -884,21 +840,16 @@ int RunSaverSession(const CommandLine& line) {
         InstallXErrorHandler();
         EndProcessOnLostXConnection();
     }
-    CatchTerminationSignals();
-    if (line.stats) std::signal(SIGUSR1, RequestStats);
-    std::signal(SIGCONT, NoteContinued);
     int code = 0;
     try {
-        Session session(line);
-        session.Run();
+        Session host(line);
+        host.session.Run(host);
     } catch (const SessionFailure& failure) {
         std::fprintf(stderr, "vorla: %s; %s\n", failure.what(), failure.advice.c_str());
         code = 2;
     }
     SDL_Quit();
     CloseX11();
-    // Stopped by a signal (xscreensaver's SIGTERM): the teardown ran, and the process ends by it.
-    EndByTerminationSignal();
     return code;
 }
 

@@ -272,18 +272,18 @@ X11WindowNews TakeX11WindowNews() {
     return news;
 }
 
-bool WaitForX11(Display* sdlDisplay, int timeoutMs) {
+bool WaitForX11(Display* sdlDisplay, int timeoutMs, int wakeFd) {
     if (!sdlDisplay) return true;
     XFlush(sdlDisplay);
     if (XEventsQueued(sdlDisplay, QueuedAlready) > 0) return true;
-    pollfd fds[2] = {{ConnectionNumber(sdlDisplay), POLLIN, 0}, {-1, POLLIN, 0}};
+    pollfd fds[3] = {{ConnectionNumber(sdlDisplay), POLLIN, 0}, {-1, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     if (x11.display) {
         XFlush(x11.display);
         if (XEventsQueued(x11.display, QueuedAlready) > 0) return false;
         fds[1].fd = ConnectionNumber(x11.display);
     }
-    const int ready = poll(fds, 2, timeoutMs);
-    if (ready < 0) return true; // a signal: SDL turns SIGTERM and SIGINT into its quit event
+    const int ready = poll(fds, 3, timeoutMs);
+    if (ready < 0) return false; // a signal: the session looks at what it noted
     return ready > 0 && fds[0].revents != 0;
 }
 

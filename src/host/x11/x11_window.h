@@ -92,9 +92,10 @@ struct X11WindowNews {
 };
 X11WindowNews TakeX11WindowNews();
 // Sleeps up to timeoutMs until the X server has something for the connection sdlDisplay (SDL's) or
-// for this module's own; true when SDL's connection has, or a signal came (so SDL's events are worth
-// pumping). A cheaper wait than SDL's own while nothing is shown: one poll, no event pumping.
-bool WaitForX11(Display* sdlDisplay, int timeoutMs);
+// for this module's own, or wakeFd (the session's signals; -1: none) is readable; true when SDL's
+// connection has something (so SDL's events are worth pumping). A cheaper wait than SDL's own while
+// nothing is shown: one poll, no event pumping.
+bool WaitForX11(Display* sdlDisplay, int timeoutMs, int wakeFd);
 // Whether the monitor is blanked by its power saving (DPMS standby, suspend or off): one round trip;
 // false when the X server has no DPMS or none is watched yet.
 bool MonitorBlankedByDpms();
