@@ -55,19 +55,19 @@ struct SessionFailure : std::runtime_error {
 
 using loop::Debug;
 
-loop::SessionOptions SessionOptionsOf(const CommandLine& line) {
+loop::SessionOptions SessionOptionsOf(const loop::SaverRequest& request) {
     loop::SessionOptions options;
-    options.policy = line.mode == RunMode::FullScreen ? ClosePolicy::AnyInput
-                     : line.mode == RunMode::Windowed ? ClosePolicy::EscapeOrClick
+    options.policy = request.place == loop::SaverPlace::FullScreen ? ClosePolicy::AnyInput
+                     : request.place == loop::SaverPlace::Windowed ? ClosePolicy::EscapeOrClick
                                                       : ClosePolicy::Never;
-    options.stats = line.stats;
-    if (line.panelDefaults) options.settingsNote = " (xscreensaver's panel and its defaults)";
+    options.stats = request.stats;
+    if (request.panelDefaults) options.settingsNote = " (xscreensaver's panel and its defaults)";
     return options;
 }
 
 // The SDL/X11 host of the session skeleton (loop/host_session.h).
 struct Session final : loop::SessionHost {
-    const CommandLine& line;
+    const loop::SaverRequest& request;
     loop::HostSession session;
     loop::SaverLoop& loop;
     SDL_Window* window = nullptr;
@@ -101,7 +101,7 @@ struct Session final : loop::SessionHost {
     bool haveEvent = false; // SDL's own wait took event
     SDL_Event event{};
 
-    explicit Session(const CommandLine& l) : line(l), session(SessionOptionsOf(l)), loop(session.Loop()) {
+    explicit Session(const loop::SaverRequest& r) : request(r), session(SessionOptionsOf(r)), loop(session.Loop()) {
         loop.SetPresenter([this](const emu::ScreenChanges& changes) { ShowFrame(changes); });
     }
     ~Session() override;
@@ -152,20 +152,20 @@ Session::~Session() {
 }
 
 void Session::OpenPresenter() {
-    const PresenterWish wish = line.noGl || line.colourMap ? PresenterWish::CpuOnly
-                               : line.forceGl              ? PresenterWish::OpenGl
+    const PresenterWish wish = request.noGl || request.colourMap ? PresenterWish::CpuOnly
+                               : request.forceGl              ? PresenterWish::OpenGl
                                                            : PresenterWish::Automatic;
     std::string why;
     // Nothing draws a true-colour picture on a colour-map display: refused alike in every mode.
     if (DisplayHasTooFewColours(window, &why)) throw SessionFailure("cannot draw on this display: " + why);
-    if (line.colourMap) {
+    if (request.colourMap) {
         why = colourMapWhy;
         const SdlX11 x11 = X11OfSdlWindow(window);
         if (why.empty() && !x11.display) why = "not an X11 window";
         if (why.empty())
             presenter =
                 CreateX11ColourMapPresenter(x11.display, x11.window, width, height, OwnWindowColourMap(),
-                                            line.mode == RunMode::FullScreen, &why);
+                                            request.place == loop::SaverPlace::FullScreen, &why);
         // The saver still runs, and says why the colours are not the X server's to look up.
         if (!presenter && !colourMapRefusalSaid)
             std::fprintf(stderr, "vorla: --colour-map: %s; looking the colours up on the CPU\n", why.c_str());
@@ -173,8 +173,8 @@ void Session::OpenPresenter() {
     }
     if (!presenter) presenter = CreatePresenter(window, width, height, wish, glWhy, &why);
     if (presenter) {
-        presenter->MeasureCopies(line.stats);
-        if (line.fps) {
+        presenter->MeasureCopies(request.stats);
+        if (request.fps) {
             frameRate = FrameRateMeter{}; // a new presenter counts its frames from 0
             presenter->SetOverlay(frameRate.Text());
         }
@@ -188,7 +188,7 @@ void Session::OpenPresenter() {
     const bool wayland = driver && std::string(driver) == "wayland";
     throw SessionFailure("cannot draw in the window (" + why + ")",
                          wayland     ? "try --gl, or XWayland with DISPLAY set and SDL_VIDEODRIVER=x11"
-                         : line.noGl ? "try without --no-gl, or --gl"
+                         : request.noGl ? "try without --no-gl, or --gl"
                                      : "try --gl, or --no-gl");
 }
 
@@ -230,19 +230,19 @@ void Session::CheckDisplaySize(int w, int h) const {
     throw SessionFailure(
         "the area to draw in is " + std::to_string(w) + "x" + std::to_string(h) +
             " pixels, beyond the saver's limit of " + std::to_string(emu::MaxScreenSide) + " pixels a side",
-        line.mode == RunMode::FullScreen ? "try --monitor N, or -w" : "give it a smaller window, or try -w");
+        request.place == loop::SaverPlace::FullScreen ? "try --monitor N, or -w" : "give it a smaller window, or try -w");
 }
 
 // SDL loads the OpenGL driver as soon as it makes a window for OpenGL, so whether the window is made
 // for it is settled first, without a driver in the saver (see host/x11/gl_probe.h): glWhy says why
 // not. Without X11 (Wayland) the GL presenter itself finds out, as before.
 Uint32 Session::GlWindowWanted() {
-    if (line.noGl || line.colourMap) return 0;
+    if (request.noGl || request.colourMap) return 0;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::string(driver) != "x11") return GlWindowFlags();
     Display* display = OwnX11Display(&glWhy);
     if (!display) return 0;
-    if (!line.forceGl && !DirectRenderingPossible(display, &glWhy)) return 0;
+    if (!request.forceGl && !DirectRenderingPossible(display, &glWhy)) return 0;
     // The largest the saver draws on this screen (full screen; a window is smaller).
     const GlProbeResult probe =
         ProbeGlInChild(DisplayWidth(display, DefaultScreen(display)),
@@ -251,7 +251,7 @@ Uint32 Session::GlWindowWanted() {
         glWhy = probe.why;
         return 0;
     }
-    if (!line.forceGl && RendererIsSoftware(probe.renderer)) {
+    if (!request.forceGl && RendererIsSoftware(probe.renderer)) {
         glWhy = "OpenGL renders in software (" + probe.renderer + "); --gl uses it all the same";
         return 0;
     }
@@ -267,7 +267,7 @@ uint64_t Session::OwnX11Window() const {
 }
 
 // An X error the process's handler recorded: the saver's window gone (its owner, or another client,
-// destroyed it) ends the saver as a closed window does; anything else ends it with one line.
+// destroyed it) ends the saver as a closed window does; anything else ends it with one request.
 void Session::CheckX11Errors() {
     XErrorNote note;
     if (!TakeXError(&note)) return;
@@ -285,7 +285,7 @@ void Session::CheckX11Errors() {
 // OpenGL), for the X server's lookup needs it from the start, and with it the colour map
 // (x11_window.h); 0 without the flag, or with colourMapWhy saying why there is none.
 unsigned long Session::ColourMapVisual() {
-    if (!line.colourMap) return 0;
+    if (!request.colourMap) return 0;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::string(driver) != "x11") {
         colourMapWhy = std::string("SDL's ") + (driver ? driver : "") + " driver is not X11";
@@ -353,18 +353,18 @@ void Session::OpenFullScreenWindow() {
     if (monitors.empty())
         throw SessionFailure("cannot read the monitors: " +
                              (monitorsWhy.empty() ? std::string("the display lists none") : monitorsWhy));
-    if (!line.monitorName.empty())
-        throw SessionFailure("--monitor " + line.monitorName + ": monitors are named on Wayland only",
+    if (!request.monitorName.empty())
+        throw SessionFailure("--monitor " + request.monitorName + ": monitors are named on Wayland only",
                              "give the monitor's number, as xrandr --listmonitors counts from 0");
-    if (line.monitor >= static_cast<int>(monitors.size()))
-        throw SessionFailure("--monitor " + std::to_string(line.monitor) + ": there " +
+    if (request.monitor >= static_cast<int>(monitors.size()))
+        throw SessionFailure("--monitor " + std::to_string(request.monitor) + ": there " +
                                  (monitors.size() == 1
                                       ? "is 1 monitor (0)"
                                       : "are " + std::to_string(monitors.size()) + " monitors (0 to " +
                                             std::to_string(monitors.size() - 1) + ")"),
                              x11 ? "see xrandr --listmonitors" : "the compositor's outputs are the monitors");
     const MonitorArea area =
-        line.monitor >= 0 ? monitors[line.monitor] : (x11 ? CoverOf(monitors) : monitors[0]);
+        request.monitor >= 0 ? monitors[request.monitor] : (x11 ? CoverOf(monitors) : monitors[0]);
     Debug("full screen: " + std::to_string(monitors.size()) + " monitor(s), covering " +
           std::to_string(area.width) + "x" + std::to_string(area.height) + "+" + std::to_string(area.x) +
           "+" + std::to_string(area.y));
@@ -373,7 +373,7 @@ void Session::OpenFullScreenWindow() {
     fullScreenHeight = area.height;
     int sdlDisplay = -1;
     if (!x11) {
-        sdlDisplay = line.monitor >= 0 ? line.monitor : 0;
+        sdlDisplay = request.monitor >= 0 ? request.monitor : 0;
     } else if (DisplayScreenNumber() == 0 && WindowManagerRuns() && !colourMapVisual) {
         for (int i = 0; i < SDL_GetNumVideoDisplays() && sdlDisplay < 0; ++i) {
             SDL_Rect b{};
@@ -403,14 +403,14 @@ void Session::OpenFullScreenWindow() {
 // The size of a window of our own in drawable pixels (HiDPI full screen: the display's).
 void Session::MeasureOwnWindow() {
     SDL_GetWindowSize(window, &width, &height);
-    if (line.mode == RunMode::FullScreen) {
+    if (request.place == loop::SaverPlace::FullScreen) {
         // The window may not have its full-screen size yet: the area it is to cover.
         width = fullScreenWidth;
         height = fullScreenHeight;
     }
     int pw = 0, ph = 0;
     SDL_GetWindowSizeInPixels(window, &pw, &ph);
-    if (pw > 0 && ph > 0 && line.mode != RunMode::FullScreen) {
+    if (pw > 0 && ph > 0 && request.place != loop::SaverPlace::FullScreen) {
         width = pw;
         height = ph;
     } else if (pw > width && width > 0) {
@@ -424,11 +424,11 @@ void Session::OpenWindow() {
     glFlag = GlWindowWanted();
     colourMapVisual = ColourMapVisual();
     if (!glFlag && !glWhy.empty()) Debug("a window without OpenGL: " + glWhy);
-    if (line.mode == RunMode::InWindow) {
-        windowId = line.root ? 0 : line.windowId;
+    if (request.place == loop::SaverPlace::InWindow) {
+        windowId = request.root ? 0 : request.windowId;
         foreign = true;
         AdoptForeignWindow();
-    } else if (line.mode == RunMode::FullScreen) {
+    } else if (request.place == loop::SaverPlace::FullScreen) {
         OpenFullScreenWindow();
     } else {
         SDL_DisplayMode mode;
@@ -591,7 +591,7 @@ void Session::ShowFrame(const emu::ScreenChanges& changes) {
     presenter->Present(emu::ViewScreen(), changes);
     const Uint32 now = SDL_GetTicks();
     if (presenter->Stats().frames == 1) Debug("first frame presented"); // bench/presenter/startup.sh
-    if (line.fps && frameRate.Update(presenter->Stats().frames, now)) {
+    if (request.fps && frameRate.Update(presenter->Stats().frames, now)) {
         presenter->SetOverlay(frameRate.Text());
         loop.RequestRedraw();
     }
@@ -604,8 +604,8 @@ bool Session::Open(loop::HostSession&) {
     // Movements count from where the pointer rests at the start: a cover window of our own, which
     // the pointer did not enter, hears of no motion before the user moves (SDL's own window gets one
     // as the pointer enters it, and that one is the origin).
-    if (line.mode == RunMode::FullScreen && ownWindow) session.Closing().SetOrigin(cursor);
-    if (line.mode == RunMode::FullScreen) SDL_ShowCursor(SDL_DISABLE);
+    if (request.place == loop::SaverPlace::FullScreen && ownWindow) session.Closing().SetOrigin(cursor);
+    if (request.place == loop::SaverPlace::FullScreen) SDL_ShowCursor(SDL_DISABLE);
 
     if (windowGone) return false;
     if (!OpenSaver(cursor)) {
@@ -778,7 +778,7 @@ bool AvoidSeatlessWayland() {
 
 } // namespace
 
-int RunSaverSession(const CommandLine& line) {
+int RunSaverSession(const loop::SaverRequest& request) {
     if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("SDL_VIDEODRIVER")) {
         std::fprintf(stderr,
                      "vorla: no display to show the saver on (DISPLAY is not set); use vorla-render for "
@@ -826,7 +826,7 @@ int RunSaverSession(const CommandLine& line) {
         SDL_Quit();
         return 2;
     }
-    if (line.mode == RunMode::InWindow && driverName != "x11") {
+    if (request.place == loop::SaverPlace::InWindow && driverName != "x11") {
         std::fprintf(stderr,
                      "vorla: drawing into another program's window needs X11 (SDL uses %s); set "
                      "SDL_VIDEODRIVER=x11, or use vorla-render for headless use\n",
@@ -842,7 +842,7 @@ int RunSaverSession(const CommandLine& line) {
     }
     int code = 0;
     try {
-        Session host(line);
+        Session host(request);
         host.session.Run(host);
     } catch (const SessionFailure& failure) {
         std::fprintf(stderr, "vorla: %s; %s\n", failure.what(), failure.advice.c_str());

@@ -3,13 +3,13 @@
 // event loop that sleeps until the next timer or frame is due.
 #pragma once
 
-#include "host/sdl/command_line.h"
+#include "loop/saver_request.h"
 
 namespace vorla::host {
 
 // Runs the saver as the command line asks and returns the exit code: 0 when it ended normally (or
 // refused to start with the cursor in the hot corner), 2 when it could not run (with a message on
 // stderr).
-int RunSaverSession(const CommandLine& line);
+int RunSaverSession(const loop::SaverRequest& request);
 
 } // namespace vorla::host

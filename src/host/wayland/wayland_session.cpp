@@ -22,10 +22,34 @@
 #include <cstring>
 #include <memory>
 #include <poll.h>
+#include <string>
 #include <vector>
 
 namespace vorla::host {
 namespace {
+
+// Where the colours are looked up.
+enum class WaylandLookup {
+    Automatic, // OpenGL ES on a hardware renderer, else the CPU
+    Cpu,       // --no-gl
+    Gpu,       // --gl: OpenGL ES even where it renders in software
+};
+
+struct WaylandRequest {
+    bool wallpaper = false; // --wallpaper: the background layer, input never ends it
+    std::string monitor;    // "" every output; a number counts outputs in announce order; else a name
+    bool stats = false;     // --stats: the presenter's counters at exit and on SIGUSR1
+    WaylandLookup lookup = WaylandLookup::Automatic;
+};
+
+WaylandRequest WaylandRequestOf(const loop::SaverRequest& saver) {
+    WaylandRequest request;
+    request.wallpaper = saver.place == loop::SaverPlace::Wallpaper;
+    request.monitor = saver.monitorName.empty() && saver.monitor >= 0 ? std::to_string(saver.monitor) : saver.monitorName;
+    request.stats = saver.stats;
+    request.lookup = saver.noGl ? WaylandLookup::Cpu : saver.forceGl ? WaylandLookup::Gpu : WaylandLookup::Automatic;
+    return request;
+}
 
 // The versions this host speaks (a compositor offering less is spoken to at its own).
 constexpr uint32_t CompositorVersion = 4; // wl_surface.damage_buffer
@@ -599,7 +623,8 @@ loop::SessionStats Session::Stats() const {
 
 } // namespace
 
-int RunWaylandSession(const WaylandRequest& request) {
+int RunWaylandSession(const loop::SaverRequest& saver) {
+    const WaylandRequest request = WaylandRequestOf(saver);
     Session host(request);
     // Until connected the end signals keep their default action: libwayland's waits for the
     // compositor's first answers go on through a signal, so a compositor that does not answer would

@@ -1,6 +1,6 @@
 // vorla.xml as the build makes it: xscreensaver's page for vorla offers every setting with a flag,
 // with the table's range, default and choices, and every argument it can pass is one vorla takes.
-#include "host/sdl/command_line.h"
+#include "app/command_line.h"
 #include "saver/settings_table.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +57,7 @@ Overrides Parsed(const std::string& argument) {
     std::vector<std::string> words;
     std::istringstream in(argument);
     for (std::string w; in >> w;) words.push_back(w);
-    return vorla::host::ParseCommandLine(words, nullptr).overrides;
+    return vorla::app::ParseCommandLine(words, nullptr).overrides;
 }
 
 TEST(VorlaXml, OffersEverySettingWithItsRangeDefaultAndChoices) {
