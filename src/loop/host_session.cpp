@@ -61,6 +61,7 @@ void HostSession::SendInput(UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void HostSession::Run(SessionHost& host) {
+    loop_.TakeClock();
     CatchSessionSignals(options_.stats);
     closing_.Install();
     if (host.Open(*this)) {

@@ -35,12 +35,15 @@ SaverLoop SaverLoop::Virtual(DWORD start) {
     return SaverLoop(LoopClock::Virtual, {}, start);
 }
 
-SaverLoop::SaverLoop(LoopClock clock, ClockSource source, DWORD start) : clock_(clock), source_(std::move(source)) {
+SaverLoop::SaverLoop(LoopClock clock, ClockSource source, DWORD start)
+    : clock_(clock), source_(std::move(source)), start_(start) {}
+
+void SaverLoop::TakeClock() {
     if (clock_ == LoopClock::Live) {
         emu::SetRealClockSource(source_);
         emu::UseRealClock();
     } else {
-        emu::UseVirtualClock(start);
+        emu::UseVirtualClock(start_);
     }
     deliveredThrough_ = Now();
     lastDelivery_ = deliveredThrough_;

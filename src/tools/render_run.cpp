@@ -7,6 +7,7 @@ namespace vorla::render {
 
 RenderRun::RenderRun(const RenderOptions& options)
     : options_(options), loop_(loop::SaverLoop::Virtual(options.startTick)) {
+    loop_.TakeClock();
     // The saver's timer gets the period M: message k falls due at T0 + k*M, whatever M is.
     SetFixedTimerPeriod(options.msPerTimer);
     ApplyRenderSettings(options);

@@ -53,10 +53,15 @@ class LoopTest : public SaverFixture {
     // The live loop on the scripted clock, which reads start until a step moves it.
     SaverLoop Live(DWORD start) {
         clockNow = start;
-        return SaverLoop([this] { return clockNow; });
+        SaverLoop loop([this] { return clockNow; });
+        loop.TakeClock();
+        return loop;
     }
     SaverLoop Make(LoopClock clock, DWORD start) {
-        return clock == LoopClock::Live ? Live(start) : SaverLoop::Virtual(start);
+        if (clock == LoopClock::Live) return Live(start);
+        SaverLoop loop = SaverLoop::Virtual(start);
+        loop.TakeClock();
+        return loop;
     }
     // The clock moves to now and the loop takes a step.
     StepResult StepTo(SaverLoop& loop, DWORD now) {
@@ -64,6 +69,19 @@ class LoopTest : public SaverFixture {
         return loop.Step(now);
     }
 };
+
+// The platform's clock is the loop's only once the loop takes it, whichever form.
+TEST_F(LoopTest, MakingALoopLeavesTheClockAloneUntilItTakesIt) {
+    for (const LoopClock clock : {LoopClock::Live, LoopClock::Virtual}) {
+        ResetProcess();
+        vorla::emu::UseVirtualClock(5);
+        SaverLoop loop = clock == LoopClock::Live ? SaverLoop([] { return DWORD{777}; }) : SaverLoop::Virtual(777);
+        EXPECT_EQ(GetTickCount(), 5u);
+        loop.TakeClock();
+        EXPECT_EQ(GetTickCount(), 777u);
+        EXPECT_EQ(loop.Now(), 777u);
+    }
+}
 
 // ---- timers ----
 

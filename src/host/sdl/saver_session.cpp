@@ -68,6 +68,7 @@ loop::SessionOptions SessionOptionsOf(const loop::SaverRequest& request) {
 // The SDL/X11 host of the session skeleton (loop/host_session.h).
 struct Session final : loop::SessionHost {
     const loop::SaverRequest& request;
+    X11Connection& ownX11; // the saver's own X connection
     loop::HostSession session;
     loop::SaverLoop& loop;
     SDL_Window* window = nullptr;
@@ -101,7 +102,8 @@ struct Session final : loop::SessionHost {
     bool haveEvent = false; // SDL's own wait took event
     SDL_Event event{};
 
-    explicit Session(const loop::SaverRequest& r) : request(r), session(SessionOptionsOf(r)), loop(session.Loop()) {
+    Session(const loop::SaverRequest& r, X11Connection& connection)
+        : request(r), ownX11(connection), session(SessionOptionsOf(r)), loop(session.Loop()) {
         loop.SetPresenter([this](const emu::ScreenChanges& changes) { ShowFrame(changes); });
     }
     ~Session() override;
@@ -148,7 +150,7 @@ Session::~Session() {
     presenter.reset();
     if (window) SDL_DestroyWindow(window);
     window = nullptr;
-    DestroyOwnWindow(ownWindow);
+    ownX11.DestroyOwnWindow(ownWindow);
 }
 
 void Session::OpenPresenter() {
@@ -164,7 +166,7 @@ void Session::OpenPresenter() {
         if (why.empty() && !x11.display) why = "not an X11 window";
         if (why.empty())
             presenter =
-                CreateX11ColourMapPresenter(x11.display, x11.window, width, height, OwnWindowColourMap(),
+                CreateX11ColourMapPresenter(x11.display, x11.window, width, height, ownX11.OwnWindowColourMap(),
                                             request.place == loop::SaverPlace::FullScreen, &why);
         // The saver still runs, and says why the colours are not the X server's to look up.
         if (!presenter && !colourMapRefusalSaid)
@@ -214,7 +216,7 @@ void Session::TakeX11Window(uint64_t id) {
 // Takes the X11 window named on the command line as SDL's window, with OpenGL where its visual
 // allows it, and reads its size.
 void Session::AdoptForeignWindow() {
-    ForeignWindowInfo info = InspectForeignWindow(&windowId);
+    ForeignWindowInfo info = ownX11.InspectForeignWindow(&windowId);
     if (!info.exists || !info.error.empty()) throw SessionFailure(info.error);
     TakeX11Window(windowId);
     if (windowGone) return;
@@ -240,7 +242,7 @@ Uint32 Session::GlWindowWanted() {
     if (request.noGl || request.colourMap) return 0;
     const char* driver = SDL_GetCurrentVideoDriver();
     if (!driver || std::string(driver) != "x11") return GlWindowFlags();
-    Display* display = OwnX11Display(&glWhy);
+    Display* display = ownX11.OwnX11Display(&glWhy);
     if (!display) return 0;
     if (!request.forceGl && !DirectRenderingPossible(display, &glWhy)) return 0;
     // The largest the saver draws on this screen (full screen; a window is smaller).
@@ -272,7 +274,7 @@ void Session::CheckX11Errors() {
     XErrorNote note;
     if (!TakeXError(&note)) return;
     const uint64_t id = OwnX11Window();
-    if (id != 0 && QueryForeignWindow(id) == ForeignWindowState::Gone) {
+    if (id != 0 && ownX11.QueryForeignWindow(id) == ForeignWindowState::Gone) {
         Debug("the window is gone (" + note.Describe() + ")");
         windowGone = true;
         return;
@@ -291,7 +293,7 @@ unsigned long Session::ColourMapVisual() {
         colourMapWhy = std::string("SDL's ") + (driver ? driver : "") + " driver is not X11";
         return 0;
     }
-    Display* display = OwnX11Display(&colourMapWhy);
+    Display* display = ownX11.OwnX11Display(&colourMapWhy);
     const unsigned long visual = display ? ColourMapVisualId(display, &colourMapWhy) : 0;
     if (visual) glFlag = 0;
     return visual;
@@ -300,13 +302,13 @@ unsigned long Session::ColourMapVisual() {
 void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
     if (colourMapVisual) {
         // A window of the colour-map visual is ours, made with its colour map in one place.
-        ownWindow = CreateManagedWindow(w, h, colourMapVisual);
+        ownWindow = ownX11.CreateManagedWindow(w, h, colourMapVisual);
         if (!ownWindow) throw SessionFailure("cannot create a window of the DirectColor visual");
         TakeX11Window(ownWindow);
         if (windowGone) return;
         if (!window) throw SessionFailure(std::string("cannot use the window: ") + SDL_GetError());
         if (Display* sdlDisplay = X11OfSdlWindow(window).display)
-            TakeOwnWindowInput(sdlDisplay, ownWindow, false);
+            ownX11.TakeOwnWindowInput(sdlDisplay, ownWindow, false);
         return;
     }
     flags |= glFlag | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -342,7 +344,7 @@ void Session::OpenFullScreenWindow() {
     std::vector<MonitorArea> monitors;
     std::string monitorsWhy;
     if (x11) {
-        monitors = ScreenMonitors(&monitorsWhy);
+        monitors = ownX11.ScreenMonitors(&monitorsWhy);
     } else {
         for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
             SDL_Rect b{};
@@ -374,7 +376,7 @@ void Session::OpenFullScreenWindow() {
     int sdlDisplay = -1;
     if (!x11) {
         sdlDisplay = request.monitor >= 0 ? request.monitor : 0;
-    } else if (DisplayScreenNumber() == 0 && WindowManagerRuns() && !colourMapVisual) {
+    } else if (ownX11.DisplayScreenNumber() == 0 && ownX11.WindowManagerRuns() && !colourMapVisual) {
         for (int i = 0; i < SDL_GetNumVideoDisplays() && sdlDisplay < 0; ++i) {
             SDL_Rect b{};
             if (SDL_GetDisplayBounds(i, &b) == 0 && MonitorArea{b.x, b.y, b.w, b.h} == area) sdlDisplay = i;
@@ -389,13 +391,13 @@ void Session::OpenFullScreenWindow() {
     }
     // SDL makes its OpenGL contexts for the first X screen's visuals: elsewhere they fail (and have
     // been seen to bring Xvfb down), so the window is drawn without OpenGL there.
-    if (DisplayScreenNumber() != 0) glFlag = 0;
-    ownWindow = CreateCoverWindow(area, colourMapVisual);
+    if (ownX11.DisplayScreenNumber() != 0) glFlag = 0;
+    ownWindow = ownX11.CreateCoverWindow(area, colourMapVisual);
     if (!ownWindow) throw SessionFailure("cannot create a window covering the screen");
     TakeX11Window(ownWindow);
     if (windowGone) return;
     if (!window) throw SessionFailure(std::string("cannot use the full-screen window: ") + SDL_GetError());
-    if (Display* sdlDisplay = X11OfSdlWindow(window).display) TakeOwnWindowInput(sdlDisplay, ownWindow, true);
+    if (Display* sdlDisplay = X11OfSdlWindow(window).display) ownX11.TakeOwnWindowInput(sdlDisplay, ownWindow, true);
     width = area.width;
     height = area.height;
 }
@@ -456,7 +458,7 @@ bool Session::OpenSaver(POINT cursor) {
 }
 
 bool Session::WindowVisible() const {
-    if (foreign) return QueryForeignWindow(windowId) == ForeignWindowState::Viewable;
+    if (foreign) return ownX11.QueryForeignWindow(windowId) == ForeignWindowState::Viewable;
     const Uint32 flags = SDL_GetWindowFlags(window);
     return (flags & SDL_WINDOW_SHOWN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
 }
@@ -485,7 +487,7 @@ void Session::CheckForeignWindowSize(int newWidth, int newHeight) {
     try {
         AdoptForeignWindow();
     } catch (const SessionFailure&) {
-        if (QueryForeignWindow(windowId) != ForeignWindowState::Gone) throw;
+        if (ownX11.QueryForeignWindow(windowId) != ForeignWindowState::Gone) throw;
         windowGone = true; // its owner destroyed it meanwhile: the saver ends as when it goes
     }
     if (windowGone) return;
@@ -620,7 +622,7 @@ bool Session::Open(loop::HostSession&) {
     }
     WatchVisibility();
     // A foreign window that is already on the screen will not announce itself again.
-    if ((foreign && QueryForeignWindow(windowId) == ForeignWindowState::Viewable) || ownWindow)
+    if ((foreign && ownX11.QueryForeignWindow(windowId) == ForeignWindowState::Viewable) || ownWindow)
         EraseBackgroundOnce();
     return true;
 }
@@ -631,7 +633,7 @@ bool Session::Wait(loop::HostSession&, int wakeFd, DWORD timeoutMs) {
     if (watching) {
         const int32_t untilCheck = static_cast<int32_t>(nextMonitorCheck - SDL_GetTicks());
         const DWORD wait = std::min<DWORD>(timeoutMs, untilCheck <= 0 ? 0u : static_cast<DWORD>(untilCheck));
-        input = WaitForX11(sdlConnection, static_cast<int>(wait), wakeFd);
+        input = ownX11.WaitForX11(sdlConnection, static_cast<int>(wait), wakeFd);
     } else {
         haveEvent = SDL_WaitEventTimeout(&event, static_cast<int>(std::min<DWORD>(timeoutMs, PumpMs))) != 0;
     }
@@ -682,7 +684,7 @@ void Session::CheckForeignWindow() {
     const Uint32 now = SDL_GetTicks();
     if (static_cast<int32_t>(now - nextWindowCheck) < 0) return;
     int foreignWidth = width, foreignHeight = height;
-    const ForeignWindowState state = QueryForeignWindow(windowId, &foreignWidth, &foreignHeight);
+    const ForeignWindowState state = ownX11.QueryForeignWindow(windowId, &foreignWidth, &foreignHeight);
     if (state == ForeignWindowState::Gone) {
         windowGone = true;
         return;
@@ -701,7 +703,7 @@ void Session::CheckForeignWindow() {
 
 void Session::WatchVisibility() {
     const uint64_t id = foreign ? windowId : X11WindowOf(window);
-    watching = id != 0 && WatchX11Window(id);
+    watching = id != 0 && ownX11.WatchX11Window(id);
     sdlConnection = X11OfSdlWindow(window).display; // SDL's one connection, whatever window it has
 
     nextMonitorCheck = SDL_GetTicks();
@@ -713,7 +715,7 @@ void Session::UpdateVisibility() {
         Debug("continued: one fresh frame");
     }
     if (!watching) return;
-    const X11WindowNews news = TakeX11WindowNews();
+    const X11WindowNews news = ownX11.TakeX11WindowNews();
     if (news.closeAsked) session.Closing().RequestClose();
     if (news.destroyed) {
         Debug("the window was destroyed by another client");
@@ -724,7 +726,7 @@ void Session::UpdateVisibility() {
     if (news.visibilityChanged) gate.SetFullyObscured(news.fullyObscured);
     const Uint32 now = SDL_GetTicks();
     if (static_cast<int32_t>(now - nextMonitorCheck) >= 0) {
-        gate.SetMonitorBlanked(MonitorBlankedByDpms());
+        gate.SetMonitorBlanked(ownX11.MonitorBlankedByDpms());
         nextMonitorCheck = now + MonitorCheckMs;
     }
 }
@@ -841,15 +843,16 @@ int RunSaverSession(const loop::SaverRequest& request) {
         EndProcessOnLostXConnection();
     }
     int code = 0;
+    X11Connection ownX11;
     try {
-        Session host(request);
+        Session host(request, ownX11);
         host.session.Run(host);
     } catch (const SessionFailure& failure) {
         std::fprintf(stderr, "vorla: %s; %s\n", failure.what(), failure.advice.c_str());
         code = 2;
     }
     SDL_Quit();
-    CloseX11();
+    ownX11.CloseX11();
     return code;
 }
 

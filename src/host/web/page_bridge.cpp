@@ -179,6 +179,7 @@ EMSCRIPTEN_KEEPALIVE int vorla_live_start(int width, int height, const char* set
         return 2;
     }
     Page.live.emplace(BrowserTick);
+    Page.live->TakeClock();
     std::vector<std::pair<std::string, std::string>> overrides;
     for (const std::string& line : Lines(settingLines)) {
         const size_t eq = line.find('=');
