@@ -14,7 +14,6 @@
 #include "platform/win32.h"
 #include "saver/settings_store.h"
 
-
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -107,11 +106,12 @@ std::string X11ScreenName() {
 int RunWallpaper(CommandLine line) {
     using namespace vorla::host;
     const bool wayland = UseWaylandHost(line);
-    const std::string session = wayland ? "wayland-" + WaylandSocketName()
+    const std::string session = wayland            ? "wayland-" + WaylandSocketName()
                                 : IsSet("DISPLAY") ? "x11-" + X11ScreenName()
                                                    : "";
     if (session.empty()) {
-        std::fprintf(stderr, "vorla: --wallpaper needs a desktop (neither WAYLAND_DISPLAY nor DISPLAY is set)\n");
+        std::fprintf(stderr,
+                     "vorla: --wallpaper needs a desktop (neither WAYLAND_DISPLAY nor DISPLAY is set)\n");
         return 2;
     }
     std::string holder;
@@ -129,7 +129,8 @@ int RunWallpaper(CommandLine line) {
     }
     if (wayland) return RunSaver(Hosts().wayland, line);
     if (line.monitor >= 0 || !line.monitorName.empty()) {
-        std::fprintf(stderr, "vorla: --wallpaper on X11 fills the whole root window; --monitor is for Wayland\n");
+        std::fprintf(stderr,
+                     "vorla: --wallpaper on X11 fills the whole root window; --monitor is for Wayland\n");
         return 2;
     }
     std::string owner;
@@ -138,8 +139,9 @@ int RunWallpaper(CommandLine line) {
         std::fprintf(stderr, "vorla: %s; for headless use try vorla-render\n", owner.c_str());
         return 2;
     case DesktopWindow::Covers:
-        std::fprintf(stderr, "vorla: the desktop draws its own background (%s covers the root window); set "
-                             "Vorla as a screen saver instead\n",
+        std::fprintf(stderr,
+                     "vorla: the desktop draws its own background (%s covers the root window); set "
+                     "Vorla as a screen saver instead\n",
                      owner.c_str());
         return 2;
     case DesktopWindow::Absent:

@@ -47,7 +47,8 @@ LRESULT ClosingRules::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
     switch (message) {
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        if (policy_ == ClosePolicy::AnyInput || (policy_ == ClosePolicy::EscapeOrClick && wParam == VirtualKeyEscape))
+        if (policy_ == ClosePolicy::AnyInput ||
+            (policy_ == ClosePolicy::EscapeOrClick && wParam == VirtualKeyEscape))
             closeRequested_ = true;
         return 0;
     case WM_LBUTTONDOWN:

@@ -38,7 +38,8 @@ void HostSession::StartSaver(const std::string& presenterName) {
     if (started_ || !window_) return;
     started_ = true;
     host::StartSaver(window_, loop_);
-    Debug("started: " + std::to_string(width_) + "x" + std::to_string(height_) + ", presenter " + presenterName);
+    Debug("started: " + std::to_string(width_) + "x" + std::to_string(height_) + ", presenter " +
+          presenterName);
     if (DebugEnabled()) {
         std::string values;
         for (const SettingDescription& s : Settings)
@@ -91,8 +92,8 @@ void HostSession::TearDown(SessionHost& host) {
     window_ = nullptr;
     const emu::GdiCounters counters = emu::GetGdiCounters();
     Debug(std::string(host.WindowGone() ? "window gone" : "closing") + "; teardown " +
-          (started ? "ran" : "not needed") + ": " + std::to_string(counters.liveDCs) + " device contexts and " +
-          std::to_string(counters.livePalettes) + " palettes left");
+          (started ? "ran" : "not needed") + ": " + std::to_string(counters.liveDCs) +
+          " device contexts and " + std::to_string(counters.livePalettes) + " palettes left");
     if (!host.WindowGone()) host.TornDown(*this);
     if (options_.stats) PrintStats(host);
 }
@@ -103,16 +104,17 @@ void HostSession::PrintStats(const SessionHost& host) const {
     std::timespec cpu{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     const double uptime = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun_).count();
-    std::string line = "vorla stats: presenter " + s.presenter + ", display " + std::to_string(s.width) + "x" +
-                       std::to_string(s.height) + ", frames " + std::to_string(s.frames);
+    std::string line = "vorla stats: presenter " + s.presenter + ", display " + std::to_string(s.width) +
+                       "x" + std::to_string(s.height) + ", frames " + std::to_string(s.frames);
     char text[160];
     if (s.paletteUploads) line += ", palette uploads " + std::to_string(*s.paletteUploads);
-    std::snprintf(text, sizeof text,
-                  ", rows uploaded %lld, bytes uploaded %lld, bytes per frame %.0f, process cpu %.3f s, uptime "
-                  "%.3f s, recoloured frames %ld, recolour ms per frame %.3f",
-                  s.rowsUploaded, s.bytesUploaded, s.frames ? static_cast<double>(s.bytesUploaded) / s.frames : 0.0,
-                  static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9, uptime,
-                  s.recolouredFrames, s.recolouredFrames ? 1000 * s.recolourSeconds / s.recolouredFrames : 0.0);
+    std::snprintf(
+        text, sizeof text,
+        ", rows uploaded %lld, bytes uploaded %lld, bytes per frame %.0f, process cpu %.3f s, uptime "
+        "%.3f s, recoloured frames %ld, recolour ms per frame %.3f",
+        s.rowsUploaded, s.bytesUploaded, s.frames ? static_cast<double>(s.bytesUploaded) / s.frames : 0.0,
+        static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9, uptime, s.recolouredFrames,
+        s.recolouredFrames ? 1000 * s.recolourSeconds / s.recolouredFrames : 0.0);
     line += text;
     if (s.copies) {
         std::snprintf(text, sizeof text, ", memcpy ms per frame %.3f",

@@ -188,7 +188,8 @@ StepResult SaverLoop::Next(DWORD now, int delivered, bool presented) const {
         wakeBy(TickAfter(batchEnd, due) ? batchEnd : due);
     }
     const bool waiting = pending_.any() || redraw_ || fresh_;
-    if (present_ && visible_ && waiting && (!frameCallbacks_ || frameReady_)) wakeBy(fresh_ ? now : nextPresent_);
+    if (present_ && visible_ && waiting && (!frameCallbacks_ || frameReady_))
+        wakeBy(fresh_ ? now : nextPresent_);
     return result;
 }
 

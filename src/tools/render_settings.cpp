@@ -16,8 +16,10 @@ void ApplyRenderSettings(const RenderOptions& options) {
     LoadResourceStrings(); // the settings file's name, for the messages below
     std::vector<std::pair<std::string, std::string>> values;
     if (options.defaults)
-        for (const SettingDescription& s : Settings) values.emplace_back(s.key, std::to_string(s.defaultValue));
-    for (const auto& [id, value] : options.overrides) values.emplace_back(SettingKey(id), std::to_string(value));
+        for (const SettingDescription& s : Settings)
+            values.emplace_back(s.key, std::to_string(s.defaultValue));
+    for (const auto& [id, value] : options.overrides)
+        values.emplace_back(SettingKey(id), std::to_string(value));
     loop::ApplySettingOverrides(values);
     // Settings read from the file must come from the file the user meant.
     if (!options.defaults) {

@@ -193,8 +193,10 @@ TEST(VorlaCommandLine, TheWaylandHostServesFullScreenAndTheWallpaperOnWayland) {
     for (const Case& c : cases) {
         std::string shown;
         for (const auto& a : c.args) shown += a + " ";
-        EXPECT_EQ(ChooseHost(ParseCommandLine(c.args, nullptr), c.waylandDisplay, c.sdlVideoDriver, c.built), c.host)
-            << shown << (c.waylandDisplay ? c.waylandDisplay : "-") << " " << (c.sdlVideoDriver ? c.sdlVideoDriver : "-");
+        EXPECT_EQ(ChooseHost(ParseCommandLine(c.args, nullptr), c.waylandDisplay, c.sdlVideoDriver, c.built),
+                  c.host)
+            << shown << (c.waylandDisplay ? c.waylandDisplay : "-") << " "
+            << (c.sdlVideoDriver ? c.sdlVideoDriver : "-");
     }
 }
 

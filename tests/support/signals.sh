@@ -47,12 +47,17 @@ signal_storms() { # $1: label, $2: signal, $3: the status expected, $4: runs; th
 # SIGTERM at a random moment 0-150 ms after exec (before the handlers, in the start-up or in the
 # loop) ends the saver with 143, in each of $2 runs of the saver with the arguments after $2.
 term_soon_after_exec() {
-    local label=$1 runs=$2 run pid delay
+    local label=$1 runs=$2 run pid delay exit_trap
     shift 2
     for run in $(seq "$runs"); do
         delay=$(printf "0.%03d" $((RANDOM % 151)))
+        # The shell's child that execs the saver must not run the harness's cleanup when the signal
+        # comes before its exec: it starts without the EXIT trap.
+        exit_trap=$(trap -p EXIT)
+        trap - EXIT
         "${RUN_PREFIX[@]}" "$VORLA" "$@" >"$WORK/$label.log" 2>&1 &
         pid=$!
+        eval "$exit_trap"
         PIDS+=("$pid")
         sleep "$delay"
         kill -TERM "$pid"

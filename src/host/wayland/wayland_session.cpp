@@ -45,9 +45,12 @@ struct WaylandRequest {
 WaylandRequest WaylandRequestOf(const loop::SaverRequest& saver) {
     WaylandRequest request;
     request.wallpaper = saver.place == loop::SaverPlace::Wallpaper;
-    request.monitor = saver.monitorName.empty() && saver.monitor >= 0 ? std::to_string(saver.monitor) : saver.monitorName;
+    request.monitor =
+        saver.monitorName.empty() && saver.monitor >= 0 ? std::to_string(saver.monitor) : saver.monitorName;
     request.stats = saver.stats;
-    request.lookup = saver.noGl ? WaylandLookup::Cpu : saver.forceGl ? WaylandLookup::Gpu : WaylandLookup::Automatic;
+    request.lookup = saver.noGl      ? WaylandLookup::Cpu
+                     : saver.forceGl ? WaylandLookup::Gpu
+                                     : WaylandLookup::Automatic;
     return request;
 }
 
@@ -116,7 +119,8 @@ struct Session final : loop::SessionHost {
     std::string endReason;
     int code = 0;
 
-    explicit Session(const WaylandRequest& r) : request(r), session(SessionOptionsOf(r)), loop(session.Loop()) {}
+    explicit Session(const WaylandRequest& r)
+        : request(r), session(SessionOptionsOf(r)), loop(session.Loop()) {}
     ~Session() override;
 
     // ---- the skeleton's calls
@@ -584,10 +588,12 @@ bool Session::Wait(loop::HostSession&, int wakeFd, DWORD timeoutMs) {
         if (wl_display_read_events(display) < 0) return Gone("the Wayland compositor went away");
     } else {
         wl_display_cancel_read(display);
-        if (ready > 0 && (wait[0].revents & (POLLHUP | POLLERR))) return Gone("the Wayland compositor went away");
+        if (ready > 0 && (wait[0].revents & (POLLHUP | POLLERR)))
+            return Gone("the Wayland compositor went away");
     }
     if (wl_display_dispatch_pending(display) < 0)
-        return Gone("the Wayland compositor ended the connection (" + std::string(std::strerror(errno)) + ")");
+        return Gone("the Wayland compositor ended the connection (" + std::string(std::strerror(errno)) +
+                    ")");
     return true;
 }
 
