@@ -221,7 +221,7 @@ TEST_F(HostSessionTest, EndSignalsEndTheSessionAndThenTheProcessByTheFirstOfThem
 TEST_F(HostSessionTest, SigusrOneAsksForTheStatsLineWhereStatsAreOn) {
     const std::string log = dir + "/stderr.txt";
     const int status = InChild([&] {
-        std::freopen(log.c_str(), "w", stderr);
+        if (!std::freopen(log.c_str(), "w", stderr)) _exit(3);
         ScriptedHost host(clockNow);
         host.script = [](HostSession&, int turn) {
             if (turn == 10) raise(SIGUSR1);
