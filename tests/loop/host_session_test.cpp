@@ -220,17 +220,20 @@ TEST_F(HostSessionTest, EndSignalsEndTheSessionAndThenTheProcessByTheFirstOfThem
 // --stats it keeps its default action.
 TEST_F(HostSessionTest, SigusrOneAsksForTheStatsLineWhereStatsAreOn) {
     const std::string log = dir + "/stderr.txt";
-    const int status = InChild([&] {
-        if (!std::freopen(log.c_str(), "w", stderr)) _exit(3);
+    // SIGUSR1 at the 10th of 20 updates; the host, for what it saw.
+    auto runWithStats = [this](bool stats) {
         ScriptedHost host(clockNow);
         host.script = [](HostSession&, int turn) {
             if (turn == 10) raise(SIGUSR1);
             return turn < 20;
         };
-        {
-            HostSession session(Options(ClosePolicy::Never, true), [this] { return clockNow; });
-            session.Run(host);
-        }
+        HostSession session(Options(ClosePolicy::Never, stats), [this] { return clockNow; });
+        session.Run(host);
+        return host;
+    };
+    const int status = InChild([&] {
+        if (!std::freopen(log.c_str(), "w", stderr)) _exit(3);
+        const ScriptedHost host = runWithStats(true);
         std::fflush(stderr);
         // One wake seen: the wait after the signal, and none after the pipe was drained.
         _exit(host.turns == 20 && host.wakesSeen == 1 ? 0 : 1);
@@ -247,15 +250,7 @@ TEST_F(HostSessionTest, SigusrOneAsksForTheStatsLineWhereStatsAreOn) {
         ++lines;
     EXPECT_EQ(lines, 2u) << said; // on SIGUSR1, and at the end
 
-    const int plain = InChild([&] {
-        ScriptedHost host(clockNow);
-        host.script = [](HostSession&, int turn) {
-            if (turn == 10) raise(SIGUSR1);
-            return turn < 20;
-        };
-        HostSession session(Options(ClosePolicy::Never, false), [this] { return clockNow; });
-        session.Run(host);
-    });
+    const int plain = InChild([&] { runWithStats(false); });
     ASSERT_TRUE(WIFSIGNALED(plain));
     EXPECT_EQ(WTERMSIG(plain), SIGUSR1);
 }
