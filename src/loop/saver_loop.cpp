@@ -15,18 +15,6 @@ constexpr DWORD Ahead(DWORD from, DWORD to) {
     return to - from;
 }
 
-void Merge(emu::ScreenChanges& into, const emu::ScreenChanges& changes) {
-    into.palette = into.palette || changes.palette;
-    if (changes.firstRow >= changes.lastRow) return;
-    if (into.firstRow < into.lastRow) {
-        into.firstRow = std::min(into.firstRow, changes.firstRow);
-        into.lastRow = std::max(into.lastRow, changes.lastRow);
-    } else {
-        into.firstRow = changes.firstRow;
-        into.lastRow = changes.lastRow;
-    }
-}
-
 } // namespace
 
 SaverLoop::SaverLoop(ClockSource clock) : SaverLoop(LoopClock::Live, std::move(clock), 0) {}
@@ -120,7 +108,7 @@ int SaverLoop::DeliverDue(DWORD now) {
 }
 
 void SaverLoop::Collect() {
-    Merge(pending_, emu::TakeScreenChanges());
+    emu::MergeChanges(pending_, emu::TakeScreenChanges());
 }
 
 bool SaverLoop::PresentIfDue(DWORD now, bool force) {
