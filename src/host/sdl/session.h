@@ -22,6 +22,7 @@
 
 namespace vorla::host::sdl {
 
+// How often a foreign window's state and size are asked for (one round trip each).
 constexpr Uint32 ForeignWindowCheckMs = 250;
 // How long the OpenGL probe's child process may take to make its context (a driver may hang).
 constexpr int GlProbeTimeoutMs = 3000;
