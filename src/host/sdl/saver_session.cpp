@@ -320,7 +320,7 @@ loop::SessionStats Session::Stats() const {
     loop::SessionStats stats;
     stats.width = width;
     stats.height = height;
-    if (!presenter) return stats;
+    if (!presenter || refused) return stats; // a refused start says nothing
     const PresenterStats& s = presenter->Stats();
     stats.presenter = presenter->Name();
     stats.frames = s.frames;
