@@ -19,6 +19,8 @@ enum class RunMode {
     Password,          // /a: passwords belong to the system's screen locker
     Wallpaper,         // --wallpaper: the animation as the desktop's background, never ended by input
     AddToXscreensaver, // --add-to-xscreensaver: put Vorla into ~/.xscreensaver's programs
+    Idle,              // --idle SECONDS: start -s after SECONDS without input, again after it ends
+    IdleAutostart,     // --idle-autostart on|off: vorla --idle at login, or no longer
     Help,
     Version,
 };
@@ -38,6 +40,11 @@ struct CommandLine {
     // Under xscreensaver (XSCREENSAVER_WINDOW set): the settings its panel did not pass take the
     // table's defaults, not control.ini's, so that what the panel shows is what runs.
     bool panelDefaults = false;
+    int idleSeconds = 0;      // --idle SECONDS; 0: not given
+    bool idleAutostart = false; // --idle-autostart on
+    // Idle, IdleAutostart: the arguments the saver gets after -s (all but --idle's and
+    // --idle-autostart's).
+    std::vector<std::string> saverArgs;
     // Settings for this run only: (key, decimal value) in the settings section.
     std::vector<std::pair<std::string, std::string>> overrides;
 };

@@ -6,6 +6,7 @@
 #include "host/sdl/settings_overrides.h"
 #include "host/x11/desktop_window.h"
 #include "host/xscreensaver/programs_list.h"
+#include "idle/idle_mode.h"
 #include "loop/single_instance.h"
 #include "platform/win32.h"
 #include "saver/settings_store.h"
@@ -117,14 +118,18 @@ std::string X11ScreenName() {
     return name;
 }
 
+// The desktop session that a one-per-session lock names; empty when there is none.
+std::string SessionName(const vorla::host::CommandLine& line) {
+    const bool wayland = line.mode == vorla::host::RunMode::Idle ? IsSet("WAYLAND_DISPLAY") : UseWaylandHost(line);
+    return wayland ? "wayland-" + WaylandSocketName() : IsSet("DISPLAY") ? "x11-" + X11ScreenName() : "";
+}
+
 // --wallpaper: one per desktop session, on Wayland behind the windows, on X11 in the root window
 // unless the desktop draws its own background there.
 int RunWallpaper(vorla::host::CommandLine line) {
     using namespace vorla::host;
     const bool wayland = UseWaylandHost(line);
-    const std::string session = wayland ? "wayland-" + WaylandSocketName()
-                                : IsSet("DISPLAY") ? "x11-" + X11ScreenName()
-                                                   : "";
+    const std::string session = SessionName(line);
     if (session.empty()) {
         std::fprintf(stderr, "vorla: --wallpaper needs a desktop (neither WAYLAND_DISPLAY nor DISPLAY is set)\n");
         return 2;
@@ -211,6 +216,10 @@ int main(int argc, char** argv) {
         return AddToXscreensaver();
     case RunMode::Wallpaper:
         return CheckSettingsFile() ? RunWallpaper(line) : 2;
+    case RunMode::Idle:
+        return CheckSettingsFile() ? vorla::idle::RunIdleMode(line.idleSeconds, line.saverArgs, SessionName(line)) : 2;
+    case RunMode::IdleAutostart:
+        return vorla::idle::RunIdleAutostart(line.idleAutostart, line.idleSeconds, line.saverArgs);
     case RunMode::FullScreen:
 #ifdef VORLA_HAVE_WAYLAND_HOST
         if (UseWaylandHost(line)) {
