@@ -6,6 +6,10 @@ source "$(dirname "$0")/../sdl_integration/xvfb_common.sh" "$1" none
 require_tools Xvfb xdotool
 source "$(dirname "$0")/idle_common.sh"
 start_xvfb 640x480x24
+# The session's lock and bus are the test's own: no desktop of the machine's answers.
+export XDG_RUNTIME_DIR="$WORK/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 
 start_watcher x11 --idle 2
 saver=$(wait_saver_start x11 1 15) || fail "--idle 2: no saver started"

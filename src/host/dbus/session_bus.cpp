@@ -30,6 +30,8 @@ bool SessionBus::HasOwner(const char* name) const {
 
 bool SessionBus::AskBool(const char* service, const char* path, const char* interface, const char* method,
                          const char* signature, uint32_t argument, bool fallback) const {
+    // A call to a name nobody owns would have the bus start its service, if it has one to start.
+    if (!HasOwner(service)) return fallback;
     sd_bus_message* reply = nullptr;
     sd_bus_error error = SD_BUS_ERROR_NULL;
     const int result = signature ? sd_bus_call_method(bus_, service, path, interface, method, &error, &reply,
