@@ -55,7 +55,8 @@ void MakeFolders(const std::string& path) {
 
 std::string AutostartPath(const char* xdgConfigHome, const char* home) {
     // The XDG rule: a relative XDG_CONFIG_HOME is invalid and ignored.
-    if (xdgConfigHome && xdgConfigHome[0] == '/') return std::string(xdgConfigHome) + "/autostart/vorla-idle.desktop";
+    if (xdgConfigHome && xdgConfigHome[0] == '/')
+        return std::string(xdgConfigHome) + "/autostart/vorla-idle.desktop";
     if (home && *home) return std::string(home) + "/.config/autostart/vorla-idle.desktop";
     return "";
 }

@@ -48,7 +48,8 @@ int RunIdleMode(int seconds, const std::vector<std::string>& saverArgs, const st
         std::fprintf(stderr, "vorla: --idle cannot take its one-per-session lock: %s\n", holder.c_str());
         return 2;
     case host::SessionLock::HeldByOther:
-        std::fprintf(stderr, "vorla: an idle watcher already runs in this session%s; stop it first (kill %s)\n",
+        std::fprintf(stderr,
+                     "vorla: an idle watcher already runs in this session%s; stop it first (kill %s)\n",
                      holder.empty() ? "" : (" (process " + holder + ")").c_str(),
                      holder.empty() ? "it" : holder.c_str());
         return 2;
@@ -78,7 +79,8 @@ int RunIdleMode(int seconds, const std::vector<std::string>& saverArgs, const st
         // Under MATE its screen saver knows the inhibitors; elsewhere on X11 none can be seen.
         std::unique_ptr<SessionState> mate = host::ConnectMateSession();
         NoSessionState none;
-        return RunWatcher(*x11, mate ? *mate : static_cast<SessionState&>(none), delay, SaverArguments(saverArgs));
+        return RunWatcher(*x11, mate ? *mate : static_cast<SessionState&>(none), delay,
+                          SaverArguments(saverArgs));
     } else {
         note(why);
     }
@@ -89,7 +91,8 @@ int RunIdleMode(int seconds, const std::vector<std::string>& saverArgs, const st
 int RunIdleAutostart(bool on, int seconds, const std::vector<std::string>& saverArgs) {
     const std::string path = AutostartPath(std::getenv("XDG_CONFIG_HOME"), std::getenv("HOME"));
     if (path.empty()) {
-        std::fprintf(stderr, "vorla: neither XDG_CONFIG_HOME nor HOME is set, so there is no autostart folder\n");
+        std::fprintf(stderr,
+                     "vorla: neither XDG_CONFIG_HOME nor HOME is set, so there is no autostart folder\n");
         return 2;
     }
     char program[PATH_MAX] = {};
@@ -99,9 +102,8 @@ int RunIdleAutostart(bool on, int seconds, const std::vector<std::string>& saver
         return 2;
     }
     try {
-        const std::string entry =
-            AutostartEntry(std::string(program, static_cast<size_t>(length)), seconds > 0 ? seconds : DefaultIdleSeconds,
-                           saverArgs);
+        const std::string entry = AutostartEntry(std::string(program, static_cast<size_t>(length)),
+                                                 seconds > 0 ? seconds : DefaultIdleSeconds, saverArgs);
         std::printf("vorla: %s\n", SetAutostart(path, on, entry).c_str());
         return 0;
     } catch (const std::runtime_error& failure) {

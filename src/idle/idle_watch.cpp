@@ -42,7 +42,8 @@ void IdleWatch::Idle(Millis now) {
 }
 
 void IdleWatch::Active(Millis) {
-    if (state_ == WatchState::Inhibited || state_ == WatchState::Settling || state_ == WatchState::Waiting) Arm();
+    if (state_ == WatchState::Inhibited || state_ == WatchState::Settling || state_ == WatchState::Waiting)
+        Arm();
 }
 
 void IdleWatch::SaverEnded(Millis) {

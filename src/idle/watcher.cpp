@@ -48,7 +48,8 @@ Millis MonotonicMillis() {
     return static_cast<Millis>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-int RunWatcher(IdleDesktop& desktop, SessionState& session, Millis delay, std::vector<std::string> saverArgs) {
+int RunWatcher(IdleDesktop& desktop, SessionState& session, Millis delay,
+               std::vector<std::string> saverArgs) {
     sigset_t signals;
     sigemptyset(&signals);
     for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGCHLD}) sigaddset(&signals, signal);
@@ -90,7 +91,9 @@ int RunWatcher(IdleDesktop& desktop, SessionState& session, Millis delay, std::v
         std::optional<Millis> wake = tick;
         if (const std::optional<Millis> check = desktop.NextCheck(now); check && (!wake || *check < *wake))
             wake = check;
-        const int timeout = !wake ? -1 : *wake <= now ? 0 : static_cast<int>(std::min<Millis>(*wake - now, 60000));
+        const int timeout = !wake          ? -1
+                            : *wake <= now ? 0
+                                           : static_cast<int>(std::min<Millis>(*wake - now, 60000));
         if (poll(waits, 2, timeout) < 0 && errno != EINTR) {
             std::fprintf(stderr, "vorla: the idle watch's wait failed: %s\n", std::strerror(errno));
             saver.Stop(SIGTERM, SaverGraceMs);
@@ -121,14 +124,15 @@ int RunWatcher(IdleDesktop& desktop, SessionState& session, Millis delay, std::v
                 if (signal == SIGCHLD) continue;
                 const pid_t pid = saver.Pid();
                 saver.Stop(SIGTERM, SaverGraceMs);
-                std::fprintf(stderr, "vorla: %s; the idle watch ends%s\n", strsignal(signal),
-                             pid > 0 ? (" and so does the saver (process " + std::to_string(pid) + ")").c_str()
-                                     : "");
+                std::fprintf(
+                    stderr, "vorla: %s; the idle watch ends%s\n", strsignal(signal),
+                    pid > 0 ? (" and so does the saver (process " + std::to_string(pid) + ")").c_str() : "");
                 EndBySignal(signal);
             }
             const pid_t pid = saver.Pid();
             if (const std::optional<int> status = saver.Reap()) {
-                std::fprintf(stderr, "vorla: the saver (process %d) ended with %s; watching for idleness again\n",
+                std::fprintf(stderr,
+                             "vorla: the saver (process %d) ended with %s; watching for idleness again\n",
                              static_cast<int>(pid), DescribeWaitStatus(*status).c_str());
                 const WatchState before = watch.State();
                 watch.SaverEnded(MonotonicMillis());

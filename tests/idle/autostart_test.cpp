@@ -30,10 +30,17 @@ TEST(Autostart, ExecQuotesWhatTheFormatReserves) {
         std::string exec;
     } cases[] = {
         {"/usr/bin/vorla", {}, "Exec=/usr/bin/vorla --idle 120\n"},
-        {"/usr/bin/vorla", {"--effect", "ramp", "--no-gl"}, "Exec=/usr/bin/vorla --idle 120 --effect ramp --no-gl\n"},
-        {"/opt/my saver/vorla", {"--monitor", "DP-1"}, "Exec=\"/opt/my saver/vorla\" --idle 120 --monitor DP-1\n"},
+        {"/usr/bin/vorla",
+         {"--effect", "ramp", "--no-gl"},
+         "Exec=/usr/bin/vorla --idle 120 --effect ramp --no-gl\n"},
+        {"/opt/my saver/vorla",
+         {"--monitor", "DP-1"},
+         "Exec=\"/opt/my saver/vorla\" --idle 120 --monitor DP-1\n"},
         // Quoted "/x/vor\$la\"\`\\", and each backslash doubled by the value's escape rule.
-        {"/x/vor$la\"`\\", {"50%"}, R"(Exec="/x/vor\\$la\\"\\`\\\\" --idle 120 50%%)" "\n"},
+        {"/x/vor$la\"`\\",
+         {"50%"},
+         R"(Exec="/x/vor\\$la\\"\\`\\\\" --idle 120 50%%)"
+         "\n"},
     };
     for (const auto& c : cases) {
         const std::string entry = AutostartEntry(c.program, 120, c.args);

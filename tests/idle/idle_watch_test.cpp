@@ -72,12 +72,12 @@ class SimulatedDesktop : public IdleSource, public SessionState, public SaverSta
 
 struct Case {
     std::string name;
-    std::vector<Millis> inputs;     // the user's input
-    Spans inhibited;                // an inhibitor is held
-    Spans locked;                   // the session is locked
-    std::vector<Millis> saverEnds;  // the saver ends by itself
+    std::vector<Millis> inputs;    // the user's input
+    Spans inhibited;               // an inhibitor is held
+    Spans locked;                  // the session is locked
+    std::vector<Millis> saverEnds; // the saver ends by itself
     bool startWorks;
-    std::vector<Millis> starts;     // expected: when the saver is started, up to 20 s
+    std::vector<Millis> starts; // expected: when the saver is started, up to 20 s
 };
 
 constexpr Millis Delay = 2000;
@@ -119,18 +119,62 @@ TEST(IdleWatch, StartsTheSaverAtTheRightTimes) {
     const std::vector<Case> cases = {
         {"idle for the delay starts the saver, once", {}, {}, {}, {}, true, {2000}},
         {"input before the delay counts it from the input", {1500}, {}, {}, {}, true, {3500}},
-        {"input ends the saver; the next idle stretch starts it again", {3000}, {}, {}, {}, true, {2000, 5000}},
-        {"a saver that ends by itself is started again a delay later", {}, {}, {}, {3000}, true, {2000, 5000}},
-        {"an inhibitor held at idleness: a delay of idleness after it ends", {}, {{0, 6000}}, {}, {}, true, {8000}},
-        {"input after the inhibitor ended counts the delay from the input", {7000}, {{0, 6000}}, {}, {}, true,
+        {"input ends the saver; the next idle stretch starts it again",
+         {3000},
+         {},
+         {},
+         {},
+         true,
+         {2000, 5000}},
+        {"a saver that ends by itself is started again a delay later",
+         {},
+         {},
+         {},
+         {3000},
+         true,
+         {2000, 5000}},
+        {"an inhibitor held at idleness: a delay of idleness after it ends",
+         {},
+         {{0, 6000}},
+         {},
+         {},
+         true,
+         {8000}},
+        {"input after the inhibitor ended counts the delay from the input",
+         {7000},
+         {{0, 6000}},
+         {},
+         {},
+         true,
          {9000}},
-        {"an inhibitor held again while settling waits for its end", {}, {{0, 3000}, {4000, 4500}}, {}, {}, true,
+        {"an inhibitor held again while settling waits for its end",
+         {},
+         {{0, 3000}, {4000, 4500}},
+         {},
+         {},
+         true,
          {7000}},
-        {"an inhibitor that ends and input meanwhile: as after input", {4500}, {{0, 4000}}, {}, {}, true, {6500}},
-        {"a locked session never gets the saver; input arms the watch again", {5000}, {}, {{0, 5000}}, {}, true,
+        {"an inhibitor that ends and input meanwhile: as after input",
+         {4500},
+         {{0, 4000}},
+         {},
+         {},
+         true,
+         {6500}},
+        {"a locked session never gets the saver; input arms the watch again",
+         {5000},
+         {},
+         {{0, 5000}},
+         {},
+         true,
          {7000}},
         {"locked and idle again: still nothing", {}, {}, {{0, 20001}}, {}, true, {}},
-        {"a saver that cannot start is tried again after input and a delay", {4000}, {}, {}, {}, false,
+        {"a saver that cannot start is tried again after input and a delay",
+         {4000},
+         {},
+         {},
+         {},
+         false,
          {2000, 6000}},
     };
     for (const Case& c : cases) EXPECT_EQ(Times(Simulate(c)), Times(c.starts)) << c.name;

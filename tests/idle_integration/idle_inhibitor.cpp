@@ -20,7 +20,8 @@ bool configured = false;
 
 void Global(void*, wl_registry* registry, uint32_t name, const char* interface, uint32_t) {
     if (!std::strcmp(interface, wl_compositor_interface.name))
-        compositor = static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
+        compositor =
+            static_cast<wl_compositor*>(wl_registry_bind(registry, name, &wl_compositor_interface, 4));
     else if (!std::strcmp(interface, wl_shm_interface.name))
         shm = static_cast<wl_shm*>(wl_registry_bind(registry, name, &wl_shm_interface, 1));
     else if (!std::strcmp(interface, xdg_wm_base_interface.name))

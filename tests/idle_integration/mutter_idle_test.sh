@@ -3,7 +3,7 @@
 # D-Bus session. Two idle seconds start -s through org.gnome.Mutter.IdleMonitor; a key ends it and
 # two idle seconds later it starts again; while the session manager (a stand-in on the private bus)
 # says idleness is inhibited it does not start, and after the inhibitor ends it starts only after
-# another two idle seconds.
+# another two idle seconds; over a locked session (GNOME's lock screen, a stand-in too) it never starts.
 if [ -z "${VORLA_IDLE_TEST_BUS:-}" ]; then
     command -v dbus-run-session >/dev/null || { echo "SKIP: dbus-run-session is not installed"; exit 77; }
     VORLA_IDLE_TEST_BUS=1 exec dbus-run-session -- bash "$0" "$@"
@@ -30,7 +30,7 @@ for _ in $(seq 100); do
 done
 idle_monitor GetIdletime || fail "mutter did not start (no IdleMonitor on the session bus)"
 export WAYLAND_DISPLAY=wayland-0
-"$PYTHON" "$(dirname "$0")/fake_session_manager.py" "$WORK/inhibited" >"$WORK/manager.log" 2>&1 &
+"$PYTHON" "$(dirname "$0")/fake_session_manager.py" "$WORK/inhibited" "$WORK/locked" >"$WORK/manager.log" 2>&1 &
 PIDS+=($!)
 wait_line manager ready 10 || fail "the stand-in session manager did not start"
 
@@ -75,3 +75,13 @@ released=$(date +%s.%N)
 saver=$(wait_saver_start held 1 15) || fail "no start after the inhibitor ended"
 elapsed_since "$released" at_least 1.9 || fail "the saver started less than 2 s after the inhibitor ended"
 echo "mutter: no start while inhibited; started 2 s after the inhibitor ended (process $saver)"
+kill -TERM "$WATCHER"
+wait_exit "$WATCHER" 10
+
+# --- never over the lock screen
+touch "$WORK/locked"
+idle_monitor ResetIdletime
+start_watcher locked --idle 2
+wait_line locked "the session is locked" 15 || fail "the watcher did not see the lock screen"
+grep -q "the saver runs" "$WORK/locked.log" && fail "the saver started over the lock screen"
+echo "mutter: nothing started over the lock screen"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # vorla --idle on X11 (Xvfb has MIT-SCREEN-SAVER): two idle seconds start -s; pointer motion ends it;
 # two idle seconds after the motion start it again; a second watcher in the session is refused; SIGTERM
-# ends the watcher and its saver with 143.
+# ends the watcher and its saver with 143; an X server without the extension is one line and exit 2.
 source "$(dirname "$0")/../sdl_integration/xvfb_common.sh" "$1" none
 require_tools Xvfb xdotool
 source "$(dirname "$0")/idle_common.sh"
@@ -36,3 +36,11 @@ wait_exit "$WATCHER" 10
 kill -0 "$again" 2>/dev/null && fail "SIGTERM: the saver (process $again) outlived its watcher"
 grep -q "and so does the saver (process $again)" "$WORK/x11.log" || fail "SIGTERM: no word of the saver's end"
 echo "SIGTERM ended the watcher (143) and its saver"
+
+# --- an X server without MIT-SCREEN-SAVER: one line, exit 2
+start_xvfb 640x480x24 -extension MIT-SCREEN-SAVER
+err=$("$VORLA" --idle 2 2>&1 >/dev/null)
+code=$?
+[ "$code" = 2 ] && [ "$(echo "$err" | wc -l)" = 1 ] && echo "$err" | grep -q "no MIT-SCREEN-SAVER extension" ||
+    fail "no MIT-SCREEN-SAVER: exit $code, \"$err\""
+echo "no MIT-SCREEN-SAVER: exit 2, \"$err\""

@@ -18,13 +18,17 @@ class MutterIdle final : public GnomeIdle {
     }
 
     bool Connect(std::string* why) {
-        if (!bus_.Open(why)) return false;
+        if (!bus_.Open(why)) {
+            *why = "no GNOME IdleMonitor: " + *why;
+            return false;
+        }
         if (!bus_.HasOwner(Monitor)) {
             *why = "no org.gnome.Mutter.IdleMonitor on the session bus";
             return false;
         }
         // WatchFired goes to the watch's owner alone; the match routes it here.
-        if (sd_bus_match_signal(bus_.Bus(), &slot_, nullptr, MonitorPath, Monitor, "WatchFired", &Fired, this) < 0) {
+        if (sd_bus_match_signal(bus_.Bus(), &slot_, nullptr, MonitorPath, Monitor, "WatchFired", &Fired,
+                                this) < 0) {
             *why = "cannot subscribe to the IdleMonitor's WatchFired";
             return false;
         }
@@ -43,13 +47,13 @@ class MutterIdle final : public GnomeIdle {
     }
 
     bool Inhibited() override {
-        return bus_.AskBool("org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager",
-                            "IsInhibited", "u", InhibitIdle, false);
+        return bus_.AskBool("org.gnome.SessionManager", "/org/gnome/SessionManager",
+                            "org.gnome.SessionManager", "IsInhibited", "u", InhibitIdle, false);
     }
 
     bool Locked() override {
-        return bus_.AskBool("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver", "GetActive",
-                            nullptr, 0, false);
+        return bus_.AskBool("org.gnome.ScreenSaver", "/org/gnome/ScreenSaver", "org.gnome.ScreenSaver",
+                            "GetActive", nullptr, 0, false);
     }
 
     pollfd PrepareWait() override {
@@ -86,11 +90,11 @@ class MutterIdle final : public GnomeIdle {
 
     uint32_t Add(const char* method, uint64_t ms) {
         sd_bus_message* reply = nullptr;
-        const int result = std::strcmp(method, "AddIdleWatch") == 0
-                               ? sd_bus_call_method(bus_.Bus(), Monitor, MonitorPath, Monitor, method, nullptr,
-                                                    &reply, "t", ms)
-                               : sd_bus_call_method(bus_.Bus(), Monitor, MonitorPath, Monitor, method, nullptr,
-                                                    &reply, "");
+        const int result =
+            std::strcmp(method, "AddIdleWatch") == 0
+                ? sd_bus_call_method(bus_.Bus(), Monitor, MonitorPath, Monitor, method, nullptr, &reply, "t",
+                                     ms)
+                : sd_bus_call_method(bus_.Bus(), Monitor, MonitorPath, Monitor, method, nullptr, &reply, "");
         uint32_t id = 0;
         if (result < 0 || sd_bus_message_read(reply, "u", &id) < 0) {
             id = 0;
@@ -102,7 +106,8 @@ class MutterIdle final : public GnomeIdle {
 
     void Remove(uint32_t& id) {
         if (id != 0)
-            sd_bus_call_method(bus_.Bus(), Monitor, MonitorPath, Monitor, "RemoveWatch", nullptr, nullptr, "u", id);
+            sd_bus_call_method(bus_.Bus(), Monitor, MonitorPath, Monitor, "RemoveWatch", nullptr, nullptr,
+                               "u", id);
         id = 0;
     }
 

@@ -20,7 +20,8 @@ class MateSession final : public idle::SessionState {
     bool Inhibited() override {
         sd_bus_message* reply = nullptr;
         bool any = false;
-        if (sd_bus_call_method(bus_.Bus(), Service, Path, Service, "GetInhibitors", nullptr, &reply, "") >= 0 &&
+        if (sd_bus_call_method(bus_.Bus(), Service, Path, Service, "GetInhibitors", nullptr, &reply, "") >=
+                0 &&
             sd_bus_message_enter_container(reply, SD_BUS_TYPE_ARRAY, "s") >= 0) {
             const char* inhibitor = nullptr;
             any = sd_bus_message_read(reply, "s", &inhibitor) > 0;

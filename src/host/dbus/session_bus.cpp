@@ -34,9 +34,10 @@ bool SessionBus::AskBool(const char* service, const char* path, const char* inte
     if (!HasOwner(service)) return fallback;
     sd_bus_message* reply = nullptr;
     sd_bus_error error = SD_BUS_ERROR_NULL;
-    const int result = signature ? sd_bus_call_method(bus_, service, path, interface, method, &error, &reply,
-                                                      signature, argument)
-                                 : sd_bus_call_method(bus_, service, path, interface, method, &error, &reply, "");
+    const int result =
+        signature
+            ? sd_bus_call_method(bus_, service, path, interface, method, &error, &reply, signature, argument)
+            : sd_bus_call_method(bus_, service, path, interface, method, &error, &reply, "");
     int answer = fallback ? 1 : 0;
     if (result < 0 || sd_bus_message_read(reply, "b", &answer) < 0) answer = fallback ? 1 : 0;
     sd_bus_error_free(&error);

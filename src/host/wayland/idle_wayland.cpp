@@ -44,7 +44,8 @@ class WaylandIdle final : public idle::IdleDesktop {
     }
 
     std::string Name() const override {
-        return ext_ ? "the Wayland compositor's ext-idle-notify-v1" : "the Wayland compositor's org_kde_kwin_idle";
+        return ext_ ? "the Wayland compositor's ext-idle-notify-v1"
+                    : "the Wayland compositor's org_kde_kwin_idle";
     }
 
     void WatchIdle(idle::Millis span) override {
@@ -85,7 +86,8 @@ class WaylandIdle final : public idle::IdleDesktop {
                 wl_display_cancel_read(display_);
             }
         }
-        if (wl_display_dispatch_pending(display_) < 0 || (revents & (POLLERR | POLLHUP) && !(revents & POLLIN)))
+        if (wl_display_dispatch_pending(display_) < 0 ||
+            (revents & (POLLERR | POLLHUP) && !(revents & POLLIN)))
             return Lost(why);
         events = pending_;
         pending_ = {};
