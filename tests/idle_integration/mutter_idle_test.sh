@@ -30,7 +30,7 @@ for _ in $(seq 100); do
 done
 idle_monitor GetIdletime || fail "mutter did not start (no IdleMonitor on the session bus)"
 export WAYLAND_DISPLAY=wayland-0
-"$PYTHON" "$(dirname "$0")/fake_session_manager.py" "$WORK/inhibited" "$WORK/locked" >"$WORK/manager.log" 2>&1 &
+"$PYTHON" "$(dirname "$0")/fake_session_services.py" gnome "$WORK/inhibited" "$WORK/locked" >"$WORK/manager.log" 2>&1 &
 PIDS+=($!)
 wait_line manager ready 10 || fail "the stand-in session manager did not start"
 
