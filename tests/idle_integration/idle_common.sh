@@ -2,13 +2,14 @@
 # WORK, PIDS, fail and wait_exit): the watcher started with its log, and waits for its lines.
 
 # Starts vorla with the arguments after $1, its output in $WORK/$1.log; sets WATCHER and
-# WATCHER_STARTED (the time it was started). RUN_AS: a command prefix (e.g. the unprivileged user's).
+# WATCHER_STARTED (the time it was started) and WATCHER_LOG ($1). RUN_AS: a command prefix (e.g. the unprivileged user's).
 start_watcher() {
     local log=$1
     shift
     : >"$WORK/$log.log"
     chmod 666 "$WORK/$log.log"
     WATCHER_STARTED=$(date +%s.%N)
+    WATCHER_LOG=$log
     "${RUN_AS[@]}" "$VORLA" "$@" >"$WORK/$log.log" 2>&1 &
     WATCHER=$!
     PIDS+=("$WATCHER")
@@ -36,10 +37,62 @@ wait_saver_start() {
     return 1
 }
 
-# elapsed_since TIME COMPARE SECONDS: COMPARE (at_least, at_most) of the seconds since TIME.
+# elapsed_since TIME COMPARE SECONDS: COMPARE (the desktop helpers' at_least) of the seconds since TIME.
 elapsed_since() {
     "$2" "$(awk -v a="$(date +%s.%N)" -v b="$1" 'BEGIN { print a - b }')" "$3"
 }
-at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
-at_most() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
 RUN_AS=()
+
+# expect_first_start LOG THROUGH: the watcher of LOG starts its first saver 2 idle seconds after it
+# was started, and says it watches through THROUGH; sets SAVER_PID.
+expect_first_start() {
+    SAVER_PID=$(wait_saver_start "$1" 1 20) || fail "--idle 2: no saver started"
+    elapsed_since "$WATCHER_STARTED" at_least 1.9 || fail "--idle 2: the saver started before 2 idle seconds"
+    grep -qF "through $2" "$WORK/$1.log" || fail "--idle 2: not through $2"
+}
+
+# expect_restart LOG ENDED END: once the caller ended saver $SAVER_PID at time ENDED, its end (with
+# END, "exit 0") is in LOG and the next saver starts 2 idle seconds later; sets SAVER_PID to it.
+expect_restart() {
+    wait_line "$1" "the saver (process $SAVER_PID) ended with $3" 10 || fail "the saver did not end with $3"
+    SAVER_PID=$(wait_saver_start "$1" 2 15) || fail "no second start after the saver ended"
+    elapsed_since "$2" at_least 1.9 || fail "the second start came less than 2 s after the saver ended"
+}
+
+# expect_held_off SEEN RELEASE...: a watcher started now says SEEN (where the compositor holds the
+# inhibitor itself, that it watches; elsewhere, that it sees the inhibitor the caller holds) and
+# starts nothing for twice its delay; after the command RELEASE lets go, it starts 2 idle seconds later.
+expect_held_off() {
+    local seen=$1 released
+    shift
+    start_watcher held --idle 2
+    wait_line held "$seen" 15 || fail "the watcher did not say \"$seen\""
+    sleep 4 # twice the delay past the idleness: a start would have come by now
+    grep -q "the saver runs" "$WORK/held.log" && fail "the saver started while idleness is inhibited"
+    "$@"
+    released=$(date +%s.%N)
+    SAVER_PID=$(wait_saver_start held 1 15) || fail "no start after the inhibitor ended"
+    elapsed_since "$released" at_least 1.9 || fail "the saver started less than 2 s after the inhibitor ended"
+    end_watcher
+}
+
+# expect_never_over_lock: a watcher started now sees the session locked and starts nothing.
+expect_never_over_lock() {
+    start_watcher locked --idle 2
+    wait_line locked "the session is locked" 15 || fail "the watcher did not see the lock"
+    grep -q "the saver runs" "$WORK/locked.log" && fail "the saver started over the lock"
+    end_watcher
+}
+
+# end_watcher: SIGTERM ends the watcher with 143, and the saver it started with it.
+end_watcher() {
+    local saver
+    saver=$(grep -o "the saver runs (process [0-9]*)" "$WORK/$WATCHER_LOG.log" | tail -1 | tr -dc 0-9)
+    kill -TERM "$WATCHER"
+    wait_exit "$WATCHER" 10
+    [ "$CODE" = 143 ] || fail "SIGTERM: the watcher's exit status is $CODE (expected 143)"
+    if [ -n "$saver" ] && kill -0 "$saver" 2>/dev/null; then
+        fail "SIGTERM: the saver (process $saver) outlived its watcher"
+    fi
+    return 0
+}

@@ -27,18 +27,10 @@ user_run
 RUN_AS=("${USER_RUN[@]}")
 
 start_watcher kwin --idle 2
-saver=$(wait_saver_start kwin 1 20) || fail "--idle 2: no saver started"
-elapsed_since "$WATCHER_STARTED" at_least 1.9 || fail "--idle 2: the saver started before 2 idle seconds"
-grep -q "through the Wayland compositor's ext-idle-notify-v1" "$WORK/kwin.log" ||
-    fail "--idle 2: not through ext-idle-notify-v1"
-echo "kwin: started after two idle seconds through ext-idle-notify-v1 (process $saver)"
+expect_first_start kwin "the Wayland compositor's ext-idle-notify-v1"
+echo "kwin: started after two idle seconds through ext-idle-notify-v1 (process $SAVER_PID)"
 # The virtual backend has no input devices: the saver is ended as a user's session would end it.
-kill -TERM "$saver"
-ended=$(date +%s.%N)
-wait_line kwin "the saver (process $saver) ended with signal 15" 10 || fail "the saver did not end on SIGTERM"
-again=$(wait_saver_start kwin 2 15) || fail "no second start after the saver ended"
-elapsed_since "$ended" at_least 1.9 || fail "the second start came less than 2 s after the saver ended"
-echo "kwin: started again two idle seconds after the saver ended (process $again)"
-kill -TERM "$WATCHER"
-wait_exit "$WATCHER" 10
-[ "$CODE" = 143 ] || fail "SIGTERM: the watcher's exit status is $CODE (expected 143)"
+kill -TERM "$SAVER_PID"
+expect_restart kwin "$(date +%s.%N)" "signal 15"
+echo "kwin: started again two idle seconds after the saver ended (process $SAVER_PID)"
+end_watcher

@@ -22,21 +22,10 @@ wait_line mate ready 10 || fail "the stand-in for MATE's screen saver did not st
 # --- held off while MATE's screen saver names an inhibitor
 touch "$WORK/inhibited"
 xdotool mousemove 10 10 # the idle time counts from here
-start_watcher held --idle 2
-wait_line held "a program inhibits idleness" 15 || fail "the watcher did not see MATE's inhibitor"
-sleep 4 # twice the delay past the idleness: a start would have come by now
-grep -q "the saver runs" "$WORK/held.log" && fail "the saver started while MATE's screen saver names an inhibitor"
-rm "$WORK/inhibited"
-released=$(date +%s.%N)
-saver=$(wait_saver_start held 1 15) || fail "no start after the inhibitor ended"
-elapsed_since "$released" at_least 1.9 || fail "the saver started less than 2 s after the inhibitor ended"
-echo "MATE: no start while inhibited; started 2 s after the inhibitor ended (process $saver)"
-kill -TERM "$WATCHER"
-wait_exit "$WATCHER" 10
+expect_held_off "a program inhibits idleness" rm "$WORK/inhibited"
+echo "MATE: no start while inhibited; started 2 s after the inhibitor ended (process $SAVER_PID)"
 
 # --- never while MATE's screen saver is active
 touch "$WORK/locked"
-start_watcher locked --idle 2
-wait_line locked "the session is locked" 15 || fail "the watcher did not see MATE's screen saver active"
-grep -q "the saver runs" "$WORK/locked.log" && fail "the saver started over MATE's screen saver"
+expect_never_over_lock
 echo "MATE: nothing started while its screen saver is active"

@@ -48,40 +48,24 @@ press_until() {
     return 1
 }
 
-# --- started after two idle seconds, ended by motion, started again
+# --- started after two idle seconds, ended by a key, started again
 idle_monitor ResetIdletime
 start_watcher gnome --idle 2
-saver=$(wait_saver_start gnome 1 15) || fail "--idle 2: no saver started"
-elapsed_since "$WATCHER_STARTED" at_least 1.9 || fail "--idle 2: the saver started before 2 idle seconds"
-grep -q "through GNOME's org.gnome.Mutter.IdleMonitor" "$WORK/gnome.log" || fail "--idle 2: not through the IdleMonitor"
-echo "mutter: started after two idle seconds through the IdleMonitor (process $saver)"
-press_until gnome "the saver (process $saver) ended" 10 || fail "a key did not end the saver"
-again=$(wait_saver_start gnome 2 15) || fail "no second start after the key"
-elapsed_since "$PRESSED" at_least 1.9 || fail "the second start came less than 2 s after the key"
-echo "mutter: a key ended it; started again two seconds later (process $again)"
-kill -TERM "$WATCHER"
-wait_exit "$WATCHER" 10
-[ "$CODE" = 143 ] || fail "SIGTERM: the watcher's exit status is $CODE (expected 143)"
+expect_first_start gnome "GNOME's org.gnome.Mutter.IdleMonitor"
+echo "mutter: started after two idle seconds through the IdleMonitor (process $SAVER_PID)"
+press_until gnome "the saver (process $SAVER_PID) ended" 10 || fail "a key did not end the saver"
+expect_restart gnome "$PRESSED" "exit 0"
+echo "mutter: a key ended it; started again two seconds later (process $SAVER_PID)"
+end_watcher
 
 # --- held off while the session manager says idleness is inhibited
 touch "$WORK/inhibited"
 idle_monitor ResetIdletime
-start_watcher held --idle 2
-wait_line held "a program inhibits idleness" 15 || fail "the watcher did not see the inhibitor"
-sleep 4 # twice the delay past the idleness: a start would have come by now
-grep -q "the saver runs" "$WORK/held.log" && fail "the saver started while idleness is inhibited"
-rm "$WORK/inhibited"
-released=$(date +%s.%N)
-saver=$(wait_saver_start held 1 15) || fail "no start after the inhibitor ended"
-elapsed_since "$released" at_least 1.9 || fail "the saver started less than 2 s after the inhibitor ended"
-echo "mutter: no start while inhibited; started 2 s after the inhibitor ended (process $saver)"
-kill -TERM "$WATCHER"
-wait_exit "$WATCHER" 10
+expect_held_off "a program inhibits idleness" rm "$WORK/inhibited"
+echo "mutter: no start while inhibited; started 2 s after the inhibitor ended (process $SAVER_PID)"
 
 # --- never over the lock screen
 touch "$WORK/locked"
 idle_monitor ResetIdletime
-start_watcher locked --idle 2
-wait_line locked "the session is locked" 15 || fail "the watcher did not see the lock screen"
-grep -q "the saver runs" "$WORK/locked.log" && fail "the saver started over the lock screen"
+expect_never_over_lock
 echo "mutter: nothing started over the lock screen"

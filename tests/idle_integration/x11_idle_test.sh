@@ -12,10 +12,9 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 unset DBUS_SESSION_BUS_ADDRESS WAYLAND_DISPLAY
 
 start_watcher x11 --idle 2
-saver=$(wait_saver_start x11 1 15) || fail "--idle 2: no saver started"
-elapsed_since "$WATCHER_STARTED" at_least 1.9 || fail "--idle 2: the saver started before 2 idle seconds"
-[ -n "$(saver_window "$saver")" ] || fail "--idle 2: the saver (process $saver) shows no window"
-echo "started after two idle seconds: process $saver"
+expect_first_start x11 "the X server's MIT-SCREEN-SAVER idle time"
+[ -n "$(saver_window "$SAVER_PID")" ] || fail "--idle 2: the saver (process $SAVER_PID) shows no window"
+echo "started after two idle seconds: process $SAVER_PID"
 
 # A second watcher in the same session is refused.
 "$VORLA" --idle 2 >"$WORK/second.log" 2>&1
@@ -24,17 +23,10 @@ code=$?
     fail "a second watcher: exit $code, $(cat "$WORK/second.log")"
 
 xdotool mousemove 100 100 mousemove 200 150
-moved=$(date +%s.%N)
-wait_line x11 "the saver (process $saver) ended with exit 0" 10 || fail "motion did not end the saver"
-again=$(wait_saver_start x11 2 15) || fail "no second start after the motion"
-elapsed_since "$moved" at_least 1.9 || fail "the second start came less than 2 s after the motion"
-echo "ended by motion, started again 2 s later: process $again"
-
-kill -TERM "$WATCHER"
-wait_exit "$WATCHER" 10
-[ "$CODE" = 143 ] || fail "SIGTERM: the watcher's exit status is $CODE (expected 143)"
-kill -0 "$again" 2>/dev/null && fail "SIGTERM: the saver (process $again) outlived its watcher"
-grep -q "and so does the saver (process $again)" "$WORK/x11.log" || fail "SIGTERM: no word of the saver's end"
+expect_restart x11 "$(date +%s.%N)" "exit 0"
+echo "ended by motion, started again 2 s later: process $SAVER_PID"
+end_watcher
+grep -q "and so does the saver (process $SAVER_PID)" "$WORK/x11.log" || fail "SIGTERM: no word of the saver's end"
 echo "SIGTERM ended the watcher (143) and its saver"
 
 # --- an X server without MIT-SCREEN-SAVER: one line, exit 2
