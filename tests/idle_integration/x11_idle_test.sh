@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vorla --idle on X11 (Xvfb has MIT-SCREEN-SAVER): two idle seconds start -s; pointer motion ends it;
 # two idle seconds after the motion start it again; a second watcher in the session is refused; SIGTERM
-# ends the watcher and its saver with 143; an X server without the extension is one line and exit 2.
+# ends the watcher and its saver with 143; an X server without the extension, or one that goes away,
+# is one line and exit 2.
 source "$(dirname "$0")/../sdl_integration/xvfb_common.sh" "$1" none
 require_tools Xvfb xdotool
 source "$(dirname "$0")/idle_common.sh"
@@ -36,3 +37,13 @@ code=$?
 [ "$code" = 2 ] && [ "$(echo "$err" | wc -l)" = 1 ] && echo "$err" | grep -q "no MIT-SCREEN-SAVER extension" ||
     fail "no MIT-SCREEN-SAVER: exit $code, \"$err\""
 echo "no MIT-SCREEN-SAVER: exit 2, \"$err\""
+
+# --- the X server going away ends the watcher: one line, exit 2
+start_xvfb 640x480x24
+start_watcher lost --idle 60
+wait_line lost "starting the saver after 60 s" 10 || fail "lost server: the watcher did not start watching"
+kill "$XVFB"
+wait_exit "$WATCHER" 10
+[ "$CODE" = 2 ] || fail "lost server: the watcher's exit status is $CODE (expected 2)"
+[ "$(wc -l <"$WORK/lost.log")" = 2 ] || fail "lost server: not one line: $(cat "$WORK/lost.log")"
+echo "lost server: exit 2, \"$(tail -1 "$WORK/lost.log")\""

@@ -63,12 +63,9 @@ class X11Idle final : public idle::IdleDesktop {
         return nextCheck_;
     }
 
-    bool Dispatch(idle::Millis now, short revents, idle::IdleEvents& events, std::string& why) override {
-        if (revents & (POLLERR | POLLHUP)) {
-            why = "the X server closed the connection";
-            return false;
-        }
-        // Nothing is asked of the server's events; reading them keeps a closed connection seen.
+    bool Dispatch(idle::Millis now, short, idle::IdleEvents& events, std::string& why) override {
+        // Nothing is asked of the server's events; reading them is how a closed connection is seen,
+        // and the lost-connection handler ends the process with its one line.
         while (XPending(display_) > 0) {
             XEvent event;
             XNextEvent(display_, &event);
