@@ -91,9 +91,10 @@ int RunWatcher(IdleDesktop& desktop, SessionState& session, Millis delay,
         std::optional<Millis> wake = tick;
         if (const std::optional<Millis> check = desktop.NextCheck(now); check && (!wake || *check < *wake))
             wake = check;
-        const int timeout = !wake          ? -1
-                            : *wake <= now ? 0
-                                           : static_cast<int>(std::min<Millis>(*wake - now, 60000));
+        const int timeout = desktop.Pending() ? 0
+                            : !wake           ? -1
+                            : *wake <= now    ? 0
+                                              : static_cast<int>(std::min<Millis>(*wake - now, 60000));
         if (poll(waits, 2, timeout) < 0 && errno != EINTR) {
             std::fprintf(stderr, "vorla: the idle watch's wait failed: %s\n", std::strerror(errno));
             saver.Stop(SIGTERM, SaverGraceMs);

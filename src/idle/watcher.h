@@ -24,6 +24,8 @@ class IdleDesktop : public IdleSource {
     virtual std::string Name() const = 0;
     // Handles what has already arrived and returns the descriptor to wait on and its poll events.
     virtual pollfd PrepareWait() = 0;
+    // Whether something handled already waits for Dispatch to report it (then the wait is skipped).
+    virtual bool Pending() const = 0;
     // When Dispatch must run even though nothing arrived (a desktop that is asked, not told);
     // nullopt: only when something arrives.
     virtual std::optional<Millis> NextCheck(Millis) const { return std::nullopt; }

@@ -10,7 +10,7 @@ cp "$(command -v kwin_wayland)" "$WORK/kwin_wayland"
 chmod 755 "$WORK/kwin_wayland"
 user_run
 "${USER_RUN[@]}" QT_QPA_PLATFORM=offscreen dbus-run-session -- "$WORK/kwin_wayland" --virtual --socket wayland-kwin \
-    --width 640 --height 480 >"$WORK/kwin.log" 2>&1 &
+    --width 640 --height 480 >"$WORK/compositor.log" 2>&1 &
 SESSION=$!
 PIDS+=("$SESSION")
 for _ in $(seq 150); do

@@ -13,12 +13,12 @@ user_run
 RUN_AS=("${USER_RUN[@]}")
 
 # --- started after two idle seconds, ended by a key, started again
-start_watcher sway --idle 2
-expect_first_start sway "the Wayland compositor's org_kde_kwin_idle"
+start_watcher watch --idle 2
+expect_first_start watch "the Wayland compositor's org_kde_kwin_idle"
 echo "sway: started after two idle seconds through org_kde_kwin_idle (process $SAVER_PID)"
 # wtype's virtual keyboard arrives with it: the saver binds it then, and wtype waits before typing.
 as_user wtype -s 300 x
-expect_restart sway "$(date +%s.%N)" "exit 0"
+expect_restart watch "$(date +%s.%N)" "exit 0"
 echo "sway: a key ended it; started again two seconds later (process $SAVER_PID)"
 end_watcher
 

@@ -56,6 +56,8 @@ class MutterIdle final : public GnomeIdle {
                             "GetActive", nullptr, 0, false);
     }
 
+    bool Pending() const override { return pending_.idle || pending_.active; }
+
     pollfd PrepareWait() override {
         while (sd_bus_process(bus_.Bus(), nullptr) > 0) {
         }

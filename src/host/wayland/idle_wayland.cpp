@@ -67,8 +67,16 @@ class WaylandIdle final : public idle::IdleDesktop {
         }
     }
 
-    // The watch's own "resumed" follows its "idled" at the next input.
-    void WatchActive() override { activeWanted_ = true; }
+    // The watch's own "resumed" follows its "idled" at the next input; one that came already (in the
+    // batch that brought "idled") is reported at once.
+    void WatchActive() override {
+        if (userIdle_)
+            activeWanted_ = true;
+        else
+            pending_.active = true;
+    }
+
+    bool Pending() const override { return pending_.idle || pending_.active; }
 
     pollfd PrepareWait() override {
         while (wl_display_prepare_read(display_) != 0) wl_display_dispatch_pending(display_);
@@ -108,10 +116,12 @@ class WaylandIdle final : public idle::IdleDesktop {
     }
 
     void Idled() {
+        userIdle_ = true;
         if (idleWanted_) pending_.idle = true;
         idleWanted_ = false;
     }
     void Resumed() {
+        userIdle_ = false;
         if (activeWanted_) pending_.active = true;
         activeWanted_ = false;
     }
@@ -122,6 +132,7 @@ class WaylandIdle final : public idle::IdleDesktop {
         extWatch_ = nullptr;
         kdeWatch_ = nullptr;
         activeWanted_ = false;
+        userIdle_ = false;
     }
 
     bool Lost(std::string& why) {
@@ -140,6 +151,7 @@ class WaylandIdle final : public idle::IdleDesktop {
     org_kde_kwin_idle_timeout* kdeWatch_ = nullptr;
     bool idleWanted_ = false;
     bool activeWanted_ = false;
+    bool userIdle_ = false; // the watch said "idled" and no "resumed" since
     bool reading_ = false;
     idle::IdleEvents pending_;
 };

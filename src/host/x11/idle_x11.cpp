@@ -53,6 +53,8 @@ class X11Idle final : public idle::IdleDesktop {
         nextCheck_ = idle::MonotonicMillis();
     }
 
+    bool Pending() const override { return false; } // the server is asked in Dispatch alone
+
     pollfd PrepareWait() override {
         XFlush(display_);
         return {ConnectionNumber(display_), POLLIN, 0};
