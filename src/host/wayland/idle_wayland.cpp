@@ -34,10 +34,13 @@ class WaylandIdle final : public idle::IdleDesktop {
             *why = "the Wayland compositor closed the connection";
             return false;
         }
-        if (!seat_ || (!ext_ && !kde_)) {
-            *why = !seat_ ? "the Wayland compositor has no seat"
-                          : "the Wayland compositor offers no idle protocol (neither ext-idle-notify-v1 nor "
-                            "org_kde_kwin_idle)";
+        if (!ext_ && !kde_) {
+            *why = "the Wayland compositor offers no idle protocol (neither ext-idle-notify-v1 nor "
+                   "org_kde_kwin_idle)";
+            return false;
+        }
+        if (!seat_) {
+            *why = "the Wayland compositor has no seat";
             return false;
         }
         return true;
