@@ -76,11 +76,20 @@ expect_held_off() {
     end_watcher
 }
 
-# expect_never_over_lock: a watcher started now sees the session locked and starts nothing.
+# expect_never_over_lock UNLOCK INPUT: a watcher started now sees the session locked and starts
+# nothing; once the command UNLOCK has ended the lock and the command INPUT given input, the watcher
+# watches again and starts the saver 2 idle seconds after the input.
 expect_never_over_lock() {
+    local input
     start_watcher locked --idle 2
     wait_line locked "the session is locked" 15 || fail "the watcher did not see the lock"
     grep -q "the saver runs" "$WORK/locked.log" && fail "the saver started over the lock"
+    eval "$1"
+    eval "$2"
+    input=$(date +%s.%N)
+    wait_line locked "input; watching for idleness again" 10 || fail "input after the lock went unheard"
+    SAVER_PID=$(wait_saver_start locked 1 15) || fail "no start after the lock and input"
+    elapsed_since "$input" at_least 1.9 || fail "the saver started less than 2 s after the input"
     end_watcher
 }
 

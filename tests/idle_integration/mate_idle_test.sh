@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # vorla --idle on X11 under MATE (Xvfb, a private D-Bus session, MATE's screen saver a stand-in that
 # owns org.mate.ScreenSaver): while it names an inhibitor the saver does not start, and it starts two
-# idle seconds after the inhibitor ends; while MATE's screen saver is active (its lock) nothing starts.
+# idle seconds after the inhibitor ends; while MATE's screen saver is active (its lock) nothing starts,
+# and after it and input, two idle seconds start the saver.
 if [ -z "${VORLA_IDLE_TEST_BUS:-}" ]; then
     command -v dbus-run-session >/dev/null || { echo "SKIP: dbus-run-session is not installed"; exit 77; }
     VORLA_IDLE_TEST_BUS=1 exec dbus-run-session -- bash "$0" "$@"
@@ -27,5 +28,5 @@ echo "MATE: no start while inhibited; started 2 s after the inhibitor ended (pro
 
 # --- never while MATE's screen saver is active
 touch "$WORK/locked"
-expect_never_over_lock
-echo "MATE: nothing started while its screen saver is active"
+expect_never_over_lock 'rm "$WORK/locked"' 'xdotool mousemove 30 40 mousemove 60 80'
+echo "MATE: nothing started while its screen saver is active; after it and motion, two idle seconds did"

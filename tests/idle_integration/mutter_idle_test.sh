@@ -67,5 +67,5 @@ echo "mutter: no start while inhibited; started 2 s after the inhibitor ended (p
 # --- never over the lock screen
 touch "$WORK/locked"
 idle_monitor ResetIdletime
-expect_never_over_lock
-echo "mutter: nothing started over the lock screen"
+expect_never_over_lock 'rm "$WORK/locked"' 'xdotool mousemove 400 300 key x'
+echo "mutter: nothing started over the lock screen; after it and a key, two idle seconds did"

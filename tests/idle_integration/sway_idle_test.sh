@@ -2,7 +2,7 @@
 # vorla --idle on headless sway, which offers org_kde_kwin_idle alone: two idle seconds start -s, a
 # key ends it, and two seconds later it starts again; a client holding an idle inhibitor on a visible
 # surface keeps it from starting, and two idle seconds after the inhibitor ends it starts; while
-# swaylock runs it never starts over it.
+# swaylock runs it never starts over it, and after swaylock and a key it starts two seconds later.
 source "$(dirname "$0")/../wayland_integration/wayland_common.sh"
 INHIBITOR=$2
 require_tools sway swaymsg wtype
@@ -34,6 +34,7 @@ echo "sway: no start for 4 s while a client inhibits idleness; started 2 s after
 cp "$(command -v sleep)" "$WORK/swaylock"
 chmod 755 "$WORK/swaylock"
 "${USER_RUN[@]}" "$WORK/swaylock" 600 &
-PIDS+=($!)
-expect_never_over_lock
-echo "sway: nothing started while swaylock runs"
+locker=$!
+PIDS+=("$locker")
+expect_never_over_lock 'kill "$locker"' 'as_user wtype -s 300 x'
+echo "sway: nothing started while swaylock runs; after it and a key, two idle seconds started it"

@@ -2,6 +2,7 @@
 
 #include "host/dbus/session_bus.h"
 
+#include <cstdint>
 #include <cstring>
 
 namespace vorla::host {
@@ -38,12 +39,19 @@ class MutterIdle final : public GnomeIdle {
     std::string Name() const override { return "GNOME's org.gnome.Mutter.IdleMonitor"; }
 
     void WatchIdle(idle::Millis span) override {
+        span_ = span;
         Remove(idleWatch_);
         idleWatch_ = Add("AddIdleWatch", static_cast<uint64_t>(span));
     }
 
+    // The watch asks for input only once the user has been idle for the span: an idle time shorter
+    // than that is input that came before the user-active watch did.
     void WatchActive() override {
         if (activeWatch_ == 0) activeWatch_ = Add("AddUserActiveWatch", 0);
+        if (IdleTime() < static_cast<uint64_t>(span_)) {
+            Remove(activeWatch_);
+            pending_.active = true;
+        }
     }
 
     bool Inhibited() override {
@@ -106,6 +114,18 @@ class MutterIdle final : public GnomeIdle {
         return id;
     }
 
+    // The compositor's idle time in milliseconds; the largest number when it cannot be asked.
+    uint64_t IdleTime() {
+        sd_bus_message* reply = nullptr;
+        uint64_t ms = UINT64_MAX;
+        if (sd_bus_call_method(bus_.Bus(), Monitor, MonitorPath, Monitor, "GetIdletime", nullptr, &reply,
+                               "") < 0 ||
+            sd_bus_message_read(reply, "t", &ms) < 0)
+            ms = UINT64_MAX;
+        sd_bus_message_unref(reply);
+        return ms;
+    }
+
     void Remove(uint32_t& id) {
         if (id != 0)
             sd_bus_call_method(bus_.Bus(), Monitor, MonitorPath, Monitor, "RemoveWatch", nullptr, nullptr,
@@ -115,6 +135,7 @@ class MutterIdle final : public GnomeIdle {
 
     SessionBus bus_;
     sd_bus_slot* slot_ = nullptr;
+    idle::Millis span_ = 0; // of the last idle watch
     uint32_t idleWatch_ = 0;
     uint32_t activeWatch_ = 0;
     bool lost_ = false;

@@ -47,9 +47,11 @@ class X11Idle final : public idle::IdleDesktop {
         nextCheck_ = armed_; // the first answer says how long to wait
     }
 
+    // The watch asks for input only once the user has been idle for the span: an idle time shorter
+    // than that at the first answer is input already.
     void WatchActive() override {
         activeWanted_ = true;
-        lastIdle_ = -1;
+        lastIdle_ = span_;
         nextCheck_ = idle::MonotonicMillis();
     }
 
@@ -80,7 +82,7 @@ class X11Idle final : public idle::IdleDesktop {
         const idle::Millis idleFor = static_cast<idle::Millis>(info_->idle);
         nextCheck_ = now + ActivityPoll;
         if (activeWanted_) {
-            if (lastIdle_ >= 0 && idleFor < lastIdle_) {
+            if (idleFor < lastIdle_) {
                 events.active = true;
                 activeWanted_ = false;
             }
@@ -105,7 +107,7 @@ class X11Idle final : public idle::IdleDesktop {
     idle::Millis span_ = 0;
     idle::Millis armed_ = 0;
     idle::Millis nextCheck_ = 0;
-    idle::Millis lastIdle_ = -1;
+    idle::Millis lastIdle_ = 0; // the idle time at the last answer, while input is awaited
     bool idleWanted_ = false;
     bool activeWanted_ = false;
 };
