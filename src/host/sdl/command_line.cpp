@@ -24,10 +24,20 @@ void SetMode(CommandLine& line, bool& modeSeen, RunMode mode) {
 }
 
 // -p ID and --root both draw into an existing window, but each names a different one: only one of
-// them, once.
+// them, once. A window id wins over --root, as it does for xscreensaver's own hacks: its settings
+// panel previews a hack by running its command from ~/.xscreensaver ("vorla --root") with
+// "--window-id 0x..." appended.
 void SetWindowMode(CommandLine& line, bool& modeSeen) {
     if (modeSeen && line.mode == RunMode::InWindow) throw UsageError(TwoModes);
     SetMode(line, modeSeen, RunMode::InWindow);
+}
+
+bool RootGiven(const CommandLine& line, bool modeSeen) {
+    return modeSeen && line.mode == RunMode::InWindow && line.root;
+}
+
+bool WindowIdGiven(const CommandLine& line, bool modeSeen) {
+    return modeSeen && line.mode == RunMode::InWindow && line.windowId != 0;
 }
 
 uint64_t RequireWindowId(const std::string& text, const char* source) {
@@ -41,7 +51,8 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
         return [&line, &modeSeen, m](const std::string&) { SetMode(line, modeSeen, m); };
     };
     auto inWindow = [&line, &modeSeen](const std::string& id) {
-        SetWindowMode(line, modeSeen);
+        if (!RootGiven(line, modeSeen)) SetWindowMode(line, modeSeen);
+        line.root = false;
         line.windowId = RequireWindowId(id, "window id");
     };
     return {
@@ -51,8 +62,10 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               mode(RunMode::FullScreen)},
              {"/p, -p, /p:, -p:, --window-id, -window-id", "ID",
               "draw inside the existing X11 window ID (decimal or 0x hex)", inWindow},
-             {"--root, -root", "", "draw into $XSCREENSAVER_WINDOW, else the root window",
+             {"--root, -root", "",
+              "draw into $XSCREENSAVER_WINDOW, else the root window; a window id given as well wins",
               [&line, &modeSeen](const std::string&) {
+                  if (WindowIdGiven(line, modeSeen)) return; // the window id wins
                   SetWindowMode(line, modeSeen);
                   line.root = true;
               }},
@@ -73,18 +86,23 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               "add Vorla (\"Kel Vorla\", vorla --root) to the programs in ~/.xscreensaver, creating it "
               "if need be",
               mode(RunMode::AddToXscreensaver)},
+             {"--remove-from-xscreensaver", "",
+              "take Vorla out of the programs in ~/.xscreensaver again (before removing the package)",
+              mode(RunMode::RemoveFromXscreensaver)},
              {"--idle", "SECONDS",
               "watch, and after SECONDS (1 to 86400) without input run full screen (-s with the settings "
               "and options given here), again after it ends; one watcher per session",
               [&line, &modeSeen](const std::string& value) {
                   line.idleSeconds = cli::RequireInteger<int>("--idle", value, 1, MaxIdleSeconds);
-                  if (!modeSeen || line.mode != RunMode::IdleAutostart) SetMode(line, modeSeen, RunMode::Idle);
+                  if (!modeSeen || line.mode != RunMode::IdleAutostart)
+                      SetMode(line, modeSeen, RunMode::Idle);
               }},
              {"--idle-autostart", "on|off",
               "start vorla --idle at login, or no longer (the XDG autostart entry vorla-idle.desktop, which "
               "GNOME, KDE Plasma, MATE and Xfce run); with --idle SECONDS, that delay, else 300",
               [&line, &modeSeen](const std::string& value) {
-                  if (value != "on" && value != "off") throw cli::BadValue("--idle-autostart", value, "on or off");
+                  if (value != "on" && value != "off")
+                      throw cli::BadValue("--idle-autostart", value, "on or off");
                   line.idleAutostart = value == "on";
                   if (modeSeen && line.mode == RunMode::Idle) line.mode = RunMode::IdleAutostart;
                   SetMode(line, modeSeen, RunMode::IdleAutostart);
@@ -180,8 +198,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
     if (line.colourMap && line.forceGl)
         throw UsageError("--gl and --colour-map ask for different presenters; give one");
     // The idle watcher's saver runs as -s.
-    const bool fullScreen = line.mode == RunMode::FullScreen || line.mode == RunMode::Idle ||
-                            line.mode == RunMode::IdleAutostart;
+    const bool fullScreen =
+        line.mode == RunMode::FullScreen || line.mode == RunMode::Idle || line.mode == RunMode::IdleAutostart;
     if (line.colourMap && !fullScreen && line.mode != RunMode::Windowed)
         throw UsageError("--colour-map needs a window of the saver's own; give it with -s or -w");
     if ((line.monitor >= 0 || !line.monitorName.empty()) && !fullScreen && line.mode != RunMode::Wallpaper)
