@@ -4,6 +4,7 @@
 # two idle seconds later it starts again; while the session manager (a stand-in on the private bus)
 # says idleness is inhibited it does not start, and after the inhibitor ends it starts only after
 # another two idle seconds; over a locked session (GNOME's lock screen, a stand-in too) it never starts.
+# Then GNOME on Xorg: mutter --x11 as an Xvfb's window manager, the saver on X11, motion ends it.
 if [ -z "${VORLA_IDLE_TEST_BUS:-}" ]; then
     command -v dbus-run-session >/dev/null || { echo "SKIP: dbus-run-session is not installed"; exit 77; }
     VORLA_IDLE_TEST_BUS=1 exec dbus-run-session -- bash "$0" "$@"
@@ -19,16 +20,22 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 start_xvfb 800x600x24
 
 MUTTER_DEBUG_RESET_IDLETIME=1 mutter --nested --wayland --no-x11 >"$WORK/mutter.log" 2>&1 &
-PIDS+=($!)
+MUTTER=$!
+PIDS+=("$MUTTER")
 idle_monitor() {
     gdbus call --session --dest org.gnome.Mutter.IdleMonitor --object-path /org/gnome/Mutter/IdleMonitor/Core \
         --method "org.gnome.Mutter.IdleMonitor.$1" >/dev/null 2>&1
 }
-for _ in $(seq 100); do
-    [ -S "$XDG_RUNTIME_DIR/wayland-0" ] && idle_monitor GetIdletime && break
-    sleep 0.1
-done
-idle_monitor GetIdletime || fail "mutter did not start (no IdleMonitor on the session bus)"
+# wait_monitor: until the IdleMonitor answers on the session bus (up to 10 s).
+wait_monitor() {
+    for _ in $(seq 100); do
+        idle_monitor GetIdletime && return 0
+        sleep 0.1
+    done
+    fail "mutter did not start (no IdleMonitor on the session bus)"
+}
+wait_monitor
+[ -S "$XDG_RUNTIME_DIR/wayland-0" ] || fail "mutter made no Wayland socket"
 export WAYLAND_DISPLAY=wayland-0
 "$PYTHON" "$(dirname "$0")/fake_session_services.py" gnome "$WORK/inhibited" "$WORK/locked" >"$WORK/manager.log" 2>&1 &
 PIDS+=($!)
@@ -69,3 +76,20 @@ touch "$WORK/locked"
 idle_monitor ResetIdletime
 expect_never_over_lock 'rm "$WORK/locked"' 'xdotool mousemove 400 300 key x'
 echo "mutter: nothing started over the lock screen; after it and a key, two idle seconds did"
+
+# --- GNOME on Xorg: mutter as the X11 window manager of an Xvfb of its own; the saver is X11's
+kill "$MUTTER"
+wait "$MUTTER" 2>/dev/null
+unset WAYLAND_DISPLAY
+start_xvfb 800x600x24
+MUTTER_DEBUG_RESET_IDLETIME=1 mutter --x11 --replace >"$WORK/mutter-x11.log" 2>&1 &
+PIDS+=($!)
+wait_monitor
+idle_monitor ResetIdletime
+start_watcher xorg --idle 2
+expect_first_start xorg "GNOME's org.gnome.Mutter.IdleMonitor"
+[ -n "$(saver_window "$SAVER_PID")" ] || fail "Xorg: the saver (process $SAVER_PID) shows no window"
+xdotool mousemove 100 100 mousemove 200 150
+expect_restart xorg "$(date +%s.%N)" "exit 0"
+echo "mutter on Xorg: started after two idle seconds; motion ended it; started again two seconds later"
+end_watcher
