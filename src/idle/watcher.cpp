@@ -2,6 +2,7 @@
 
 #include "idle/saver_child.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
