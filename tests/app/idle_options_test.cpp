@@ -1,13 +1,13 @@
 // The idle watcher's options on the saver's command line: --idle SECONDS with the options its saver
 // gets after -s, --idle-autostart on|off with or without a delay, and what neither may be given with.
 #include "command_line/options.h"
-#include "host/sdl/command_line.h"
+#include "app/command_line.h"
 
 #include <gtest/gtest.h>
 
-using vorla::host::CommandLine;
-using vorla::host::ParseCommandLine;
-using vorla::host::RunMode;
+using vorla::app::CommandLine;
+using vorla::app::ParseCommandLine;
+using vorla::app::RunMode;
 
 namespace {
 
