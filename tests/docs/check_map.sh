@@ -25,7 +25,10 @@ while [ $# -gt 0 ]; do
     esac
 done
 failures=0
-fail() {
+declare -A said
+fail() { # each failure once, however often the documents repeat it
+    [ -n "${said[$1]:-}" ] && return 0
+    said[$1]=1
     echo "FAIL: $1"
     failures=$((failures + 1))
 }
