@@ -81,8 +81,9 @@ check_built() { # document, name
         fail "$(basename "$1") names $2, which $(dirname "$rest")/CMakeLists.txt does not make"
 }
 
+# A sanitizer's report at exit may change the status of --help; the flags it printed count.
 flags_of_help() { # program
-    "$1" --help 2>&1 | grep -oE -- '(^|[^A-Za-z0-9-])--?[A-Za-z?][A-Za-z0-9-]*' | sed 's/^[^-]*//' | sort -u
+    { "$1" --help 2>&1 || true; } | grep -oE -- '(^|[^A-Za-z0-9-])--?[A-Za-z?][A-Za-z0-9-]*' | sed 's/^[^-]*//' | sort -u
 }
 if [ -n "$vorla" ]; then
     vorla_flags=$(flags_of_help "$vorla")
