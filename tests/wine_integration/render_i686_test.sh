@@ -75,7 +75,14 @@ done
 [ "$(ls "$work/linux"/*/frame.ppm | wc -l)" -ge $((${#cases[@]} - 1)) ] ||
     fail "the Linux renderer made too few frames: the table is broken"
 
-# No libpng or giflib for mingw: one line, exit code 2, no file.
+# No libpng or giflib for mingw: --help offers neither, and asking for one gives one line, exit
+# code 2 and no file.
+help=$(wine "$windows" --help 2>&1 | tr -d '\r')
+if grep -q -- '--out FILE.ppm' <<<"$help" && ! grep -qiE 'png|gif|--fps' <<<"$help"; then
+    pass "--help offers PPM pictures and the raw dumps only"
+else
+    fail "--help offers what this build refuses: $(grep -iE 'png|gif|--fps' <<<"$help" | tr -s ' ' | tr '\n' '|')"
+fi
 for args in "--out picture.png --timers 5" "--gif film.gif --fps 10 --seconds 2"; do
     mkdir -p "$work/refuse"
     # shellcheck disable=SC2086
