@@ -25,7 +25,8 @@ need_condition reproducible "${newest#* } is newer than dist/SHA256SUMS: run scr
 # The second run's zone: one whose date at noon UTC is another day. Without the zone's file TZ would
 # silently be UTC, and the run would prove nothing about zones.
 zone=Pacific/Kiritimati
-need_condition reproducible "the time zone $zone is not installed (tzdata)" test "$(TZ=$zone date -d @0 +%z)" = +1400
+need_condition reproducible "the time zone $zone is not installed (tzdata)" \
+    test "$(TZ=$zone date -d "2020-01-01 12:00 UTC" +%z)" = +1400
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorla-again.XXXXXX")
 trap 'rm -rf "$work"' EXIT
