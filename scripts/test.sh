@@ -31,6 +31,6 @@ if command -v emcc >/dev/null; then scripts/build-web.sh; fi
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 # The fuzz targets (clang, libFuzzer), 60 s each on their seed corpora.
 scripts/fuzz.sh 60
-ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE integration
-# No end-to-end test found is a failure, not a pass.
+# Finding no tests (a tree configured without them) is a failure, not a pass.
+ctest --test-dir build/asan --output-on-failure -j "$jobs" -LE integration --no-tests=error
 ctest --test-dir build/release --output-on-failure -j 2 -L integration --no-tests=error
