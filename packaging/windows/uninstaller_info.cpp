@@ -30,7 +30,9 @@ uint32_t Read16(const Bytes& b, size_t at) {
     if (at + 2 > b.size()) throw Failure("the file ends early");
     return b[at] | b[at + 1] << 8;
 }
-uint32_t Read32(const Bytes& b, size_t at) { return Read16(b, at) | Read16(b, at + 2) << 16; }
+uint32_t Read32(const Bytes& b, size_t at) {
+    return Read16(b, at) | Read16(b, at + 2) << 16;
+}
 void Write16(Bytes& b, size_t at, uint32_t v) {
     b[at] = static_cast<uint8_t>(v);
     b[at + 1] = static_cast<uint8_t>(v >> 8);
@@ -39,16 +41,20 @@ void Write32(Bytes& b, size_t at, uint32_t v) {
     Write16(b, at, v & 0xFFFF);
     Write16(b, at + 2, v >> 16);
 }
-size_t Align4(size_t n) { return (n + 3) & ~size_t{3}; }
+size_t Align4(size_t n) {
+    return (n + 3) & ~size_t{3};
+}
 
 // The texts here are ASCII: UTF-16 units below 0x80.
-std::u16string Wide(const std::string& text) { return {text.begin(), text.end()}; }
+std::u16string Wide(const std::string& text) {
+    return {text.begin(), text.end()};
+}
 
 // One node of a VERSIONINFO: a key, a value (text or bytes) and children.
 struct Node {
     std::u16string key;
     bool text = false;
-    Bytes value;         // the raw value bytes (for a text: UTF-16 with its terminating zero)
+    Bytes value;          // the raw value bytes (for a text: UTF-16 with its terminating zero)
     uint32_t valueLength; // as stored: units for a text, bytes otherwise
     std::vector<Node> children;
 };
@@ -99,7 +105,8 @@ void SetTexts(Node& root, const std::map<std::u16string, std::string>& wanted) {
                 const auto text = wanted.find(entry.key);
                 if (text == wanted.end()) continue;
                 entry.value.clear();
-                for (char16_t c : Wide(text->second)) entry.value.push_back(c & 0xFF), entry.value.push_back(c >> 8);
+                for (char16_t c : Wide(text->second))
+                    entry.value.push_back(c & 0xFF), entry.value.push_back(c >> 8);
                 entry.value.push_back(0), entry.value.push_back(0);
                 entry.valueLength = static_cast<uint32_t>(text->second.size() + 1);
                 entry.text = true;
@@ -107,7 +114,8 @@ void SetTexts(Node& root, const std::map<std::u16string, std::string>& wanted) {
             }
     }
     for (const auto& [key, text] : wanted)
-        if (!found.count(key)) throw Failure("the version has no string " + std::string(key.begin(), key.end()));
+        if (!found.count(key))
+            throw Failure("the version has no string " + std::string(key.begin(), key.end()));
 }
 
 // The place in the file of a resource's data, found through the section that holds it.
@@ -116,7 +124,8 @@ struct Image {
     std::vector<uint32_t> sectionRva, sectionSize, sectionOffset;
     size_t Offset(uint32_t rva) const {
         for (size_t i = 0; i < sectionRva.size(); ++i)
-            if (rva >= sectionRva[i] && rva - sectionRva[i] < sectionSize[i]) return sectionOffset[i] + (rva - sectionRva[i]);
+            if (rva >= sectionRva[i] && rva - sectionRva[i] < sectionSize[i])
+                return sectionOffset[i] + (rva - sectionRva[i]);
         throw Failure("an address outside every section");
     }
 };
@@ -155,15 +164,16 @@ uint32_t Crc32(const uint8_t* data, size_t size) {
 
 constexpr size_t UncheckedHead = 512; // the headers the installer's check leaves out
 
-void Run(const std::string& path, const std::map<std::u16string, std::string>& wanted, const std::string& sizeFile) {
+void Run(const std::string& path, const std::map<std::u16string, std::string>& wanted,
+         const std::string& sizeFile) {
     Bytes file;
     {
         std::ifstream in(path, std::ios::binary);
         if (!in) throw Failure("cannot read " + path);
         file.assign(std::istreambuf_iterator<char>(in), {});
     }
-    if (file.size() < UncheckedHead + 4 || Read32(file, file.size() - 4) !=
-                                               Crc32(file.data() + UncheckedHead, file.size() - UncheckedHead - 4))
+    if (file.size() < UncheckedHead + 4 ||
+        Read32(file, file.size() - 4) != Crc32(file.data() + UncheckedHead, file.size() - UncheckedHead - 4))
         throw Failure(path + " is not an installer's uninstaller with its CRC");
     const size_t pe = Read32(file, 0x3C);
     if (Read32(file, pe) != 0x4550) throw Failure(path + " is not a PE file");
@@ -185,9 +195,11 @@ void Run(const std::string& path, const std::map<std::u16string, std::string>& w
     Bytes rewritten;
     Serialise(root, rewritten);
     if (rewritten.size() > oldSize)
-        throw Failure("the new texts take " + std::to_string(rewritten.size() - oldSize) + " bytes more than the old");
+        throw Failure("the new texts take " + std::to_string(rewritten.size() - oldSize) +
+                      " bytes more than the old");
     std::copy(rewritten.begin(), rewritten.end(), file.begin() + static_cast<long>(data));
-    std::fill(file.begin() + static_cast<long>(data + rewritten.size()), file.begin() + static_cast<long>(data + oldSize), 0);
+    std::fill(file.begin() + static_cast<long>(data + rewritten.size()),
+              file.begin() + static_cast<long>(data + oldSize), 0);
     Write32(file, entry + 4, static_cast<uint32_t>(rewritten.size()));
     Write32(file, file.size() - 4, Crc32(file.data() + UncheckedHead, file.size() - UncheckedHead - 4));
 

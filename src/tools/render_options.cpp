@@ -121,20 +121,24 @@ const char* const PpmOnlyNote =
 std::string RenderUsage(OutputFormats formats) {
     RenderOptions options;
     Given given;
+    const std::string outputs =
+        "                    --out " + PictureNames(formats) +
+        " [--dump-indices FILE] [--dump-palette FILE]\n" +
+        (formats.pngAndGif ? "                    [--gif FILE.gif --fps F --seconds S]\n" : "");
     return cli::HelpText(
         "usage: vorla-render --size WxH --start-tick T0 --ms-per-timer M (--timers N | --seconds S)\n"
-        "                    [--set Key=Value ...] [--defaults] [--display palette|truecolor]\n"
-        "                    --out " + PictureNames(formats) + " [--dump-indices FILE] [--dump-palette FILE]\n" +
-        (formats.pngAndGif ? "                    [--gif FILE.gif --fps F --seconds S]\n" : "") +
-        "Renders the saver headless on a virtual clock: the start-up at tick T0, then timer message k\n"
-        "at tick T0 + k*M.\n",
+        "                    [--set Key=Value ...] [--defaults] [--display palette|truecolor]\n" +
+            outputs +
+            "Renders the saver headless on a virtual clock: the start-up at tick T0, then timer message k\n"
+            "at tick T0 + k*M.\n",
         Options(options, given, formats), "Settings (Key): " + cli::SettingKeyList() + ".\n");
 }
 
 RenderOptions ParseRenderOptions(int argc, char** argv, OutputFormats formats) {
     RenderOptions options;
     Given given;
-    switch (cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), Options(options, given, formats))) {
+    switch (cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc),
+                              Options(options, given, formats))) {
     case cli::Outcome::Help:
         options.help = true;
         return options;
@@ -149,10 +153,12 @@ RenderOptions ParseRenderOptions(int argc, char** argv, OutputFormats formats) {
     if (!given.ms) throw UsageError("missing --ms-per-timer M");
     if (given.timers == given.seconds) throw UsageError("give exactly one of --timers N and --seconds S");
     if (given.seconds) options.timers = uint64_t{options.seconds} * 1000u / options.msPerTimer;
-    if (options.out.empty() && options.gif.empty()) throw UsageError("missing --out " + PictureNames(formats));
+    if (options.out.empty() && options.gif.empty())
+        throw UsageError("missing --out " + PictureNames(formats));
     if (!options.out.empty() && !EndsWith(options.out, ".png") && !EndsWith(options.out, ".ppm"))
         throw cli::BadValue("--out", options.out, "a name that ends in .png or .ppm");
-    if (!formats.pngAndGif && (!options.gif.empty() || !EndsWith(options.out, ".ppm"))) throw UsageError(PpmOnlyNote);
+    if (!formats.pngAndGif && (!options.gif.empty() || !EndsWith(options.out, ".ppm")))
+        throw UsageError(PpmOnlyNote);
     if (!options.dumpIndices.empty() && options.display != Display::Palette)
         throw UsageError("--dump-indices needs --display palette");
     if (!options.gif.empty()) {

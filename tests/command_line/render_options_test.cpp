@@ -95,7 +95,8 @@ TEST(RenderOptions, APpmOnlyBuildOffersAndTakesOnlyPpm) {
     const std::pair<std::vector<std::string>, std::string> cases[] = {
         {RunWith({"--timers", "1", "--out", "x.png"}), vorla::render::PpmOnlyNote},
         {RunWith({"--seconds", "1", "--gif", "x.gif", "--fps", "5"}), vorla::render::PpmOnlyNote},
-        {RunWith({"--seconds", "1", "--out", "x.ppm", "--gif", "x.gif", "--fps", "5"}), vorla::render::PpmOnlyNote},
+        {RunWith({"--seconds", "1", "--out", "x.ppm", "--gif", "x.gif", "--fps", "5"}),
+         vorla::render::PpmOnlyNote},
         {RunWith({"--timers", "1"}), "missing --out FILE.ppm"},
     };
     for (const auto& [args, message] : cases) EXPECT_EQ(MessageOf(args, PpmOnly), message);

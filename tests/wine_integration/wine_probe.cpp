@@ -67,7 +67,9 @@ struct TextSearch {
     char found[512];
 };
 
-bool StartsWith(const char* text, const char* prefix) { return std::strncmp(text, prefix, std::strlen(prefix)) == 0; }
+bool StartsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
 
 BOOL CALLBACK MatchTitle(HWND window, LPARAM param) {
     auto* search = reinterpret_cast<TextSearch*>(param);
