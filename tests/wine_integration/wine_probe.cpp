@@ -80,9 +80,12 @@ BOOL CALLBACK MatchTitle(HWND window, LPARAM param) {
     return FALSE;
 }
 
-// The visible top-level window whose title starts with title, once it is there (10 s at most).
+// A program under Wine on a loaded machine may take long to show its window and to fill it.
+constexpr int Attempts = 300; // of 100 ms
+
+// The visible top-level window whose title starts with title, once it is there.
 HWND WaitForWindow(const char* title) {
-    for (int attempt = 0; attempt < 100; ++attempt) {
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
         TextSearch search{title, nullptr, {}};
         EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&search));
         if (search.window) return search.window;
@@ -103,7 +106,7 @@ BOOL CALLBACK MatchText(HWND window, LPARAM param) {
 
 int PrintText(const char* title, const char* prefix) {
     HWND window = WaitForWindow(title);
-    for (int attempt = 0; window && attempt < 100; ++attempt) {
+    for (int attempt = 0; window && attempt < Attempts; ++attempt) {
         TextSearch search{prefix, nullptr, {}};
         EnumChildWindows(window, MatchText, reinterpret_cast<LPARAM>(&search));
         if (search.found[0] != '\0') {
