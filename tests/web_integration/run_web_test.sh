@@ -10,5 +10,5 @@ need_tools web_page "${EMCC:-emcc}" node zip unzip
 chromium=${CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
 [ -n "$chromium" ] || need_tools web_page chromium
 # Incremental: nothing is rebuilt when dist/web is up to date.
-JOBS=${JOBS:-2} "$root/scripts/build-web.sh" >/dev/null
+VORLA_RENDER="$render" JOBS=${JOBS:-2} "$root/scripts/build-web.sh" >/dev/null
 exec node "$root/tests/web_integration/web_page_test.mjs" "$root/dist/web" "$render" "$chromium"
