@@ -6,9 +6,10 @@
 #include "host/web/page_host.h"
 #include "host/web/settings_description.h"
 #include "loop/saver_loop.h"
+#include "loop/saver_window_cycle.h"
+#include "loop/settings_overrides.h"
 #include "pattern/pattern_generator.h"
 #include "platform/win32.h"
-#include "resources/resource_ids.h"
 #include "saver/reset_every_module.h"
 #include "saver/saver_shell.h"
 #include "saver/settings_store.h"
@@ -24,6 +25,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -174,19 +176,16 @@ EMSCRIPTEN_KEEPALIVE int vorla_live_start(int width, int height, const char* set
         return 2;
     }
     Page().live.emplace(BrowserTick);
-    char section[40] = {};
-    LoadStringA(nullptr, IDS_SETTINGS_SECTION, section, sizeof section);
+    Page().live->TakeClock();
+    std::vector<std::pair<std::string, std::string>> overrides;
     for (const std::string& line : Lines(settingLines)) {
         const size_t eq = line.find('=');
-        if (eq == std::string::npos) continue;
-        SetProfileOverride(section, line.substr(0, eq).c_str(), line.substr(eq + 1).c_str());
+        if (eq != std::string::npos) overrides.emplace_back(line.substr(0, eq), line.substr(eq + 1));
     }
-    CreateScreen(width, height, DisplayMode::Palette8);
-    SetCursorPosition(0, 0);
-    Page().window = CreateEmuWindow(nullptr, RECT{0, 0, width, height}, ScreenSaverProc);
+    vorla::loop::ApplySettingOverrides(overrides);
+    Page().window = vorla::host::OpenSaverWindow(width, height, POINT{0, 0});
     if (!Page().window) return 1;
-    SendMessageA(Page().window, WM_ERASEBKGND, 0, 0);
-    Page().live->StartTimers();
+    vorla::host::StartSaver(Page().window, *Page().live);
     NoteImages();
     return 0;
 }
@@ -204,10 +203,6 @@ EMSCRIPTEN_KEEPALIVE int vorla_live_step(double nowMs, int visible) {
     NoteImages();
     if (!step.wakes) return -1;
     return static_cast<int>(vorla::loop::SaverLoop::WaitMs(step, now, 0x7FFFFFFF));
-}
-
-EMSCRIPTEN_KEEPALIVE void vorla_end_session() {
-    EndSession();
 }
 
 // {width, height, mode (0 palette, 1 true colour), indices, pixels, system palette}: the pointers
