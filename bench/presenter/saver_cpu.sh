@@ -17,7 +17,9 @@
 #   SUBJECTS="copies vorla cmap scr swirl cwaves" picks and orders the subjects; "copies" is the least a
 #   CPU-presented frame costs, measured by bench_two_copies on the round's own Xvfb (one memcpy of the
 #   frame through buffers larger than the last-level cache, and the X server's CPU for one
-#   XShmPutImage of it): vorla's whole per re-coloured frame is given as a ratio to it; "cmap" is
+#   XShmPutImage of it), back to back and at the saver's pace (PACE_MS, default 35: the server's put
+#   costs about twice as much when its caches have gone cold between frames, as they do for the
+#   saver): vorla's whole per re-coloured frame is given as a ratio to both; "cmap" is
 #   vorla --colour-map (the X server looks the colours up); "unmapped" is vorla whose window (found by
 #   its name) is unmapped before the measurement, "covered" vorla under a full-screen window: both must
 #   present nothing and cost next to nothing; "wayland" is vorla -s on a headless sway of one SIZE
@@ -41,6 +43,7 @@ SIZE=${SIZE:-1920x1080}
 SETTLE=${SETTLE:-5}
 MEASURE=${MEASURE:-${SECONDS_MEASURED:-20}}
 RUNS=${RUNS:-3}
+PACE_MS=${PACE_MS:-35} # the two copies' pace: about the saver's (a palette change every 20-49 ms)
 HACKS=${HACKS:-/usr/libexec/xscreensaver}
 SCR=${SCR:-$repo/build/win64/src/host/win32/vorla.scr}
 [ "$SCR" = none ] || [ -f "$SCR" ] || SCR=none
@@ -174,10 +177,11 @@ frames_at() {
 measure_copies() {
     start_xvfb
     local line
-    line=$("$TWO_COPIES" copies "$XVFB" 300) || { echo "saver_cpu: bench_two_copies failed" >&2; exit 1; }
+    line=$("$TWO_COPIES" copies "$XVFB" 300 "$PACE_MS") || { echo "saver_cpu: bench_two_copies failed" >&2; exit 1; }
     stop_all
-    echo "$line" | awk '{ print $2, $4 }' >>"$WORK/copies"
-    echo "$line" | awk '{ printf "  round %s %-8s memcpy (cold) %.3f ms + X server per put %.3f ms = %.3f ms\n", r, "copies", $2, $4, $2 + $4 }' r="$1"
+    echo "$line" | awk '{ print $2, $4, $6, $8 }' >>"$WORK/copies"
+    echo "$line" | awk '{ printf "  round %s %-8s back to back: memcpy (cold) %.3f + X per put %.3f = %.3f ms; every %d ms: %.3f + %.3f = %.3f ms\n",
+        r, "copies", $2, $4, $2 + $4, $10, $6, $8, $6 + $8 }' r="$1"
 }
 
 # One measurement of one subject: prints "subject fps saver_share x_share wineserver_share
@@ -320,7 +324,10 @@ function median(list, count,    i, j, t, v) {
     return count % 2 ? v[(count + 1) / 2] : (v[count / 2] + v[count / 2 + 1]) / 2
 }
 BEGIN {
-    while ((getline line < copiesfile) > 0) { split(line, q, " "); nc++; cm = cm " " q[1]; cp = cp " " q[2]; ct = ct " " (q[1] + q[2]) }
+    while ((getline line < copiesfile) > 0) {
+        split(line, q, " "); nc++; cm = cm " " q[1]; cp = cp " " q[2]; ct = ct " " (q[1] + q[2]);
+        pm = pm " " q[3]; pp = pp " " q[4]; pt = pt " " (q[3] + q[4])
+    }
 }
 {
     n = $1; c[n]++; if (!(n in order)) { order[n] = ++subjects; names[subjects] = n }
@@ -335,9 +342,10 @@ END {
     printf "\nmedians at %s over %d rounds (share of one core; ms of CPU per presented frame; whole@50: the\n", size, c[names[1]];
     printf "whole system'"'"'s share at 50 frames/s, the fastest pace)\n";
     if (nc > 0) {
-        copies = median(ct, nc);
-        printf "two copies: %.3f ms per frame (one cold memcpy %.3f ms + the X server per XShmPutImage %.3f ms)\n",
-            copies, median(cm, nc), median(cp, nc)
+        copies = median(ct, nc); paced = median(pt, nc);
+        printf "two copies: %.3f ms per frame back to back (one cold memcpy %.3f ms + the X server per XShmPutImage %.3f ms)\n",
+            copies, median(cm, nc), median(cp, nc);
+        printf "two copies: %.3f ms per frame at the saver'"'"'s pace (memcpy %.3f ms + put %.3f ms)\n", paced, median(pm, nc), median(pp, nc)
     }
     printf "%-8s %8s %7s %7s %7s %7s %7s %9s %9s %8s %9s  %s\n", "", "frames/s", "saver", "X", "wsrv", "whole",
         "wine bg", "saver ms", "whole ms", "whole@50", "ms/recol", "recolour ms per frame";
@@ -359,7 +367,8 @@ END {
     }
     printf "\nratios:";
     if (copies > 0) for (i = 1; i <= subjects; i++) {
-        n = names[i]; if (perrecol[n] > 0 && n !~ /^scr/ && n != "wayland") printf "  %s/two copies %.2f (per re-coloured frame)", n, perrecol[n] / copies
+        n = names[i]; if (perrecol[n] > 0 && n !~ /^scr/ && n != "wayland")
+            printf "  %s/two copies %.2f at the pace, %.2f back to back (per re-coloured frame)", n, perrecol[n] / paced, perrecol[n] / copies
     }
     if ("vorla" in med) {
         for (i = 1; i <= subjects; i++) { n = names[i]; if ((n == "swirl" || n == "cwaves") && med[n] > 0) printf "  vorla/%s %.2f (share of a core)", n, med["vorla"] / med[n] }

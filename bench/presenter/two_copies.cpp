@@ -2,13 +2,16 @@
 // copies every CPU-presented frame needs, one memcpy of the 32-bit frame into memory and one
 // XShmPutImage of it (the server's copy into its framebuffer). And a window to cover the saver with.
 //
-//   bench_two_copies copies SERVER_PID [FRAMES]
-//     On $DISPLAY, with a full-screen window: prints
-//       "memcpy_ms M put_server_ms P put_client_ms C size WxH llc_bytes L ring_frames R"
-//     M: one memcpy of the frame from a cold source to a cold destination (rings of buffers together
+//   bench_two_copies copies SERVER_PID [FRAMES [PACE_MS]]
+//     On $DISPLAY, with a full-screen window: prints "memcpy_ms M put_server_ms P paced_memcpy_ms PM
+//     paced_put_server_ms PP pace_ms T put_client_ms C size WxH llc_bytes L ring_frames R"
+//     M: one memcpy of the frame from a cold source to a cold destination (rings of buffers each
 //        larger than twice the last-level cache, so neither is in any cache), this thread's CPU;
 //     P: the X server's CPU (all threads of SERVER_PID) per put of the whole frame from a shared-memory
-//        image, with the round trip that waits for it (as a presenter does before rewriting the image);
+//        image, with the round trip that waits for it (as a presenter does before rewriting the image),
+//        FRAMES puts back to back;
+//     PM, PP: the same two copies at a presenter's pace, a frame every PACE_MS (default 0: not run,
+//        PM and PP are M and P), the memcpy from a cold source into the shared image;
 //     C: this process's CPU per put (the request and the round trip).
 //   bench_two_copies cover
 //     Maps a full-screen override-redirect window above everything and keeps it there until killed
@@ -92,7 +95,7 @@ Window FullScreenWindow(Display* display) {
     return window;
 }
 
-int Copies(Display* display, long serverPid, int frames) {
+int Copies(Display* display, long serverPid, int frames, int paceMs) {
     const int screen = DefaultScreen(display);
     const int width = DisplayWidth(display, screen), height = DisplayHeight(display, screen);
     const size_t bytes = static_cast<size_t>(width) * height * 4;
@@ -133,23 +136,39 @@ int Copies(Display* display, long serverPid, int frames) {
     XSync(display, False);
     shmctl(segment.shmid, IPC_RMID, nullptr);
     GC gc = XCreateGC(display, window, 0, nullptr);
-    // The server is idle while this process writes the image, so its CPU over the whole loop is the
-    // puts' (read once around it: the kernel brings a running thread's account up to date only now
-    // and then).
-    double client = 0;
-    const double serverStart = ServerSeconds(serverPid);
-    for (int i = 0; i < frames; ++i) {
-        // A new picture each time, written as a presenter writes it (not timed).
-        std::memcpy(image->data, sources[i % ring].data(), std::min(bytes, static_cast<size_t>(image->bytes_per_line) * height));
-        const double c0 = ProcessSeconds();
-        XShmPutImage(display, window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
-                     static_cast<unsigned>(height), False);
-        XSync(display, False);
-        client += ProcessSeconds() - c0;
-    }
-    const double server = ServerSeconds(serverPid) - serverStart;
-    std::printf("memcpy_ms %.3f put_server_ms %.3f put_client_ms %.3f size %dx%d llc_bytes %ld ring_frames %d\n",
-                memcpyMs, 1000 * server / frames, 1000 * client / frames, width, height, llc, ring);
+    // Two ways: back to back (the server's caches stay warm: the least a put can cost), and at a
+    // presenter's pace (a new frame every paceMs: the source comes from memory, the server wakes for
+    // it, as it does for the saver), where this process also times its copy of each frame into the
+    // image, from a cold source. The server is idle while this process writes the image, so its CPU
+    // over a whole loop is the puts' (read once around it: the kernel brings a running thread's
+    // account up to date only now and then).
+    const size_t imageBytes = std::min(bytes, static_cast<size_t>(image->bytes_per_line) * height);
+    auto puts = [&](int count, int pace, double* clientMs, double* copyMs) {
+        double client = 0, copy = 0;
+        const double serverStart = ServerSeconds(serverPid);
+        for (int i = 0; i < count; ++i) {
+            if (pace > 0) usleep(static_cast<useconds_t>(pace * 1000));
+            const double t0 = ThreadSeconds();
+            std::memcpy(image->data, sources[(i * 7 + 3) % ring].data(), imageBytes);
+            copy += ThreadSeconds() - t0;
+            const double c0 = ProcessSeconds();
+            XShmPutImage(display, window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
+                         static_cast<unsigned>(height), False);
+            XSync(display, False);
+            client += ProcessSeconds() - c0;
+        }
+        const double server = ServerSeconds(serverPid) - serverStart;
+        *clientMs = 1000 * client / count;
+        *copyMs = 1000 * copy / count;
+        return 1000 * server / count;
+    };
+    double clientMs = 0, copyMs = 0, pacedClientMs = 0, pacedCopyMs = 0;
+    const double putMs = puts(frames, 0, &clientMs, &copyMs);
+    const double pacedPutMs = paceMs > 0 ? puts(std::max(20, frames / 3), paceMs, &pacedClientMs, &pacedCopyMs) : putMs;
+    if (paceMs == 0) pacedCopyMs = memcpyMs;
+    std::printf("memcpy_ms %.3f put_server_ms %.3f paced_memcpy_ms %.3f paced_put_server_ms %.3f pace_ms %d "
+                "put_client_ms %.3f size %dx%d llc_bytes %ld ring_frames %d\n",
+                memcpyMs, putMs, pacedCopyMs, pacedPutMs, paceMs, clientMs, width, height, llc, ring);
     XShmDetach(display, &segment);
     XFreeGC(display, gc);
     XCloseDisplay(display);
@@ -179,7 +198,7 @@ int main(int argc, char** argv) {
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "--help" || mode.empty() || (mode != "copies" && mode != "cover") || (mode == "copies" && argc < 3)) {
         std::fprintf(mode == "--help" ? stdout : stderr,
-                     "usage: bench_two_copies copies SERVER_PID [FRAMES] | bench_two_copies cover\n");
+                     "usage: bench_two_copies copies SERVER_PID [FRAMES [PACE_MS]] | bench_two_copies cover\n");
         return mode == "--help" ? 0 : 2;
     }
     Display* display = XOpenDisplay(nullptr);
@@ -194,5 +213,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_two_copies: no process %ld to measure\n", pid);
         return 1;
     }
-    return Copies(display, pid, frames);
+    const int paceMs = argc > 4 ? std::max(0, std::atoi(argv[4])) : 0;
+    return Copies(display, pid, frames, paceMs);
 }
