@@ -2,10 +2,13 @@
 //
 //   bench_first_pixel [--timeout SECONDS] PROGRAM [ARGUMENTS...]
 //
-// Watches the whole screen of $DISPLAY through the X damage extension, starts PROGRAM, and prints
-// "first_pixel_ms T" once a damaged area holds a pixel that differs from what the screen held before
-// the program started (a window mapped in the colour already there changes nothing). The program is then sent SIGTERM and
-// waited for. Exit 1 (and a line on stderr) when nothing changes before the timeout (default 10 s).
+// Clears the root window of $DISPLAY, watches the whole screen through the X damage extension,
+// starts PROGRAM, and prints "first_pixel_ms T cpu_ms C" once a damaged area holds a pixel that
+// differs from what the screen held before the program started (a window mapped in the colour
+// already there changes nothing); both are taken as that damage arrives. C is the CPU time the
+// program had used by then, which a loaded machine changes less than T. The program is then sent
+// SIGTERM and waited for. Exit 1 (and a line on stderr) when nothing changes before the timeout
+// (default 10 s).
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -15,6 +18,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <dirent.h>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -44,6 +48,24 @@ bool Changed(Display* display, Window root, const XRectangle& area, XImage* befo
     return changed;
 }
 
+// CPU seconds of every thread of a process so far, as the kernel accounts them.
+double ProcessCpuSeconds(pid_t pid) {
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR* dir = opendir(tasks.c_str());
+    if (!dir) return 0;
+    double total = 0;
+    while (const dirent* entry = readdir(dir)) {
+        if (entry->d_name[0] == '.') continue;
+        if (FILE* f = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r")) {
+            unsigned long long ns = 0;
+            if (std::fscanf(f, "%llu", &ns) == 1) total += static_cast<double>(ns) / 1e9;
+            std::fclose(f);
+        }
+    }
+    closedir(dir);
+    return total;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -70,7 +92,7 @@ int main(int argc, char** argv) {
     const Window root = DefaultRootWindow(display);
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, root, &attributes);
-    // What a program left on the root window before (a hack drawing there) is cleared away first.
+    // What a program left on the root window before (a hack drawing there) is cleared away.
     XClearWindow(display, root);
     XSync(display, False);
     XImage* before = XGetImage(display, root, 0, 0, static_cast<unsigned>(attributes.width),
@@ -90,15 +112,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_first_pixel: cannot run %s\n", argv[first]);
         _exit(127);
     }
-    double found = -1;
+    double found = -1, cpuMs = 0;
     const int fd = ConnectionNumber(display);
     while (found < 0 && Now() - start < timeout) {
         while (XPending(display) > 0 && found < 0) {
             XEvent event;
             XNextEvent(display, &event);
             if (event.type != damageEvent + XDamageNotify) continue;
+            // Stamped as the damage arrives, before the area is read back (a whole screen takes a while).
+            const double arrived = Now();
+            const double used = ProcessCpuSeconds(child);
             const auto& notify = reinterpret_cast<const XDamageNotifyEvent&>(event);
-            if (Changed(display, root, notify.area, before)) found = Now();
+            if (Changed(display, root, notify.area, before)) {
+                found = arrived;
+                cpuMs = 1000 * used;
+            }
         }
         if (found >= 0) break;
         int status = 0;
@@ -118,6 +146,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "bench_first_pixel: no pixel changed within %.0f s\n", timeout);
         return 1;
     }
-    std::printf("first_pixel_ms %.1f\n", 1000 * (found - start));
+    std::printf("first_pixel_ms %.1f cpu_ms %.1f\n", 1000 * (found - start), cpuMs);
     return 0;
 }

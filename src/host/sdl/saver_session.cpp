@@ -36,6 +36,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 namespace vorla::host {
 namespace {
 
@@ -823,6 +825,20 @@ bool AvoidSeatlessWayland() {
     return false;
 }
 
+// SDL_Init connects to the D-Bus session bus (for its screen-saver inhibition and input methods,
+// neither of which a screen saver uses). Where no session bus is known, neither named by
+// DBUS_SESSION_BUS_ADDRESS nor at $XDG_RUNTIME_DIR/bus, D-Bus would start one through dbus-launch for
+// the X display (a new bus daemon on a display that had none), which delayed the first picture by 15
+// ms or more: SDL is then told there is none. A bus that exists is used as before.
+void SkipStartingASessionBus() {
+    if (IsSet("DBUS_SESSION_BUS_ADDRESS")) return;
+    if (IsSet("XDG_RUNTIME_DIR")) {
+        const std::string bus = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/bus";
+        if (access(bus.c_str(), F_OK) == 0) return;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 } // namespace
 
 int RunSaverSession(const CommandLine& line) {
@@ -847,6 +863,7 @@ int RunSaverSession(const CommandLine& line) {
     // on; a broken X connection (SDL's, or the saver's own) ends the process with status 2.
     InstallXErrorHandler();
     EndProcessOnLostXConnection();
+    SkipStartingASessionBus();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (x11Meant)
             std::fprintf(stderr,
