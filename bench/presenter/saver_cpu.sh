@@ -259,6 +259,7 @@ measure() {
             display=$(grep "vorla stats" "$WORK/vorla.log" | tail -1 | sed -E 's/.*display ([0-9]+x[0-9]+),.*/\1/') ;;
         scr*)
             timing=$(sed -E 's/.*msPerFullFrame ([0-9.]+).*/\1 0/' "$WORK/present.log")
+            grep -o ' kernel [a-z0-9-]*' "$WORK/present.log" | sed 's/^ kernel /kernel /' >"$WORK/presenter.$subject"
             display=$(sed -E 's/.* window ([0-9]+x[0-9]+).*/\1/' "$WORK/present.log") ;;
     esac
     awk -v n="$subject" -v f0="$f0" -v f1="$f1" -v t="$((t1 - t0))" -v s="$((s1 - s0))" \
@@ -308,7 +309,7 @@ for round in $(seq "$RUNS"); do
                 $2, $3, $4, $11, $5, $6, $7, $8, ($12 == "ok") ? "" : "  CHECK FAILED: " substr($12, 8) }'
     done
 done
-for subject in vorla cmap unmapped covered vorla0; do
+for subject in vorla cmap unmapped covered vorla0 scr scr32 scr0; do
     [ -s "$WORK/presenter.$subject" ] && echo "saver_cpu: $subject drew with presenter $(cat "$WORK/presenter.$subject")"
 done
 failed=$(awk '$10 != "ok" { print $1 ": " substr($10, 8) }' "$WORK/results" 2>/dev/null | sort -u | tr '\n' ';')

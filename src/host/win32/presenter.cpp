@@ -198,6 +198,10 @@ void PresentAll(HWND window, HDC dc) {
     DrawRows(window, dc, 0, INT32_MAX);
 }
 
+const char* RecolourKernelInUse() {
+    return vorla::host::RecolourKernelName(SectionKernel());
+}
+
 PresentStatistics GetPresentStatistics() {
     return Presenter.statistics;
 }

@@ -27,6 +27,8 @@ struct PresentStatistics {
     long unseenFrames = 0;  // frame times passed without a present: nobody could see the window
 };
 PresentStatistics GetPresentStatistics();
+// The name of the kernel that re-colours the window's frames on this processor ("avx512vbmi", ...).
+const char* RecolourKernelInUse();
 void CountUnseenFrame();
 
 } // namespace vorla::win32host
