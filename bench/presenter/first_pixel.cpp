@@ -9,6 +9,8 @@
 // program had used by then, which a loaded machine changes less than T. The program is then sent
 // SIGTERM and waited for. Exit 1 (and a line on stderr) when nothing changes before the timeout
 // (default 10 s).
+#include "process_cpu.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xdamage.h>
@@ -18,7 +20,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <dirent.h>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -46,24 +47,6 @@ bool Changed(Display* display, Window root, const XRectangle& area, XImage* befo
             changed = XGetPixel(image, x, y) != XGetPixel(before, area.x + x, area.y + y);
     XDestroyImage(image);
     return changed;
-}
-
-// CPU seconds of every thread of a process so far, as the kernel accounts them.
-double ProcessCpuSeconds(pid_t pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = opendir(tasks.c_str());
-    if (!dir) return 0;
-    double total = 0;
-    while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        if (FILE* f = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r")) {
-            unsigned long long ns = 0;
-            if (std::fscanf(f, "%llu", &ns) == 1) total += static_cast<double>(ns) / 1e9;
-            std::fclose(f);
-        }
-    }
-    closedir(dir);
-    return total;
 }
 
 } // namespace

@@ -16,6 +16,8 @@
 //   bench_two_copies cover
 //     Maps a full-screen override-redirect window above everything and keeps it there until killed
 //     (prints "covering" once it is mapped).
+#include "process_cpu.h"
+
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XShm.h>
@@ -29,7 +31,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <dirent.h>
 #include <string>
 #include <vector>
 
@@ -41,28 +42,10 @@ double ThreadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
 }
 
-double ProcessSeconds() {
+double OwnCpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
-}
-
-// CPU seconds of every thread of a process, as the kernel accounts them.
-double ServerSeconds(long pid) {
-    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
-    DIR* dir = opendir(tasks.c_str());
-    if (!dir) return -1;
-    double total = 0;
-    while (const dirent* entry = readdir(dir)) {
-        if (entry->d_name[0] == '.') continue;
-        FILE* f = std::fopen((tasks + "/" + entry->d_name + "/schedstat").c_str(), "r");
-        if (!f) continue;
-        unsigned long long ns = 0;
-        if (std::fscanf(f, "%llu", &ns) == 1) total += static_cast<double>(ns) / 1e9;
-        std::fclose(f);
-    }
-    closedir(dir);
-    return total;
 }
 
 long LastLevelCacheBytes() {
@@ -145,19 +128,19 @@ int Copies(Display* display, long serverPid, int frames, int paceMs) {
     const size_t imageBytes = std::min(bytes, static_cast<size_t>(image->bytes_per_line) * height);
     auto puts = [&](int count, int pace, double* clientMs, double* copyMs) {
         double client = 0, copy = 0;
-        const double serverStart = ServerSeconds(serverPid);
+        const double serverStart = ProcessCpuSeconds(serverPid);
         for (int i = 0; i < count; ++i) {
             if (pace > 0) usleep(static_cast<useconds_t>(pace * 1000));
             const double t0 = ThreadSeconds();
             std::memcpy(image->data, sources[(i * 7 + 3) % ring].data(), imageBytes);
             copy += ThreadSeconds() - t0;
-            const double c0 = ProcessSeconds();
+            const double c0 = OwnCpuSeconds();
             XShmPutImage(display, window, gc, image, 0, 0, 0, 0, static_cast<unsigned>(width),
                          static_cast<unsigned>(height), False);
             XSync(display, False);
-            client += ProcessSeconds() - c0;
+            client += OwnCpuSeconds() - c0;
         }
-        const double server = ServerSeconds(serverPid) - serverStart;
+        const double server = ProcessCpuSeconds(serverPid) - serverStart;
         *clientMs = 1000 * client / count;
         *copyMs = 1000 * copy / count;
         return 1000 * server / count;
@@ -209,7 +192,7 @@ int main(int argc, char** argv) {
     if (mode == "cover") return Cover(display);
     const long pid = std::strtol(argv[2], nullptr, 10);
     const int frames = argc > 3 ? std::max(1, std::atoi(argv[3])) : 200;
-    if (ServerSeconds(pid) < 0) {
+    if (ProcessCpuSeconds(pid) < 0) {
         std::fprintf(stderr, "bench_two_copies: no process %ld to measure\n", pid);
         return 1;
     }
