@@ -227,7 +227,9 @@ constexpr const char* KernelNames[RecolourKernelCount] = {
 // Measured in the running saver at 1920 x 1080 (the whole system's CPU per frame, X server
 // included): byte permutes with streaming stores were the cheapest, table loads with ordinary stores
 // next; table loads with streaming stores cost the most below 2560 x 1440, where they beat ordinary
-// stores on frames beyond the last-level cache.
+// stores on frames beyond the last-level cache. The shuffles (64 per 16 pixels for a 256-entry
+// table) and the gathers lost to the table loads on one thread (11 and 1.4 times their time at 1080p
+// on a processor that has all kernels), so the default never takes them.
 constexpr long TableStreamingPixels = 2560L * 1440L;
 
 // The kernel VORLA_RECOLOUR_KERNEL names, when the processor has it; read once.
