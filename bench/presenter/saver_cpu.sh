@@ -4,7 +4,7 @@
 # side with two of xscreensaver's hacks (swirl, cwaves) run the same way in the same run, and with
 # vorla's own Wayland host on headless sway ("wayland": the compositor's CPU in the X column).
 #
-#   bench/presenter/saver_cpu.sh [build/release/src/host/sdl/vorla] [extra vorla arguments...]
+#   bench/presenter/saver_cpu.sh [build/release/src/app/vorla] [extra vorla arguments...]
 #
 # Each subject gets a fresh Xvfb (SIZE, default 1920x1080, 24 bits), runs full screen for SETTLE
 # seconds (default 5: the first image is drawn), then is measured over MEASURE seconds (default 20);
@@ -37,7 +37,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-VORLA=${1:-$repo/build/release/src/host/sdl/vorla}
+VORLA=${1:-$repo/build/release/src/app/vorla}
 shift || true
 SIZE=${SIZE:-1920x1080}
 SETTLE=${SETTLE:-5}
@@ -50,7 +50,14 @@ SCR=${SCR:-$repo/build/win64/src/host/win32/vorla.scr}
 SCR32=${SCR32:-$repo/build/win32/src/host/win32/vorla.scr}
 [ "$SCR" != none ] && [ -f "$SCR32" ] || SCR32=none
 command -v wine >/dev/null || { SCR=none; SCR32=none; }
-TWO_COPIES=${TWO_COPIES:-$(cd "$(dirname "$VORLA")/../../.." 2>/dev/null && pwd)/bench/presenter/bench_two_copies}
+# The build tree vorla came from: the nearest folder above it with a CMakeCache.txt.
+build_tree() {
+    local dir
+    dir=$(cd "$(dirname "$VORLA")" 2>/dev/null && pwd) || return 0
+    while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
+    [ "$dir" = / ] || echo "$dir"
+}
+TWO_COPIES=${TWO_COPIES:-$(build_tree)/bench/presenter/bench_two_copies}
 [ -x "$TWO_COPIES" ] || TWO_COPIES=none
 BASELINE=${BASELINE:-}
 BASELINE_SCR=${BASELINE_SCR:-}

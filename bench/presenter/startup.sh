@@ -11,19 +11,26 @@
 #   server in the same rounds.
 # Medians (min..max) are printed per subject at the end, and the ratio of each first pixel to swirl's.
 #
-#   bench/presenter/startup.sh [build/release/src/host/sdl/vorla]
+#   bench/presenter/startup.sh [build/release/src/app/vorla]
 #   SIZE=1920x1080 (Xvfb's screen), RUNS=10, SUBJECTS="default no-gl swirl" (also "gl": --gl),
 #   BASELINE=path/vorla adds "default0" and "no-gl0", an older build run in the same rounds,
 #   FIRST_PIXEL=path/bench_first_pixel (default: the build tree's, next to vorla's; none: not measured).
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-VORLA=${1:-$repo/build/release/src/host/sdl/vorla}
+VORLA=${1:-$repo/build/release/src/app/vorla}
 SIZE=${SIZE:-1920x1080}
 RUNS=${RUNS:-10}
 BASELINE=${BASELINE:-}
 HACKS=${HACKS:-/usr/libexec/xscreensaver}
-FIRST_PIXEL=${FIRST_PIXEL:-$(cd "$(dirname "$VORLA")/../../.." 2>/dev/null && pwd)/bench/presenter/bench_first_pixel}
+# The build tree vorla came from: the nearest folder above it with a CMakeCache.txt.
+build_tree() {
+    local dir
+    dir=$(cd "$(dirname "$VORLA")" 2>/dev/null && pwd) || return 0
+    while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
+    [ "$dir" = / ] || echo "$dir"
+}
+FIRST_PIXEL=${FIRST_PIXEL:-$(build_tree)/bench/presenter/bench_first_pixel}
 [ -x "$FIRST_PIXEL" ] || FIRST_PIXEL=none
 swirl=""
 [ "$FIRST_PIXEL" = none ] || [ ! -x "$HACKS/swirl" ] || swirl=" swirl"
