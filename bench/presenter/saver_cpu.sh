@@ -50,13 +50,7 @@ SCR=${SCR:-$repo/build/win64/src/host/win32/vorla.scr}
 SCR32=${SCR32:-$repo/build/win32/src/host/win32/vorla.scr}
 [ "$SCR" != none ] && [ -f "$SCR32" ] || SCR32=none
 command -v wine >/dev/null || { SCR=none; SCR32=none; }
-# The build tree vorla came from: the nearest folder above it with a CMakeCache.txt.
-build_tree() {
-    local dir
-    dir=$(cd "$(dirname "$VORLA")" 2>/dev/null && pwd) || return 0
-    while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
-    [ "$dir" = / ] || echo "$dir"
-}
+source "$here/build_tree.sh"
 TWO_COPIES=${TWO_COPIES:-$(build_tree)/bench/presenter/bench_two_copies}
 [ -x "$TWO_COPIES" ] || TWO_COPIES=none
 BASELINE=${BASELINE:-}

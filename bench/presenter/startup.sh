@@ -23,13 +23,7 @@ SIZE=${SIZE:-1920x1080}
 RUNS=${RUNS:-10}
 BASELINE=${BASELINE:-}
 HACKS=${HACKS:-/usr/libexec/xscreensaver}
-# The build tree vorla came from: the nearest folder above it with a CMakeCache.txt.
-build_tree() {
-    local dir
-    dir=$(cd "$(dirname "$VORLA")" 2>/dev/null && pwd) || return 0
-    while [ "$dir" != / ] && [ ! -f "$dir/CMakeCache.txt" ]; do dir=$(dirname "$dir"); done
-    [ "$dir" = / ] || echo "$dir"
-}
+source "$here/build_tree.sh"
 FIRST_PIXEL=${FIRST_PIXEL:-$(build_tree)/bench/presenter/bench_first_pixel}
 [ -x "$FIRST_PIXEL" ] || FIRST_PIXEL=none
 swirl=""
