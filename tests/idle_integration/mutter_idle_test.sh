@@ -6,14 +6,15 @@
 # another two idle seconds; over a locked session (GNOME's lock screen, a stand-in too) it never starts.
 # Then GNOME on Xorg: mutter --x11 as an Xvfb's window manager, the saver on X11, motion ends it.
 if [ -z "${VORLA_IDLE_TEST_BUS:-}" ]; then
-    command -v dbus-run-session >/dev/null || { echo "SKIP: dbus-run-session is not installed"; exit 77; }
+    . "$(dirname "$0")/../support/artifacts.sh"
+    need_tools mutter_idle_test dbus-run-session
     VORLA_IDLE_TEST_BUS=1 exec dbus-run-session -- bash "$0" "$@"
 fi
 source "$(dirname "$0")/../sdl_integration/xvfb_common.sh" "$1" none
 require_tools Xvfb xdotool mutter gdbus
 # Debian's python3-dbus and python3-gi serve its own interpreter, whatever else PATH finds first.
 PYTHON=/usr/bin/python3
-"$PYTHON" -c "import dbus, gi" 2>/dev/null || skip "python3-dbus or python3-gi is not installed"
+need_condition mutter_idle_test "python3-dbus or python3-gi is not installed" "$PYTHON" -c "import dbus, gi"
 source "$(dirname "$0")/idle_common.sh"
 export XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
