@@ -120,7 +120,7 @@ check_flags() { # document, code piece
             vorla | */vorla) program=vorla ;;
             scripts/run.sh) program=run.sh ;;
             vorla-render | */vorla-render) program=vorla-render ;;
-            '|' | '||' | '&&' | '#'* | ';') program= ;;
+            '|' | '||' | '&' | '&&' | '#'* | ';') program= ;;
             -*) if [ -n "$program" ] && [[ $word =~ ^--?[A-Za-z?] ]]; then check_flag "$1" "$program" "$word"; fi ;;
         esac
     done < <(words_of "$2")
