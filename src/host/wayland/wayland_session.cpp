@@ -3,6 +3,7 @@
 #include "host/wayland/gles_painter.h"
 #include "host/wayland/output_layout.h"
 #include "host/wayland/output_surface.h"
+#include "host/wayland/wayland_seat.h"
 #include "loop/closing_rules.h"
 #include "loop/saver_loop.h"
 #include "loop/saver_window_cycle.h"
@@ -73,6 +74,7 @@ struct Output {
     OutputInfo info;
     // What wl_output says; the logical rectangle comes from xdg-output where the compositor has it.
     int geometryX = 0, geometryY = 0, modeWidth = 0, modeHeight = 0;
+    bool turned = false; // by a quarter turn: the mode's width is the output's height
     bool logicalKnown = false;
     bool done = false;
     bool* changed = nullptr; // the session's note that the outputs changed
@@ -95,6 +97,11 @@ struct Session {
     std::unique_ptr<GlesPainter> gpu;      // null: the CPU lookup into wl_shm buffers
     std::vector<std::unique_ptr<OutputSurface>> surfaces;
     const OutputSurface* pointerOn = nullptr;
+    PointerPositions pointerPositions;
+    // What --monitor follows (a number becomes its output's name once chosen).
+    std::string monitor;
+    // The compositor shows each window over all outputs (a kiosk): one window shows the picture.
+    bool oneSurface = false;
     HWND saverWindow = nullptr;
     bool erased = false;
     loop::SaverLoop loop;
@@ -105,7 +112,7 @@ struct Session {
     int code = 0;
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
-    explicit Session(const WaylandRequest& r) : request(r) {}
+    explicit Session(const WaylandRequest& r) : request(r), monitor(r.monitor) {}
     ~Session();
 
     bool Connect();
@@ -115,6 +122,7 @@ struct Session {
     void Stop();
     void Run();
     void CheckOutputs();
+    void CheckOneSurface();
     void EraseBackgroundOnce();
     std::string PresenterName() const {
         return gpu ? "wayland-gles (" + gpu->Renderer() + ")" : "wayland-shm";
@@ -143,10 +151,12 @@ struct Session {
 // ---- outputs
 
 void OnOutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
-                      const char*, int32_t) {
+                      const char*, int32_t transform) {
     auto* o = static_cast<Output*>(data);
     o->geometryX = x;
     o->geometryY = y;
+    o->turned = transform == WL_OUTPUT_TRANSFORM_90 || transform == WL_OUTPUT_TRANSFORM_270 ||
+                transform == WL_OUTPUT_TRANSFORM_FLIPPED_90 || transform == WL_OUTPUT_TRANSFORM_FLIPPED_270;
 }
 void OnOutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
     auto* o = static_cast<Output*>(data);
@@ -166,11 +176,13 @@ void OnOutputDescription(void*, wl_output*, const char*) {}
 // xdg-output) from its position and current mode at its scale.
 void OnOutputDone(void* data, wl_output*) {
     auto* o = static_cast<Output*>(data);
+    o->info.pixelWidth = o->turned ? o->modeHeight : o->modeWidth;
+    o->info.pixelHeight = o->turned ? o->modeWidth : o->modeHeight;
     if (!o->logicalKnown) {
         o->info.x = o->geometryX;
         o->info.y = o->geometryY;
-        o->info.width = o->modeWidth / o->info.scale;
-        o->info.height = o->modeHeight / o->info.scale;
+        o->info.width = o->info.pixelWidth / o->info.scale;
+        o->info.height = o->info.pixelHeight / o->info.scale;
     }
     o->done = true;
     *o->changed = true;
@@ -234,11 +246,13 @@ const wl_keyboard_listener KeyboardListener{OnKeymap, OnKeyboardEnter, OnKeyboar
 
 void MovePointer(Session* s, wl_fixed_t x, wl_fixed_t y) {
     if (!s->pointerOn) return;
-    const DisplayPoint at =
-        PointerOnPicture(s->layout, s->pointerOn->Slice(), wl_fixed_to_double(x), wl_fixed_to_double(y));
+    const DisplayPoint at = PointerOnPicture(s->pointerOn->Slice(), wl_fixed_to_double(x), wl_fixed_to_double(y));
     SetCursorPosition(at.x, at.y);
-    s->SendInput(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    Debug("the pointer at " + std::to_string(at.x) + "," + std::to_string(at.y));
+    if (const auto motion = s->pointerPositions.Report(at))
+        s->SendInput(WM_MOUSEMOVE, 0, MAKELPARAM(motion->x, motion->y));
 }
+// Every enter hides the pointer again (a compositor may show it between surfaces).
 void OnPointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t x,
                     wl_fixed_t y) {
     auto* s = static_cast<Session*>(data);
@@ -246,10 +260,15 @@ void OnPointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface
     s->pointerOn = nullptr;
     for (const auto& surf : s->surfaces)
         if (surf->Surface() == surface) s->pointerOn = surf.get();
+    s->pointerPositions.Enter(s->pointerOn);
+    Debug("the pointer came onto " + std::string(s->pointerOn ? "a surface of the saver's" : "another surface") +
+          "; hidden");
     MovePointer(s, x, y);
 }
 void OnPointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*) {
-    static_cast<Session*>(data)->pointerOn = nullptr;
+    auto* s = static_cast<Session*>(data);
+    s->pointerOn = nullptr;
+    s->pointerPositions.Leave();
 }
 void OnPointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
     MovePointer(static_cast<Session*>(data), x, y);
@@ -288,6 +307,7 @@ void Session::OnSeatCapabilities(void* data, wl_seat* seat, uint32_t capabilitie
         wl_pointer_destroy(s->pointer);
         s->pointer = nullptr;
         s->pointerOn = nullptr;
+        s->pointerPositions.Leave();
     }
 }
 void OnSeatName(void*, wl_seat*, const char*) {}
@@ -422,12 +442,14 @@ bool Session::Connect() {
 bool Session::Start() {
     layoutOutputs = OutputInfos();
     std::string why;
-    const auto chosen = ChooseOutputs(layoutOutputs, request.monitor, &why);
+    const auto chosen = ChooseOutputs(layoutOutputs, monitor, &why);
     if (!chosen) {
         endReason = why;
         return false;
     }
-    layout = LayOutPicture(layoutOutputs, *chosen, emu::MaxScreenSide, globals.viewporter != nullptr);
+    monitor = FollowedMonitor(monitor, layoutOutputs, *chosen);
+    layout = LayOutPicture(layoutOutputs, *chosen, emu::MaxScreenSide, globals.viewporter != nullptr,
+                           oneSurface && Role() == SurfaceRole::Toplevel);
     if (layout.slices.empty()) {
         // Every chosen output alone passes the limit: nothing to show, so nothing to wait for.
         endReason = "every output is larger than the " + std::to_string(emu::MaxScreenSide) +
@@ -476,6 +498,7 @@ void Session::Stop() {
     surfaces.clear();
     gpu.reset();
     pointerOn = nullptr;
+    pointerPositions.Leave();
     if (saverWindow) CloseSaverWindow(saverWindow);
     saverWindow = nullptr;
     erased = false;
@@ -493,8 +516,9 @@ void Session::CheckOutputs() {
     // Surfaces gone already (their output went): a restart in any case.
     const OutputChange change =
         surfaces.empty() ? OutputChange::Restart
-                         : DecideOutputChange(layout, layoutOutputs, OutputInfos(), request.monitor,
-                                              emu::MaxScreenSide, globals.viewporter != nullptr, &why);
+                         : DecideOutputChange(layout, layoutOutputs, OutputInfos(), monitor, emu::MaxScreenSide,
+                                              globals.viewporter != nullptr, &why,
+                                              oneSurface && Role() == SurfaceRole::Toplevel);
     if (change == OutputChange::Keep) return;
     Stop();
     if (change == OutputChange::End || !Start()) {
@@ -503,6 +527,20 @@ void Session::CheckOutputs() {
         return;
     }
     if (running) Debug("outputs changed: starting afresh");
+}
+
+// A full-screen window configured over every output, not its own (cage, a kiosk, stacks them all
+// there): one window then shows the whole picture, and the others go.
+void Session::CheckOneSurface() {
+    if (oneSurface || Role() != SurfaceRole::Toplevel) return;
+    const bool over = std::any_of(surfaces.begin(), surfaces.end(), [this](const auto& s) {
+        return ConfiguredOverThePicture(layout, s->ConfiguredWidth(), s->ConfiguredHeight());
+    });
+    if (!over) return;
+    Debug("the compositor shows each window over every output: one window shows the picture");
+    oneSurface = true;
+    Stop();
+    if (!Start()) Closing.closeRequested = true;
 }
 
 void Session::SendInput(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -564,6 +602,7 @@ void Session::Run() {
     const int fd = wl_display_get_fd(display);
     while (!Closing.closeRequested && !EndSignal) {
         CheckOutputs();
+        CheckOneSurface();
         if (Closing.closeRequested) break;
         // The compositor took a surface away (an output that goes takes its surfaces with it, and
         // that is a restart above): the saver ends, as on input.

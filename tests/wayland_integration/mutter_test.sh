@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# vorla -s on GNOME's compositor: a nested mutter (no layer shell: full-screen toplevels) with two
+# dummy monitors at scales 1 and 2 in one window of an Xvfb, in a private D-Bus session. Mutter's own
+# layout gives the scale-2 monitor as many logical units as pixels and configures the saver's window
+# there at half that size: the whole picture shows, one picture across the monitors (the colour step
+# at their seam no larger than inside each), a pointer's first report and a 1 px twitch do not end it,
+# and a real movement does, with 0.
+source "$(dirname "$0")/wayland_common.sh"
+require_tools mutter dbus-run-session Xvfb xhost xwd xdotool convert compare identify
+: >"$WORK/display"
+Xvfb -displayfd 3 -screen 0 1800x700x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+PIDS+=("$!")
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
+[ "$(id -u)" = 0 ] && xhost +si:localuser:nobody >/dev/null 2>&1
+
+user_run
+"${USER_RUN[@]}" MUTTER_DEBUG_NUM_DUMMY_MONITORS=2 MUTTER_DEBUG_DUMMY_MONITOR_SCALES=1,2 \
+    dbus-run-session -- mutter --nested --wayland --no-x11 --wayland-display=gnome >"$WORK/mutter.log" 2>&1 &
+PIDS+=("$!")
+for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/gnome" ] && break; sleep 0.1; done
+[ -S "$XDG_RUNTIME_DIR/gnome" ] || skip "mutter does not start here: $(tail -3 "$WORK/mutter.log")"
+export WAYLAND_DISPLAY=gnome
+# Both 800 x 600 monitors side by side in mutter's window at the screen's top left.
+shot_root() { xwd -root -silent | convert xwd:- -crop 1600x600+0+0 +repage "$WORK/$1.png"; }
+shot_root desktop
+
+# Pixels of the 600 in columns $2 and $3 of screenshot $1 that differ.
+column_difference() {
+    convert "$WORK/$1.png" -crop "1x600+$2+0" +repage "$WORK/column-a.png"
+    convert "$WORK/$1.png" -crop "1x600+$3+0" +repage "$WORK/column-b.png"
+    compare -metric AE -fuzz 10% "$WORK/column-a.png" "$WORK/column-b.png" null: 2>&1
+}
+# The largest step between neighbouring columns at a few places inside each monitor.
+largest_inside_step() {
+    local largest=0 x step
+    for x in 100 250 400 550 700 900 1050 1200 1350 1500; do
+        step=$(column_difference "$1" "$x" $((x + 1)))
+        [ "$step" -gt "$largest" ] && largest=$step
+    done
+    echo "$largest"
+}
+
+start_saver gnome -s
+grep -q "covering 2 of 2 outputs with 1600x600 at scale 1 in full-screen toplevels" "$WORK/gnome.log" ||
+    fail "not one 1600x600 picture over both monitors ($(grep covering "$WORK/gnome.log"))"
+for _ in $(seq 8); do
+    shot_root whole
+    covered=$(changed desktop whole)
+    inside=$(largest_inside_step whole)
+    seam=$(column_difference whole 799 800)
+    across=$(column_difference whole 400 1200)
+    at_least "$covered" 0.9 && [ "$seam" -le "$inside" ] && [ "$across" -gt 60 ] && break
+    sleep 0.3
+done
+at_least "$covered" 0.9 || fail "the monitors are not covered ($covered of their pixels changed)"
+[ "$across" -gt 60 ] || fail "the picture is too even to judge its seam ($across of 600 differ across it)"
+[ "$seam" -le "$inside" ] ||
+    fail "no one picture: $seam of 600 pixels step at the seam, at most $inside inside the monitors"
+echo "mutter, scales 1 and 2: $covered covered; one picture ($seam of 600 step at the seam, up to $inside inside)"
+
+# The pointer comes onto the scale-2 monitor: mutter's first report places it elsewhere. Nested
+# mutter follows relative motion of the X pointer (xdotool's absolute moves only re-enter).
+xdotool mousemove 1200 300
+for _ in $(seq 50); do
+    grep -q "the pointer came onto a surface of the saver's" "$WORK/gnome.log" && break
+    sleep 0.1
+done
+grep -q "the pointer came onto a surface of the saver's" "$WORK/gnome.log" || fail "no pointer enter came"
+positions=$(grep -c "the pointer at " "$WORK/gnome.log")
+xdotool mousemove_relative 1 0
+for _ in $(seq 50); do
+    [ "$(grep -c "the pointer at " "$WORK/gnome.log")" -gt "$positions" ] && break
+    sleep 0.1
+done
+[ "$(grep -c "the pointer at " "$WORK/gnome.log")" -gt "$positions" ] || fail "the 1 px twitch did not reach the saver"
+sleep 0.3 # the loop's next turn, where a close would be seen
+kill -0 "$SAVER" 2>/dev/null ||
+    fail "a pointer's first report and a 1 px twitch ended the saver ($(grep "the pointer" "$WORK/gnome.log" | tr '\n' ' '))"
+for _ in 1 2 3; do xdotool mousemove_relative 20 0; sleep 0.1; done
+wait_exit "$SAVER" 5
+[ "$CODE" = 0 ] || fail "a movement of 60 px: exit code $CODE (expected 0)"
+echo "mutter: $(grep "the pointer at " "$WORK/gnome.log" | head -2 | cut -c8- | tr '\n' ' ')(first, twitch) left it running; 60 px ended it with 0"
+echo PASS
