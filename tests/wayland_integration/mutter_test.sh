@@ -27,11 +27,7 @@ shot_root() { xwd -root -silent | convert xwd:- -crop 1600x600+0+0 +repage "$WOR
 shot_root desktop
 
 # Pixels of the 600 in columns $2 and $3 of screenshot $1 that differ.
-column_difference() {
-    convert "$WORK/$1.png" -crop "1x600+$2+0" +repage "$WORK/column-a.png"
-    convert "$WORK/$1.png" -crop "1x600+$3+0" +repage "$WORK/column-b.png"
-    compare -metric AE -fuzz 10% "$WORK/column-a.png" "$WORK/column-b.png" null: 2>&1
-}
+column_difference() { column_step "$1" "$2" "$1" "$3"; }
 # The largest step between neighbouring columns at a few places inside each monitor.
 largest_inside_step() {
     local largest=0 x step
@@ -45,7 +41,9 @@ largest_inside_step() {
 start_saver gnome -s
 grep -q "covering 2 of 2 outputs with 1600x600 at scale 1 in full-screen toplevels" "$WORK/gnome.log" ||
     fail "not one 1600x600 picture over both monitors ($(grep covering "$WORK/gnome.log"))"
-for _ in $(seq 8); do
+# Covered (the picture is drawn row by row from black) and one picture: shots until both hold (a
+# shot may catch the monitors a palette step apart), for up to 15 s.
+for _ in $(seq 50); do
     shot_root whole
     covered=$(changed desktop whole)
     inside=$(largest_inside_step whole)

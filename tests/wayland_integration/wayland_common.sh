@@ -109,6 +109,16 @@ changed() {
     compare -metric AE -fuzz 2% "$WORK/$1.png" "$WORK/$2.png" null: 2>&1 |
         awk -v n="$(identify -format '%[fx:w*h]' "$WORK/$1.png")" '{ print $1 / n }'
 }
+# Pixels that differ (by more than 10%) between column $2 of screenshot $1 and column $4 of
+# screenshot $3, of the same height: neighbouring columns of one picture differ in a few, columns of
+# different places in most.
+column_step() {
+    local height
+    height=$(identify -format '%h' "$WORK/$1.png")
+    convert "$WORK/$1.png" -crop "1x$height+$2+0" +repage "$WORK/column-a.png"
+    convert "$WORK/$3.png" -crop "1x$height+$4+0" +repage "$WORK/column-b.png"
+    compare -metric AE -fuzz 10% "$WORK/column-a.png" "$WORK/column-b.png" null: 2>&1
+}
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 at_most() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
 

@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# vorla -s on cage, a kiosk compositor (no layer shell: full-screen toplevels), with two outputs
+# (its default -m extend) on its X11 backend on an Xvfb: cage stretches every window over all its
+# outputs, so one window shows the whole picture over both; it does not end by itself with the
+# pointer resting over an output, and a pointer movement ends it with 0.
+source "$(dirname "$0")/wayland_common.sh"
+require_tools cage Xvfb xwininfo xdotool xhost xwd convert compare identify
+: >"$WORK/display"
+Xvfb -displayfd 3 -screen 0 2100x800x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+PIDS+=("$!")
+for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+[ -s "$WORK/display" ] || fail "Xvfb did not start"
+export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
+[ "$(id -u)" = 0 ] && xhost +si:localuser:nobody >/dev/null 2>&1
+
+# cage runs one program and ends with it: here one that outlives the test and shows nothing.
+user_run
+"${USER_RUN[@]}" WLR_BACKENDS=x11 WLR_X11_OUTPUTS=2 WLR_RENDERER=pixman cage -m extend -- sleep 600 \
+    >"$WORK/cage.log" 2>&1 &
+PIDS+=("$!")
+socket=""
+for _ in $(seq 100); do
+    socket=$(ls "$XDG_RUNTIME_DIR" 2>/dev/null | grep '^wayland-[0-9]*$' | head -1)
+    [ -n "$socket" ] && break
+    sleep 0.1
+done
+[ -n "$socket" ] || skip "cage's X11 backend does not start here: $(tail -3 "$WORK/cage.log")"
+export WAYLAND_DISPLAY=$socket
+windows=()
+for _ in $(seq 50); do
+    # Its output windows carry no name: the root's children, in the order they were made.
+    mapfile -t windows < <(xwininfo -root -children | awk '/^ +0x[0-9a-f]+ .*[0-9]+x[0-9]+\+/ { print $1 }' |
+        sort)
+    [ ${#windows[@]} = 2 ] && break
+    sleep 0.1
+done
+[ ${#windows[@]} = 2 ] || fail "cage's two output windows did not appear"
+size=$(xwininfo -id "${windows[0]}" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+width=${size%x*}
+# Without a window manager both open at 0,0; side by side each can be read on the screen.
+xdotool windowmove "${windows[0]}" 0 0 windowmove "${windows[1]}" $((width + 10)) 0
+sleep 0.5
+xwd_png() { xwd -id "$1" -silent | convert xwd:- "$WORK/$2.png"; }
+for i in 0 1; do xwd_png "${windows[$i]}" "before-$i"; done
+
+# The pointer rests over the first output while the saver starts.
+xdotool mousemove 100 100
+start_saver kiosk -s
+grep -q "in full-screen toplevels" "$WORK/kiosk.log" || fail "no full-screen toplevels"
+for _ in $(seq 50); do
+    grep -q "one window shows the picture" "$WORK/kiosk.log" && grep -c "started: " "$WORK/kiosk.log" | grep -q 2 && break
+    sleep 0.1
+done
+grep -q "one window shows the picture" "$WORK/kiosk.log" || fail "the windows stay one per output"
+# Covered (the picture is drawn row by row from black), and one picture across the seam of the
+# outputs: the step between the first output's last column and the second's first no larger than
+# between neighbours inside them. A shot may catch the windows a palette step apart: shots are
+# taken until both hold, for up to 15 s.
+for _ in $(seq 50); do
+    for i in 0 1; do xwd_png "${windows[$i]}" "a-$i"; done
+    seam=$(column_step a-0 $((width - 1)) a-1 0)
+    inside=0
+    for x in 100 400 700; do
+        for i in 0 1; do
+            step=$(column_step "a-$i" "$x" "a-$i" $((x + 1)))
+            [ "$step" -gt "$inside" ] && inside=$step
+        done
+    done
+    at_least "$(changed before-0 a-0)" 0.9 && at_least "$(changed before-1 a-1)" 0.9 && [ "$seam" -le "$inside" ] &&
+        break
+    sleep 0.3
+done
+for i in 0 1; do
+    at_least "$(changed before-$i a-$i)" 0.9 || fail "output $i is not covered ($(changed before-$i a-$i))"
+done
+[ "$seam" -le "$inside" ] || fail "no one picture: $seam pixels step at the seam, at most $inside inside the outputs"
+sleep 0.5
+for i in 0 1; do xwd_png "${windows[$i]}" "b-$i"; done
+for i in 0 1; do
+    at_least "$(changed a-$i b-$i)" 0.05 || fail "output $i did not change ($(changed a-$i b-$i))"
+done
+sleep 2
+kill -0 "$SAVER" 2>/dev/null || fail "the saver ended by itself ($(grep "pointer" "$WORK/kiosk.log" | tr '\n' ' '))"
+echo "cage: one window over both outputs ($(changed before-0 a-0), $(changed before-1 a-1) covered; $seam pixels" \
+    "step at the seam, up to $inside inside), still running after 3 s"
+for x in 140 180 220; do xdotool mousemove "$x" 100; sleep 0.1; done
+wait_exit "$SAVER" 5
+[ "$CODE" = 0 ] || fail "a pointer movement: exit code $CODE (expected 0)"
+echo "cage: a pointer movement ended it with 0"
+echo PASS
