@@ -486,6 +486,10 @@ bool Session::Start() {
     erased = false;
     tableBuilt = false;
     loop.DiscardChanges(); // the new surfaces show the whole display at their first frame
+    std::string names;
+    for (const OutputSlice& slice : layout.slices)
+        names += (names.empty() ? "" : ", ") + layoutOutputs[slice.output].name;
+    Debug("outputs covered: " + names);
     Debug("covering " + std::to_string(layout.slices.size()) + " of " + std::to_string(outputs.size()) +
           " outputs with " + std::to_string(layout.width) + "x" + std::to_string(layout.height) +
           " at scale " + std::to_string(layout.scale) +
