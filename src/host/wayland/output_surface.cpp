@@ -1,13 +1,22 @@
 #include "host/wayland/output_surface.h"
 
+#include "present/recolour.h"
+
 #include "viewporter-client.h"
 #include "wlr-layer-shell-unstable-v1-client.h"
 #include "xdg-shell-client.h"
 #include <wayland-client.h>
 
+#include <chrono>
+#include <cerrno>
+#include <cstring>
+#include <sys/mman.h>
+#include <unistd.h>
+
 namespace vorla::host {
 namespace {
 
+constexpr int BytesPerPixel = 4;
 constexpr uint32_t AllEdges = ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
                               ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT;
 // Placed over panels' exclusive zones instead of being moved out of them.
@@ -69,8 +78,10 @@ OutputSurface::OutputSurface(const WaylandGlobals& globals, wl_output* output, c
     if (gpu_) {
         gpuWindow_ = gpu_->MakeWindow(surface_, slice_, &error_);
         if (!gpuWindow_) return;
+        damage_ = Everything;
+    } else if (!MakeBuffers(globals.shm)) {
+        return;
     }
-    damage_ = Everything;
     // The first commit carries no buffer: it asks the compositor for the surface's configure.
     wl_surface_commit(surface_);
 }
@@ -78,6 +89,10 @@ OutputSurface::OutputSurface(const WaylandGlobals& globals, wl_output* output, c
 OutputSurface::~OutputSurface() {
     if (frame_) wl_callback_destroy(frame_);
     gpuWindow_.reset();
+    for (Buffer& b : buffers_)
+        if (b.buffer) wl_buffer_destroy(b.buffer);
+    for (Buffer& b : buffers_)
+        if (b.pixels) munmap(b.pixels, bufferBytes_);
     if (viewport_) wp_viewport_destroy(viewport_);
     if (layer_) zwlr_layer_surface_v1_destroy(layer_);
     if (toplevel_) xdg_toplevel_destroy(toplevel_);
@@ -85,45 +100,101 @@ OutputSurface::~OutputSurface() {
     if (surface_) wl_surface_destroy(surface_);
 }
 
+// Each buffer in a shared-memory file of its own, XRGB8888 (every compositor takes it): the
+// re-colouring kernels' 0xAARRGGBB words are that format's pixels. A pool's size is a 32-bit
+// count, and one buffer of the largest display (16384 x 16384) fills 2^30 bytes: two in one pool
+// would pass it.
+bool OutputSurface::MakeBuffers(wl_shm* shm) {
+    stride_ = slice_.width * BytesPerPixel;
+    bufferBytes_ = static_cast<size_t>(stride_) * slice_.height;
+    static const wl_buffer_listener bufferListener{OnRelease};
+    for (Buffer& b : buffers_) {
+        const int fd = memfd_create("vorla-picture", MFD_CLOEXEC);
+        if (fd < 0 || ftruncate(fd, static_cast<off_t>(bufferBytes_)) != 0) {
+            error_ = std::string("cannot make shared memory for the picture (") + std::strerror(errno) + ")";
+            if (fd >= 0) close(fd);
+            return false;
+        }
+        void* memory = mmap(nullptr, bufferBytes_, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
+        if (memory == MAP_FAILED) {
+            error_ = std::string("cannot map the picture's shared memory (") + std::strerror(errno) + ")";
+            close(fd);
+            return false;
+        }
+        b.pixels = static_cast<uint8_t*>(memory);
+        // The buffer keeps the pool's memory for the compositor; the pool itself may go at once.
+        wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(bufferBytes_));
+        close(fd);
+        b.buffer = wl_shm_pool_create_buffer(pool, 0, slice_.width, slice_.height, stride_, WL_SHM_FORMAT_XRGB8888);
+        wl_shm_pool_destroy(pool);
+        wl_buffer_add_listener(b.buffer, &bufferListener, this);
+        b.stale = Everything;
+    }
+    damage_ = Everything;
+    return true;
+}
+
 void OutputSurface::NoteChanges(const emu::ScreenChanges& changes) {
-    if (changes.any()) MergeChanges(damage_, changes);
+    if (!changes.any()) return;
+    MergeChanges(damage_, changes);
+    for (Buffer& b : buffers_) MergeChanges(b.stale, changes);
 }
 
-bool OutputSurface::Due() const {
-    if (!frameWanted_ || closed_) return false;
+bool OutputSurface::Present(const emu::ScreenView& view, const uint32_t table[256], uint32_t now) {
+    if (!frameWanted_ || closed_ || !view.indices) return false;
     const RowSpan damaged = SliceRows(damage_, slice_.y, slice_.height);
-    return damaged.first < damaged.last;
-}
-
-void OutputSurface::Commit(uint32_t now) {
-    const RowSpan damaged = SliceRows(damage_, slice_.y, slice_.height);
+    if (damaged.first >= damaged.last) return false;
     static const wl_callback_listener frameListener{OnFrameDone};
-    frame_ = wl_surface_frame(surface_);
-    wl_callback_add_listener(frame_, &frameListener, this);
-    frameAskedAt_ = now;
     if (gpuWindow_) {
+        frame_ = wl_surface_frame(surface_);
+        wl_callback_add_listener(frame_, &frameListener, this);
+        frameAskedAt_ = now;
         gpu_->Draw(*gpuWindow_, pictureWidth_, pictureHeight_); // its swap commits the surface
         counts_.rowsUploaded += damaged.last - damaged.first;
-    } else {
-        wl_surface_damage_buffer(surface_, 0, damaged.first, slice_.width, damaged.last - damaged.first);
-        wl_surface_commit(surface_);
+        damage_ = emu::ScreenChanges{};
+        frameWanted_ = false;
+        ++counts_.frames;
+        return true;
     }
+    Buffer* target = nullptr;
+    for (Buffer& b : buffers_)
+        if (!b.busy) {
+            target = &b;
+            break;
+        }
+    if (!target) return false; // both still on the screen: the release event brings one back
+    const RowSpan stale = SliceRows(target->stale, slice_.y, slice_.height);
+    if (stale.first < stale.last) {
+        const uint8_t* slice = view.indices + static_cast<long>(slice_.y) * view.width + slice_.x;
+        const auto start = std::chrono::steady_clock::now();
+        RecolourRows(slice, view.width, slice_.width, stale.first, stale.last, table,
+                     target->pixels + static_cast<long>(stale.first) * stride_, stride_);
+        if (stale.last - stale.first == slice_.height) {
+            counts_.recolourSeconds +=
+                std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            ++counts_.recolouredFrames;
+        }
+        counts_.rowsUploaded += stale.last - stale.first;
+        counts_.bytesUploaded += static_cast<long long>(stride_) * (stale.last - stale.first);
+    }
+    target->stale = emu::ScreenChanges{};
+    target->busy = true;
+    wl_surface_attach(surface_, target->buffer, 0, 0);
+    wl_surface_damage_buffer(surface_, 0, damaged.first, slice_.width, damaged.last - damaged.first);
+    frame_ = wl_surface_frame(surface_);
+    frameAskedAt_ = now;
+    wl_callback_add_listener(frame_, &frameListener, this);
+    wl_surface_commit(surface_);
     damage_ = emu::ScreenChanges{};
     frameWanted_ = false;
     ++counts_.frames;
-}
-
-bool OutputSurface::Show(wl_buffer* buffer, uint32_t now) {
-    if (gpuWindow_ || !buffer || !Due()) return false;
-    wl_surface_attach(surface_, buffer, 0, 0);
-    Commit(now);
     return true;
 }
 
-bool OutputSurface::Present(uint32_t now) {
-    if (!gpuWindow_ || !Due()) return false;
-    Commit(now);
-    return true;
+void OutputSurface::OnRelease(void* data, wl_buffer* buffer) {
+    auto* self = static_cast<OutputSurface*>(data);
+    for (Buffer& b : self->buffers_)
+        if (b.buffer == buffer) b.busy = false;
 }
 
 void OutputSurface::OnFrameDone(void* data, wl_callback* callback, uint32_t) {

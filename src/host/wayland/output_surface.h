@@ -1,7 +1,7 @@
 // One output's surface of the saver's picture: its role (a layer surface in the overlay or the
-// background layer, or a full-screen toplevel where the compositor has no layer shell) and its share
-// of presenting: on the surface's frame callback, the rows of its slice that changed go up, damaged,
-// in its buffer of the picture the CPU re-coloured (picture_buffers.h), or drawn by the GPU.
+// background layer, or a full-screen toplevel where the compositor has no layer shell), its two
+// wl_shm buffers and its share of presenting: on the surface's frame callback, the rows of its slice
+// that changed are re-coloured into the free buffer and marked damaged.
 #pragma once
 
 #include "host/wayland/gles_painter.h"
@@ -48,12 +48,15 @@ enum class SurfaceRole {
 
 struct SurfaceCounts {
     long frames = 0;
-    long long rowsUploaded = 0; // drawn by the GPU
+    long long rowsUploaded = 0;
+    long long bytesUploaded = 0;
+    long recolouredFrames = 0;
+    double recolourSeconds = 0;
 };
 
 class OutputSurface {
   public:
-    // With gpu, the slice is drawn by it into an EGL window; else it shows wl_shm buffers (Show).
+    // With gpu, the slice is drawn by it into an EGL window; else re-coloured into wl_shm buffers.
     // pictureWidth x pictureHeight is the whole picture's size.
     OutputSurface(const WaylandGlobals& globals, wl_output* output, const OutputSlice& slice,
                   SurfaceRole role, GlesPainter* gpu, int pictureWidth, int pictureHeight);
@@ -81,25 +84,29 @@ class OutputSurface {
 
     // What changed on the emulated display (in its rows) since the last call.
     void NoteChanges(const emu::ScreenChanges& changes);
-    // The compositor asked for a frame (the last one's frame callback came, or the surface was just
-    // configured) and something of the slice changed since the last one.
-    bool Due() const;
-    // When Due: attaches buffer (the slice of a picture brought up to date) with the changed rows
-    // damaged and asks for the next frame callback. False when nothing was committed. now is the
-    // tick count, for Unseen.
-    bool Show(wl_buffer* buffer, uint32_t now);
-    // The same with the GPU: draws the slice, whose textures are up to date.
-    bool Present(uint32_t now);
+    // When the compositor asked for a frame (the last one's frame callback came, or the surface was
+    // just configured) and something of the slice changed: re-colours the free buffer's stale rows,
+    // attaches it with the changed rows damaged and asks for the next frame callback (with the GPU:
+    // draws the slice, whose textures are up to date). False when nothing was committed.
+    // now is the tick count, for Unseen.
+    bool Present(const emu::ScreenView& view, const uint32_t table[256], uint32_t now);
     const SurfaceCounts& Counts() const { return counts_; }
 
   private:
-    // Damage for the changed rows, the frame callback and the commit of what is attached.
-    void Commit(uint32_t now);
+    struct Buffer {
+        wl_buffer* buffer = nullptr;
+        uint8_t* pixels = nullptr;
+        bool busy = false;          // the compositor holds it until its release event
+        emu::ScreenChanges stale{}; // what the display changed since this buffer was last written
+    };
+
+    bool MakeBuffers(wl_shm* shm);
     // Shows the slice's buffers over width x height of the compositor's units, where the compositor
     // asks for another size than the output's logical one (GNOME's own layout at scale 2 configures
     // a full-screen window at half the logical size): through the viewport, else a buffer scale that
     // divides the slice exactly.
     void ShowAt(int width, int height);
+    static void OnRelease(void* data, wl_buffer* buffer);
     static void OnFrameDone(void* data, wl_callback* callback, uint32_t time);
     static void OnLayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width,
                                  uint32_t height);
@@ -124,6 +131,9 @@ class OutputSurface {
     int configuredWidth_ = 0;
     int configuredHeight_ = 0;
     wl_callback* frame_ = nullptr;
+    size_t bufferBytes_ = 0; // each buffer's own shared memory
+    int stride_ = 0;
+    Buffer buffers_[2];
     emu::ScreenChanges damage_{}; // what changed since the last commit
     bool configured_ = false;
     bool closed_ = false;

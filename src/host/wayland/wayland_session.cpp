@@ -3,7 +3,6 @@
 #include "host/wayland/gles_painter.h"
 #include "host/wayland/output_layout.h"
 #include "host/wayland/output_surface.h"
-#include "host/wayland/picture_buffers.h"
 #include "host/wayland/wayland_seat.h"
 #include "loop/closing_rules.h"
 #include "loop/saver_loop.h"
@@ -96,9 +95,7 @@ struct Session {
     PictureLayout layout;
     std::vector<OutputInfo> layoutOutputs; // the outputs as they were when layout was made
     std::unique_ptr<GlesPainter> gpu;      // null: the CPU lookup into wl_shm buffers
-    std::vector<std::unique_ptr<OutputSurface>> surfaces; // one per slice of the layout, in its order
-    std::unique_ptr<PictureBuffers> pictures;              // the CPU lookup's pictures
-    long pictureFrames = 0;                                // pictures that went up on some output
+    std::vector<std::unique_ptr<OutputSurface>> surfaces;
     const OutputSurface* pointerOn = nullptr;
     PointerPositions pointerPositions;
     // What --monitor follows (a number becomes its output's name once chosen).
@@ -474,14 +471,6 @@ bool Session::Start() {
         }
         if (!gpu) Debug("the CPU looks the colours up: " + gpuWhy);
     }
-    if (!gpu) {
-        pictures = std::make_unique<PictureBuffers>(globals.shm, layout.width, layout.height, layout.slices);
-        if (!pictures->Error().empty()) {
-            endReason = pictures->Error();
-            code = 2;
-            return false;
-        }
-    }
     for (const OutputSlice& slice : layout.slices) {
         auto surface = std::make_unique<OutputSurface>(globals, outputs[slice.output]->output, slice, Role(),
                                                        gpu.get(), layout.width, layout.height);
@@ -511,7 +500,6 @@ bool Session::Start() {
 
 void Session::Stop() {
     surfaces.clear();
-    pictures.reset();
     gpu.reset();
     pointerOn = nullptr;
     pointerPositions.Leave();
@@ -587,22 +575,10 @@ void Session::ShowFrame(const emu::ScreenChanges& changes) {
     }
     tableBuilt = true;
     const DWORD now = loop.Now();
-    for (const auto& s : surfaces) s->NoteChanges(changes);
-    bool shown = false;
-    if (gpu) {
-        for (const auto& s : surfaces) shown = s->Present(now) || shown;
-    } else {
-        // The picture is re-coloured once, for every output due now.
-        pictures->NoteChanges(changes);
-        const bool due = std::any_of(surfaces.begin(), surfaces.end(), [](const auto& s) { return s->Due(); });
-        const int picture = due ? pictures->Prepare(view, table) : -1;
-        for (size_t i = 0; picture >= 0 && i < surfaces.size(); ++i) {
-            if (!surfaces[i]->Show(pictures->Buffer(picture, static_cast<int>(i)), now)) continue;
-            pictures->Attached(picture, static_cast<int>(i));
-            shown = true;
-        }
+    for (const auto& s : surfaces) {
+        s->NoteChanges(changes);
+        s->Present(view, table, now);
     }
-    if (shown) ++pictureFrames;
 }
 
 // What the surfaces say, for the loop: a frame may go up when one of them asked for it, and the
@@ -689,11 +665,15 @@ void Session::Run() {
 }
 
 void Session::PrintStats() const {
-    // Rows and bytes the CPU re-coloured (once for every output), or the GPU drew; frames are
-    // pictures, whichever outputs showed them.
-    RecolourCounts sum;
-    if (pictures) sum = pictures->Counts();
-    for (const auto& s : surfaces) sum.rows += s->Counts().rowsUploaded;
+    SurfaceCounts sum;
+    for (const auto& s : surfaces) {
+        const SurfaceCounts& c = s->Counts();
+        sum.frames += c.frames;
+        sum.rowsUploaded += c.rowsUploaded;
+        sum.bytesUploaded += c.bytesUploaded;
+        sum.recolouredFrames += c.recolouredFrames;
+        sum.recolourSeconds += c.recolourSeconds;
+    }
     std::timespec cpu{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
     const double uptime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -702,10 +682,10 @@ void Session::PrintStats() const {
         "vorla stats: presenter %s, display %dx%d, frames %ld, rows uploaded %lld, bytes "
         "uploaded %lld, bytes per frame %.0f, process cpu %.3f s, uptime %.3f s, recoloured frames %ld, "
         "recolour ms per frame %.3f\n",
-        gpu ? "wayland-gles" : "wayland-shm", layout.width, layout.height, pictureFrames, sum.rows, sum.bytes,
-        pictureFrames ? static_cast<double>(sum.bytes) / pictureFrames : 0.0,
-        static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9, uptime, sum.wholeFrames,
-        sum.wholeFrames ? 1000 * sum.wholeSeconds / sum.wholeFrames : 0.0);
+        gpu ? "wayland-gles" : "wayland-shm", layout.width, layout.height, sum.frames, sum.rowsUploaded,
+        sum.bytesUploaded, sum.frames ? static_cast<double>(sum.bytesUploaded) / sum.frames : 0.0,
+        static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9, uptime,
+        sum.recolouredFrames, sum.recolouredFrames ? 1000 * sum.recolourSeconds / sum.recolouredFrames : 0.0);
 }
 
 } // namespace
