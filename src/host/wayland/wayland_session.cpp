@@ -96,6 +96,7 @@ struct Session {
     std::vector<OutputInfo> layoutOutputs; // the outputs as they were when layout was made
     std::unique_ptr<GlesPainter> gpu;      // null: the CPU lookup into wl_shm buffers
     std::vector<std::unique_ptr<OutputSurface>> surfaces;
+    long pictureFrames = 0; // pictures that went up on some output
     const OutputSurface* pointerOn = nullptr;
     PointerPositions pointerPositions;
     // What --monitor follows (a number becomes its output's name once chosen).
@@ -575,10 +576,12 @@ void Session::ShowFrame(const emu::ScreenChanges& changes) {
     }
     tableBuilt = true;
     const DWORD now = loop.Now();
+    bool shown = false;
     for (const auto& s : surfaces) {
         s->NoteChanges(changes);
-        s->Present(view, table, now);
+        shown = s->Present(view, table, now) || shown;
     }
+    if (shown) ++pictureFrames;
 }
 
 // What the surfaces say, for the loop: a frame may go up when one of them asked for it, and the
@@ -664,6 +667,8 @@ void Session::Run() {
           " palettes left");
 }
 
+// Frames are pictures, whichever outputs showed them; rows, bytes and re-colourings are the outputs'
+// together.
 void Session::PrintStats() const {
     SurfaceCounts sum;
     for (const auto& s : surfaces) {
@@ -682,8 +687,8 @@ void Session::PrintStats() const {
         "vorla stats: presenter %s, display %dx%d, frames %ld, rows uploaded %lld, bytes "
         "uploaded %lld, bytes per frame %.0f, process cpu %.3f s, uptime %.3f s, recoloured frames %ld, "
         "recolour ms per frame %.3f\n",
-        gpu ? "wayland-gles" : "wayland-shm", layout.width, layout.height, sum.frames, sum.rowsUploaded,
-        sum.bytesUploaded, sum.frames ? static_cast<double>(sum.bytesUploaded) / sum.frames : 0.0,
+        gpu ? "wayland-gles" : "wayland-shm", layout.width, layout.height, pictureFrames, sum.rowsUploaded,
+        sum.bytesUploaded, pictureFrames ? static_cast<double>(sum.bytesUploaded) / pictureFrames : 0.0,
         static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9, uptime,
         sum.recolouredFrames, sum.recolouredFrames ? 1000 * sum.recolourSeconds / sum.recolouredFrames : 0.0);
 }
