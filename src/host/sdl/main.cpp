@@ -9,6 +9,7 @@
 #include "loop/single_instance.h"
 #include "platform/win32.h"
 #include "saver/settings_store.h"
+#include "saver/settings_table.h"
 
 #ifdef VORLA_HAVE_FLTK
 #include "host/fltk/fltk_dialogs.h"
@@ -52,15 +53,18 @@ int Configure() {
 }
 
 // xscreensaver's daemon and settings panel offer the programs listed in ~/.xscreensaver.
-int AddToXscreensaver() {
+int EditXscreensaverList(vorla::host::RunMode mode) {
+    const bool add = mode == vorla::host::RunMode::AddToXscreensaver;
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
-        std::fprintf(stderr, "vorla: HOME is not set, so there is no ~/.xscreensaver to add Vorla to\n");
+        std::fprintf(stderr, "vorla: HOME is not set, so there is no ~/.xscreensaver to %s\n",
+                     add ? "add Vorla to" : "remove Vorla from");
         return 2;
     }
     try {
-        const std::string said = vorla::host::AddToXscreensaverList(std::string(home) + "/.xscreensaver",
-                                                                    "/etc/X11/app-defaults/XScreenSaver");
+        const std::string path = std::string(home) + "/.xscreensaver";
+        const std::string said = add ? vorla::host::AddToXscreensaverList(path, "/etc/X11/app-defaults/XScreenSaver")
+                                     : vorla::host::RemoveFromXscreensaverList(path);
         std::printf("vorla: %s\n", said.c_str());
         return 0;
     } catch (const std::runtime_error& failure) {
@@ -202,13 +206,13 @@ int main(int argc, char** argv) {
         std::fputs(VersionText().c_str(), stdout);
         return 0;
     case RunMode::Password:
-        std::printf("vorla: passwords belong to the system's screen locker (e.g. xscreensaver or your "
-                    "desktop's lock screen); there is nothing to set here\n");
+        std::printf("vorla: %s\n", PasswordOwnerNote);
         return 0;
     case RunMode::Configure:
         return CheckSettingsFile() ? Configure() : 2;
     case RunMode::AddToXscreensaver:
-        return AddToXscreensaver();
+    case RunMode::RemoveFromXscreensaver:
+        return EditXscreensaverList(line.mode);
     case RunMode::Wallpaper:
         return CheckSettingsFile() ? RunWallpaper(line) : 2;
     case RunMode::FullScreen:
