@@ -33,7 +33,8 @@ Box UnionOf(const std::vector<OutputInfo>& outputs, const std::vector<int>& whic
     for (int i : which) {
         const OutputInfo& o = outputs[i];
         if (first) {
-            box = Box{o.x, o.y, static_cast<long long>(o.x) + o.width, static_cast<long long>(o.y) + o.height};
+            box =
+                Box{o.x, o.y, static_cast<long long>(o.x) + o.width, static_cast<long long>(o.y) + o.height};
             first = false;
             continue;
         }

@@ -125,7 +125,8 @@ bool OutputSurface::MakeBuffers(wl_shm* shm) {
         // The buffer keeps the pool's memory for the compositor; the pool itself may go at once.
         wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(bufferBytes_));
         close(fd);
-        b.buffer = wl_shm_pool_create_buffer(pool, 0, slice_.width, slice_.height, stride_, WL_SHM_FORMAT_XRGB8888);
+        b.buffer =
+            wl_shm_pool_create_buffer(pool, 0, slice_.width, slice_.height, stride_, WL_SHM_FORMAT_XRGB8888);
         wl_shm_pool_destroy(pool);
         wl_buffer_add_listener(b.buffer, &bufferListener, this);
         b.stale = Everything;
@@ -222,8 +223,8 @@ void OutputSurface::ShowAt(int width, int height) {
     slice_.logicalHeight = height;
 }
 
-void OutputSurface::OnLayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width,
-                                     uint32_t height) {
+void OutputSurface::OnLayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial,
+                                     uint32_t width, uint32_t height) {
     auto* self = static_cast<OutputSurface*>(data);
     zwlr_layer_surface_v1_ack_configure(layer, serial);
     self->ShowAt(static_cast<int>(width), static_cast<int>(height));

@@ -247,7 +247,8 @@ const wl_keyboard_listener KeyboardListener{OnKeymap, OnKeyboardEnter, OnKeyboar
 
 void MovePointer(Session* s, wl_fixed_t x, wl_fixed_t y) {
     if (!s->pointerOn) return;
-    const DisplayPoint at = PointerOnPicture(s->pointerOn->Slice(), wl_fixed_to_double(x), wl_fixed_to_double(y));
+    const DisplayPoint at =
+        PointerOnPicture(s->pointerOn->Slice(), wl_fixed_to_double(x), wl_fixed_to_double(y));
     SetCursorPosition(at.x, at.y);
     Debug("the pointer at " + std::to_string(at.x) + "," + std::to_string(at.y));
     if (const auto motion = s->pointerPositions.Report(at))
@@ -262,8 +263,8 @@ void OnPointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface
     for (const auto& surf : s->surfaces)
         if (surf->Surface() == surface) s->pointerOn = surf.get();
     s->pointerPositions.Enter(s->pointerOn);
-    Debug("the pointer came onto " + std::string(s->pointerOn ? "a surface of the saver's" : "another surface") +
-          "; hidden");
+    Debug("the pointer came onto " +
+          std::string(s->pointerOn ? "a surface of the saver's" : "another surface") + "; hidden");
     MovePointer(s, x, y);
 }
 void OnPointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*) {
@@ -519,11 +520,11 @@ void Session::CheckOutputs() {
     std::string why;
     const bool running = !layout.slices.empty(); // a picture was laid out before
     // Surfaces gone already (their output went): a restart in any case.
-    const OutputChange change =
-        surfaces.empty() ? OutputChange::Restart
-                         : DecideOutputChange(layout, layoutOutputs, OutputInfos(), monitor, emu::MaxScreenSide,
-                                              globals.viewporter != nullptr, &why,
-                                              oneSurface && Role() == SurfaceRole::Toplevel);
+    const OutputChange change = surfaces.empty()
+                                    ? OutputChange::Restart
+                                    : DecideOutputChange(layout, layoutOutputs, OutputInfos(), monitor,
+                                                         emu::MaxScreenSide, globals.viewporter != nullptr,
+                                                         &why, oneSurface && Role() == SurfaceRole::Toplevel);
     if (change == OutputChange::Keep) return;
     Stop();
     if (change == OutputChange::End || !Start()) {

@@ -112,7 +112,7 @@ TEST(WaylandOutputs, ThePicturesDensityComesFromTheOutputsPixels) {
     const OutputInfo meta1{"Meta-1", 800, 0, 800, 600, 2, 800, 600};
     const OutputInfo swayScale2{"HEADLESS-1", 0, 0, 400, 300, 2, 800, 600};
     const OutputInfo fractional{"DP-2", 400, 0, 1280, 720, 2, 1920, 1080}; // 1.5, rounded up
-    const OutputInfo turned{"DP-3", 0, 0, 600, 800, 1, 600, 800};        // its mode as it is turned
+    const OutputInfo turned{"DP-3", 0, 0, 600, 800, 1, 600, 800};          // its mode as it is turned
     struct Case {
         const char* what;
         OutputInfo output;
@@ -126,13 +126,14 @@ TEST(WaylandOutputs, ThePicturesDensityComesFromTheOutputsPixels) {
         EXPECT_EQ(PixelsPerUnit(c.output), c.pixelsPerUnit) << c.what;
 
     const PictureLayout gnome = LayOutPicture({meta0, meta1}, {0, 1}, 16384, true);
-    EXPECT_EQ(gnome, (PictureLayout{1600,
-                                    600,
-                                    1,
-                                    0,
-                                    0,
-                                    {{0, 0, 0, 800, 600, 1, false, 800, 600}, {1, 800, 0, 800, 600, 1, false, 800, 600}},
-                                    {}}));
+    EXPECT_EQ(gnome, (PictureLayout{
+                         1600,
+                         600,
+                         1,
+                         0,
+                         0,
+                         {{0, 0, 0, 800, 600, 1, false, 800, 600}, {1, 800, 0, 800, 600, 1, false, 800, 600}},
+                         {}}));
     const PictureLayout mixed = LayOutPicture({swayScale2, fractional}, {0, 1}, 16384, true);
     EXPECT_EQ(mixed.width, 1680 * 2);
     EXPECT_EQ(mixed.scale, 2);
@@ -295,8 +296,10 @@ TEST(WaylandOutputs, AMonitorNumberFollowsTheOutputItChose) {
     EXPECT_EQ(FollowedMonitor("0", {OutputInfo{"", 0, 0, 640, 480, 1}}, {0}), "0"); // no name to follow
     const std::string followed = FollowedMonitor("1", before, *chosen);
     const PictureLayout running = LayOutPicture(before, *chosen, 16384, true);
-    EXPECT_EQ(DecideOutputChange(running, before, {wl50, wl51}, followed, 16384, true, &why), OutputChange::Keep);
-    EXPECT_EQ(DecideOutputChange(running, before, {wl49, wl51}, followed, 16384, true, &why), OutputChange::End);
+    EXPECT_EQ(DecideOutputChange(running, before, {wl50, wl51}, followed, 16384, true, &why),
+              OutputChange::Keep);
+    EXPECT_EQ(DecideOutputChange(running, before, {wl49, wl51}, followed, 16384, true, &why),
+              OutputChange::End);
     EXPECT_EQ(why, "--monitor WL-50: no such output; the compositor has 0 WL-49, 1 WL-51");
 }
 

@@ -19,8 +19,12 @@ struct Event {
     const void* surface = nullptr; // for Enter
     DisplayPoint at{};             // for Position
 };
-Event EnterOn(const void* surface) { return {Event::Enter, surface, {}}; }
-Event At(int x, int y) { return {Event::Position, nullptr, {x, y}}; }
+Event EnterOn(const void* surface) {
+    return {Event::Enter, surface, {}};
+}
+Event At(int x, int y) {
+    return {Event::Position, nullptr, {x, y}};
+}
 const Event Left{Event::Leave, nullptr, {}};
 
 // Runs the events as the session does and tells whether the saver was asked to close.
@@ -45,22 +49,28 @@ TEST(WaylandSeat, MotionCountsFromTheSecondPositionOnASurface) {
     };
     const std::vector<Case> cases = {
         // mutter places its first report 100 px off; the real position and a 1 px twitch follow.
-        {"mutter's first report off, then a twitch", {EnterOn(&Surface1), At(400, 300), At(300, 300), At(301, 300)},
+        {"mutter's first report off, then a twitch",
+         {EnterOn(&Surface1), At(400, 300), At(300, 300), At(301, 300)},
          false},
         // cage: the pointer arrives with the surface, resting.
         {"an enter alone", {EnterOn(&Surface1), At(320, 240)}, false},
         {"an enter and one motion anywhere", {EnterOn(&Surface1), At(320, 240), At(10, 10)}, false},
-        {"real motion after the first two", {EnterOn(&Surface1), At(320, 240), At(320, 240), At(330, 240)}, true},
+        {"real motion after the first two",
+         {EnterOn(&Surface1), At(320, 240), At(320, 240), At(330, 240)},
+         true},
         {"within the threshold", {EnterOn(&Surface1), At(0, 0), At(320, 240), At(324, 236)}, false},
         // A motion with no surface of the saver's under the pointer is no position of the picture.
         {"motion before any enter", {At(0, 0), At(100, 100), At(200, 200)}, false},
         {"motion after a leave", {EnterOn(&Surface1), At(5, 5), At(5, 5), Left, At(500, 500)}, false},
         {"onto another surface: its first report is no motion",
-         {EnterOn(&Surface1), At(5, 5), At(5, 5), Left, EnterOn(&Surface2), At(900, 5)}, false},
+         {EnterOn(&Surface1), At(5, 5), At(5, 5), Left, EnterOn(&Surface2), At(900, 5)},
+         false},
         {"onto another surface and moving there",
-         {EnterOn(&Surface1), At(5, 5), At(5, 5), Left, EnterOn(&Surface2), At(900, 5), At(910, 5)}, true},
+         {EnterOn(&Surface1), At(5, 5), At(5, 5), Left, EnterOn(&Surface2), At(900, 5), At(910, 5)},
+         true},
         {"an enter again on the same surface starts afresh",
-         {EnterOn(&Surface1), At(5, 5), EnterOn(&Surface1), At(200, 5), At(5, 5), At(6, 5)}, false},
+         {EnterOn(&Surface1), At(5, 5), EnterOn(&Surface1), At(200, 5), At(5, 5), At(6, 5)},
+         false},
         {"a surface not the saver's", {EnterOn(nullptr), At(5, 5), At(5, 5), At(500, 5)}, false},
     };
     for (const Case& c : cases) EXPECT_EQ(Ends(c.events), c.ends) << c.what;
