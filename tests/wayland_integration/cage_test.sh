@@ -13,11 +13,13 @@ for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
 [ "$(id -u)" = 0 ] && xhost +si:localuser:nobody >/dev/null 2>&1
 
-# cage runs one program and ends with it: here one that outlives the test and shows nothing.
+# cage runs one program and ends with it: here one that shows nothing and outlives the test, but
+# not its time limit (cage does not always end on SIGTERM: its program's end ends it).
 user_run
-"${USER_RUN[@]}" WLR_BACKENDS=x11 WLR_X11_OUTPUTS=2 WLR_RENDERER=pixman cage -m extend -- sleep 600 \
+"${USER_RUN[@]}" WLR_BACKENDS=x11 WLR_X11_OUTPUTS=2 WLR_RENDERER=pixman cage -m extend -- sleep 90 \
     >"$WORK/cage.log" 2>&1 &
-PIDS+=("$!")
+CAGE=$!
+PIDS+=("$CAGE")
 socket=""
 for _ in $(seq 100); do
     socket=$(ls "$XDG_RUNTIME_DIR" 2>/dev/null | grep '^wayland-[0-9]*$' | head -1)
@@ -40,8 +42,14 @@ width=${size%x*}
 # Without a window manager both open at 0,0; side by side each can be read on the screen.
 xdotool windowmove "${windows[0]}" 0 0 windowmove "${windows[1]}" $((width + 10)) 0
 sleep 0.5
-xwd_png() { xwd -id "$1" -silent | convert xwd:- "$WORK/$2.png"; }
-for i in 0 1; do xwd_png "${windows[$i]}" "before-$i"; done
+# Both outputs in one shot of the screen (shots of each window apart may catch them a palette step
+# apart): "shoot NAME" makes NAME-0 and NAME-1.
+shoot() {
+    xwd -root -silent | convert xwd:- "$WORK/screen.png"
+    convert "$WORK/screen.png" -crop "$size+0+0" +repage "$WORK/$1-0.png"
+    convert "$WORK/screen.png" -crop "$size+$((width + 10))+0" +repage "$WORK/$1-1.png"
+}
+shoot before
 
 # The pointer rests over the first output while the saver starts.
 xdotool mousemove 100 100
@@ -54,10 +62,9 @@ done
 grep -q "one window shows the picture" "$WORK/kiosk.log" || fail "the windows stay one per output"
 # Covered (the picture is drawn row by row from black), and one picture across the seam of the
 # outputs: the step between the first output's last column and the second's first no larger than
-# between neighbours inside them. A shot may catch the windows a palette step apart: shots are
-# taken until both hold, for up to 15 s.
+# between neighbours inside them: shots until both hold, up to 50.
 for _ in $(seq 50); do
-    for i in 0 1; do xwd_png "${windows[$i]}" "a-$i"; done
+    shoot a
     seam=$(column_step a-0 $((width - 1)) a-1 0)
     inside=0
     for x in 100 400 700; do
@@ -75,7 +82,7 @@ for i in 0 1; do
 done
 [ "$seam" -le "$inside" ] || fail "no one picture: $seam pixels step at the seam, at most $inside inside the outputs"
 sleep 0.5
-for i in 0 1; do xwd_png "${windows[$i]}" "b-$i"; done
+shoot b
 for i in 0 1; do
     at_least "$(changed a-$i b-$i)" 0.05 || fail "output $i did not change ($(changed a-$i b-$i))"
 done
@@ -87,4 +94,6 @@ for x in 140 180 220; do xdotool mousemove "$x" 100; sleep 0.1; done
 wait_exit "$SAVER" 5
 [ "$CODE" = 0 ] || fail "a pointer movement: exit code $CODE (expected 0)"
 echo "cage: a pointer movement ended it with 0"
+for app in $(pgrep -P "$CAGE"); do kill "$app"; done
+wait_exit "$CAGE" 10
 echo PASS

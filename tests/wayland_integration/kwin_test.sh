@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # vorla -s on KDE Plasma's compositor with two outputs: kwin_wayland's X11 backend on an Xvfb of its
-# own (its two output windows open at +0+0: moved apart, each is shot with xwd), in a private D-Bus
+# own (its two output windows open at +0+0: moved apart, the screen is shot with xwd), in a private D-Bus
 # session. Debian's kwin_wayland carries a file capability that refuses to start here, so a copy runs
 # (its file name stays kwin_wayland: its Qt plugin checks the name), as the unprivileged user. -s
 # lights both outputs with one picture (layer surfaces), and a key ends it with 0.
@@ -33,16 +33,22 @@ done
 [ ${#windows[@]} = 2 ] || fail "kwin's two output windows did not appear"
 xdotool windowmove "${windows[0]}" 0 0 windowmove "${windows[1]}" 700 0
 sleep 0.5
-xwd_png() { xwd -id "$1" -silent | convert xwd:- "$WORK/$2.png"; }
-for i in 0 1; do xwd_png "${windows[$i]}" "before-$i"; done
+# Both outputs in one shot of the screen (shots of each window apart may catch them a palette step
+# apart): "shoot NAME" makes NAME-0 and NAME-1.
+shoot() {
+    xwd -root -silent | convert xwd:- "$WORK/screen.png"
+    convert "$WORK/screen.png" -crop "640x480+0+0" +repage "$WORK/$1-0.png"
+    convert "$WORK/screen.png" -crop "640x480+700+0" +repage "$WORK/$1-1.png"
+}
+shoot before
 
 start_saver kde -s
 grep -q "covering 2 of 2 outputs with 1280x480 at scale 1$" "$WORK/kde.log" ||
     fail "not one picture over both outputs ($(grep covering "$WORK/kde.log"))"
-# Covered (the picture is drawn row by row from black) and one picture across the outputs' seam;
-# shots until both hold (a shot may catch the outputs a palette step apart), for up to 15 s.
+# Covered (the picture is drawn row by row from black) and one picture across the outputs' seam:
+# shots until both hold, up to 50.
 for _ in $(seq 50); do
-    for i in 0 1; do xwd_png "${windows[$i]}" "a-$i"; done
+    shoot a
     seam=$(column_step a-0 639 a-1 0)
     inside=0
     for x in 100 300 500; do
@@ -60,7 +66,7 @@ for i in 0 1; do
 done
 [ "$seam" -le "$inside" ] || fail "no one picture: $seam pixels step at the seam, at most $inside inside the outputs"
 sleep 0.5
-for i in 0 1; do xwd_png "${windows[$i]}" "b-$i"; done
+shoot b
 for i in 0 1; do
     at_least "$(changed a-$i b-$i)" 0.05 || fail "output $i did not change ($(changed a-$i b-$i))"
 done

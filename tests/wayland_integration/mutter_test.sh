@@ -42,7 +42,7 @@ start_saver gnome -s
 grep -q "covering 2 of 2 outputs with 1600x600 at scale 1 in full-screen toplevels" "$WORK/gnome.log" ||
     fail "not one 1600x600 picture over both monitors ($(grep covering "$WORK/gnome.log"))"
 # Covered (the picture is drawn row by row from black) and one picture: shots until both hold (a
-# shot may catch the monitors a palette step apart), for up to 15 s.
+# shot may catch the monitors a palette step apart), up to 50.
 for _ in $(seq 50); do
     shot_root whole
     covered=$(changed desktop whole)
