@@ -5,13 +5,7 @@
 # pointer resting over an output, and a pointer movement ends it with 0.
 source "$(dirname "$0")/wayland_common.sh"
 require_tools cage Xvfb xwininfo xdotool xhost xwd convert compare identify
-: >"$WORK/display"
-Xvfb -displayfd 3 -screen 0 2100x800x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-PIDS+=("$!")
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
-[ "$(id -u)" = 0 ] && xhost +si:localuser:nobody >/dev/null 2>&1
+start_xvfb 2100x800
 
 # cage runs one program and ends with it: here one that shows nothing and outlives the test, but
 # not its time limit (cage does not always end on SIGTERM: its program's end ends it).
@@ -60,36 +54,11 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 grep -q "one window shows the picture" "$WORK/kiosk.log" || fail "the windows stay one per output"
-# Covered (the picture is drawn row by row from black), and one picture across the seam of the
-# outputs: the step between the first output's last column and the second's first no larger than
-# between neighbours inside them: shots until both hold, up to 50.
-for _ in $(seq 50); do
-    shoot a
-    seam=$(column_step a-0 $((width - 1)) a-1 0)
-    inside=0
-    for x in 100 400 700; do
-        for i in 0 1; do
-            step=$(column_step "a-$i" "$x" "a-$i" $((x + 1)))
-            [ "$step" -gt "$inside" ] && inside=$step
-        done
-    done
-    at_least "$(changed before-0 a-0)" 0.9 && at_least "$(changed before-1 a-1)" 0.9 && [ "$seam" -le "$inside" ] &&
-        break
-    sleep 0.3
-done
-for i in 0 1; do
-    at_least "$(changed before-$i a-$i)" 0.9 || fail "output $i is not covered ($(changed before-$i a-$i))"
-done
-[ "$seam" -le "$inside" ] || fail "no one picture: $seam pixels step at the seam, at most $inside inside the outputs"
-sleep 0.5
-shoot b
-for i in 0 1; do
-    at_least "$(changed a-$i b-$i)" 0.05 || fail "output $i did not change ($(changed a-$i b-$i))"
-done
+two_outputs_one_picture $((width - 1)) 100 400 700
 sleep 2
 kill -0 "$SAVER" 2>/dev/null || fail "the saver ended by itself ($(grep "pointer" "$WORK/kiosk.log" | tr '\n' ' '))"
-echo "cage: one window over both outputs ($(changed before-0 a-0), $(changed before-1 a-1) covered; $seam pixels" \
-    "step at the seam, up to $inside inside), still running after 3 s"
+echo "cage: one window over both outputs ($(changed before-0 a-0), $(changed before-1 a-1) covered; $SEAM pixels" \
+    "step at the seam, up to $INSIDE inside), still running after 3 s"
 for x in 140 180 220; do xdotool mousemove "$x" 100; sleep 0.1; done
 wait_exit "$SAVER" 5
 [ "$CODE" = 0 ] || fail "a pointer movement: exit code $CODE (expected 0)"

@@ -6,13 +6,7 @@
 # lights both outputs with one picture (layer surfaces), and a key ends it with 0.
 source "$(dirname "$0")/wayland_common.sh"
 require_tools kwin_wayland dbus-run-session Xvfb xwininfo xdotool xhost xwd convert compare identify
-: >"$WORK/display"
-Xvfb -displayfd 3 -screen 0 1400x600x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-PIDS+=("$!")
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
-[ "$(id -u)" = 0 ] && xhost +si:localuser:nobody >/dev/null 2>&1
+start_xvfb 1400x600
 
 mkdir -m 755 "$WORK/kwin"
 cp "$(command -v kwin_wayland)" "$WORK/kwin/kwin_wayland"
@@ -45,33 +39,9 @@ shoot before
 start_saver kde -s
 grep -q "covering 2 of 2 outputs with 1280x480 at scale 1$" "$WORK/kde.log" ||
     fail "not one picture over both outputs ($(grep covering "$WORK/kde.log"))"
-# Covered (the picture is drawn row by row from black) and one picture across the outputs' seam:
-# shots until both hold, up to 50.
-for _ in $(seq 50); do
-    shoot a
-    seam=$(column_step a-0 639 a-1 0)
-    inside=0
-    for x in 100 300 500; do
-        for i in 0 1; do
-            step=$(column_step "a-$i" "$x" "a-$i" $((x + 1)))
-            [ "$step" -gt "$inside" ] && inside=$step
-        done
-    done
-    at_least "$(changed before-0 a-0)" 0.9 && at_least "$(changed before-1 a-1)" 0.9 && [ "$seam" -le "$inside" ] &&
-        break
-    sleep 0.3
-done
-for i in 0 1; do
-    at_least "$(changed before-$i a-$i)" 0.9 || fail "output $i is not covered ($(changed before-$i a-$i))"
-done
-[ "$seam" -le "$inside" ] || fail "no one picture: $seam pixels step at the seam, at most $inside inside the outputs"
-sleep 0.5
-shoot b
-for i in 0 1; do
-    at_least "$(changed a-$i b-$i)" 0.05 || fail "output $i did not change ($(changed a-$i b-$i))"
-done
-echo "kwin: both outputs lit ($(changed before-0 a-0), $(changed before-1 a-1) covered; $seam pixels step at the" \
-    "seam, up to $inside inside) and changing"
+two_outputs_one_picture 639 100 300 500
+echo "kwin: both outputs lit ($(changed before-0 a-0), $(changed before-1 a-1) covered; $SEAM pixels step at the" \
+    "seam, up to $INSIDE inside) and changing"
 # KWin's X11 backend takes the keys its output window gets.
 xdotool windowfocus --sync "${windows[0]}" key x
 wait_exit "$SAVER" 5

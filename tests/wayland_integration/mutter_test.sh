@@ -7,13 +7,7 @@
 # and a real movement does, with 0.
 source "$(dirname "$0")/wayland_common.sh"
 require_tools mutter dbus-run-session Xvfb xhost xwd xdotool convert compare identify
-: >"$WORK/display"
-Xvfb -displayfd 3 -screen 0 1800x700x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-PIDS+=("$!")
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
-[ "$(id -u)" = 0 ] && xhost +si:localuser:nobody >/dev/null 2>&1
+start_xvfb 1800x700
 
 user_run
 "${USER_RUN[@]}" MUTTER_DEBUG_NUM_DUMMY_MONITORS=2 MUTTER_DEBUG_DUMMY_MONITOR_SCALES=1,2 \
@@ -22,41 +16,21 @@ PIDS+=("$!")
 for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/gnome" ] && break; sleep 0.1; done
 [ -S "$XDG_RUNTIME_DIR/gnome" ] || skip "mutter does not start here: $(tail -3 "$WORK/mutter.log")"
 export WAYLAND_DISPLAY=gnome
-# Both 800 x 600 monitors side by side in mutter's window at the screen's top left.
-shot_root() { xwd -root -silent | convert xwd:- -crop 1600x600+0+0 +repage "$WORK/$1.png"; }
-shot_root desktop
-
-# Pixels of the 600 in columns $2 and $3 of screenshot $1 that differ.
-column_difference() { column_step "$1" "$2" "$1" "$3"; }
-# The largest step between neighbouring columns at a few places inside each monitor.
-largest_inside_step() {
-    local largest=0 x step
-    for x in 100 250 400 550 700 900 1050 1200 1350 1500; do
-        step=$(column_difference "$1" "$x" $((x + 1)))
-        [ "$step" -gt "$largest" ] && largest=$step
-    done
-    echo "$largest"
+# Both 800 x 600 monitors (side by side in mutter's window at the top left) in one shot of the
+# screen: "shoot NAME" makes NAME-0 and NAME-1.
+shoot() {
+    xwd -root -silent | convert xwd:- "$WORK/screen.png"
+    convert "$WORK/screen.png" -crop 800x600+0+0 +repage "$WORK/$1-0.png"
+    convert "$WORK/screen.png" -crop 800x600+800+0 +repage "$WORK/$1-1.png"
 }
+shoot before
 
 start_saver gnome -s
 grep -q "covering 2 of 2 outputs with 1600x600 at scale 1 in full-screen toplevels" "$WORK/gnome.log" ||
     fail "not one 1600x600 picture over both monitors ($(grep covering "$WORK/gnome.log"))"
-# Covered (the picture is drawn row by row from black) and one picture: shots until both hold (a
-# shot may catch the monitors a palette step apart), up to 50.
-for _ in $(seq 50); do
-    shot_root whole
-    covered=$(changed desktop whole)
-    inside=$(largest_inside_step whole)
-    seam=$(column_difference whole 799 800)
-    across=$(column_difference whole 400 1200)
-    at_least "$covered" 0.9 && [ "$seam" -le "$inside" ] && [ "$across" -gt 60 ] && break
-    sleep 0.3
-done
-at_least "$covered" 0.9 || fail "the monitors are not covered ($covered of their pixels changed)"
-[ "$across" -gt 60 ] || fail "the picture is too even to judge its seam ($across of 600 differ across it)"
-[ "$seam" -le "$inside" ] ||
-    fail "no one picture: $seam of 600 pixels step at the seam, at most $inside inside the monitors"
-echo "mutter, scales 1 and 2: $covered covered; one picture ($seam of 600 step at the seam, up to $inside inside)"
+two_outputs_one_picture 799 100 250 400 550 700
+echo "mutter, scales 1 and 2: $(changed before-0 a-0), $(changed before-1 a-1) covered; one picture ($SEAM of 600" \
+    "step at the seam, up to $INSIDE inside)"
 
 # The pointer comes onto the scale-2 monitor: mutter's first report places it elsewhere. Nested
 # mutter follows relative motion of the X pointer (xdotool's absolute moves only re-enter).

@@ -119,6 +119,53 @@ column_step() {
     convert "$WORK/$3.png" -crop "1x$height+$4+0" +repage "$WORK/column-b.png"
     compare -metric AE -fuzz 10% "$WORK/column-a.png" "$WORK/column-b.png" null: 2>&1
 }
+# Starts an Xvfb of one screen of $1 (WxH) for a compositor's X11 backend and sets DISPLAY; the
+# unprivileged user may draw on it.
+start_xvfb() {
+    : >"$WORK/display"
+    Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
+    PIDS+=("$!")
+    for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
+    [ -s "$WORK/display" ] || fail "Xvfb did not start"
+    export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
+    [ "$(id -u)" = 0 ] && xhost +si:localuser:nobody >/dev/null 2>&1
+    return 0
+}
+
+# Fails unless two outputs, shot as NAME-0 and NAME-1 by the caller's "shoot NAME" (one shot of the
+# screen: shots apart may catch them a palette step apart), are covered (differ from "before" in 90%
+# of their pixels; the picture is drawn row by row from black) and show one picture: the step
+# between column $1 of the first (its last) and the second's first no larger than between
+# neighbours at columns $2... inside them. Shots until both hold, up to 50; then a later shot must
+# differ (the picture changes). Sets SEAM and INSIDE.
+two_outputs_one_picture() {
+    local last=$1 x i step
+    shift
+    for _ in $(seq 50); do
+        shoot a
+        SEAM=$(column_step a-0 "$last" a-1 0)
+        INSIDE=0
+        for x in "$@"; do
+            for i in 0 1; do
+                step=$(column_step "a-$i" "$x" "a-$i" $((x + 1)))
+                [ "$step" -gt "$INSIDE" ] && INSIDE=$step
+            done
+        done
+        at_least "$(changed before-0 a-0)" 0.9 && at_least "$(changed before-1 a-1)" 0.9 &&
+            [ "$SEAM" -le "$INSIDE" ] && break
+        sleep 0.3
+    done
+    for i in 0 1; do
+        at_least "$(changed before-$i a-$i)" 0.9 || fail "output $i is not covered ($(changed before-$i a-$i))"
+    done
+    [ "$SEAM" -le "$INSIDE" ] || fail "no one picture: $SEAM pixels step at the seam, at most $INSIDE inside the outputs"
+    sleep 0.5
+    shoot b
+    for i in 0 1; do
+        at_least "$(changed a-$i b-$i)" 0.05 || fail "output $i did not change ($(changed a-$i b-$i))"
+    done
+}
+
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 at_most() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
 
