@@ -36,13 +36,8 @@ width=${size%x*}
 # Without a window manager both open at 0,0; side by side each can be read on the screen.
 xdotool windowmove "${windows[0]}" 0 0 windowmove "${windows[1]}" $((width + 10)) 0
 sleep 0.5
-# Both outputs in one shot of the screen (shots of each window apart may catch them a palette step
-# apart): "shoot NAME" makes NAME-0 and NAME-1.
-shoot() {
-    xwd -root -silent | convert xwd:- "$WORK/screen.png"
-    convert "$WORK/screen.png" -crop "$size+0+0" +repage "$WORK/$1-0.png"
-    convert "$WORK/screen.png" -crop "$size+$((width + 10))+0" +repage "$WORK/$1-1.png"
-}
+# Both outputs in one shot of the screen: "shoot NAME" makes NAME-0 and NAME-1.
+shoot() { shoot_two "$1" $size $((width + 10)); }
 shoot before
 
 # The pointer rests over the first output while the saver starts.

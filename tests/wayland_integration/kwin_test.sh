@@ -27,13 +27,8 @@ done
 [ ${#windows[@]} = 2 ] || fail "kwin's two output windows did not appear"
 xdotool windowmove "${windows[0]}" 0 0 windowmove "${windows[1]}" 700 0
 sleep 0.5
-# Both outputs in one shot of the screen (shots of each window apart may catch them a palette step
-# apart): "shoot NAME" makes NAME-0 and NAME-1.
-shoot() {
-    xwd -root -silent | convert xwd:- "$WORK/screen.png"
-    convert "$WORK/screen.png" -crop "640x480+0+0" +repage "$WORK/$1-0.png"
-    convert "$WORK/screen.png" -crop "640x480+700+0" +repage "$WORK/$1-1.png"
-}
+# Both outputs in one shot of the screen: "shoot NAME" makes NAME-0 and NAME-1.
+shoot() { shoot_two "$1" 640x480 700; }
 shoot before
 
 start_saver kde -s

@@ -18,11 +18,7 @@ for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/gnome" ] && break; sleep 0.1; don
 export WAYLAND_DISPLAY=gnome
 # Both 800 x 600 monitors (side by side in mutter's window at the top left) in one shot of the
 # screen: "shoot NAME" makes NAME-0 and NAME-1.
-shoot() {
-    xwd -root -silent | convert xwd:- "$WORK/screen.png"
-    convert "$WORK/screen.png" -crop 800x600+0+0 +repage "$WORK/$1-0.png"
-    convert "$WORK/screen.png" -crop 800x600+800+0 +repage "$WORK/$1-1.png"
-}
+shoot() { shoot_two "$1" 800x600 800; }
 shoot before
 
 start_saver gnome -s

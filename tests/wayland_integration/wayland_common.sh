@@ -132,6 +132,14 @@ start_xvfb() {
     return 0
 }
 
+# One shot of the screen (an Xvfb's) as two outputs' pictures $1-0 and $1-1, each of size $2 (WxH),
+# the first at the top left and the second at x = $3.
+shoot_two() {
+    xwd -root -silent | convert xwd:- "$WORK/screen.png"
+    convert "$WORK/screen.png" -crop "$2+0+0" +repage "$WORK/$1-0.png"
+    convert "$WORK/screen.png" -crop "$2+$3+0" +repage "$WORK/$1-1.png"
+}
+
 # Fails unless two outputs, shot as NAME-0 and NAME-1 by the caller's "shoot NAME" (one shot of the
 # screen: shots apart may catch them a palette step apart), are covered (differ from "before" in 90%
 # of their pixels; the picture is drawn row by row from black) and show one picture: the step
