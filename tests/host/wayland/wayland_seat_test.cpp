@@ -29,16 +29,16 @@ const Event Left{Event::Leave, nullptr, {}};
 
 // Runs the events as the session does and tells whether the saver was asked to close.
 bool Ends(const std::vector<Event>& events) {
-    ResetClosing(ClosePolicy::AnyInput);
+    ClosingRules rules(ClosePolicy::AnyInput);
     PointerPositions pointer;
     for (const Event& e : events) {
         if (e.kind == Event::Enter) pointer.Enter(e.surface);
         if (e.kind == Event::Leave) pointer.Leave();
         if (e.kind != Event::Position) continue;
         if (const auto motion = pointer.Report(e.at))
-            LibraryDefaultProc(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(motion->x, motion->y));
+            rules.Handle(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(motion->x, motion->y));
     }
-    return Closing.closeRequested;
+    return rules.CloseRequested();
 }
 
 TEST(WaylandSeat, MotionCountsFromTheSecondPositionOnASurface) {
