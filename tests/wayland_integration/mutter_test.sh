@@ -43,6 +43,10 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [ "$(grep -c "the pointer at " "$WORK/gnome.log")" -gt "$positions" ] || fail "the 1 px twitch did not reach the saver"
+# The picture's pixels are the X screen's here: the twitch lands where the X pointer is, on the
+# surface mutter shows at half its buffer's size.
+twitch=$(grep "the pointer at " "$WORK/gnome.log" | tail -1 | sed 's/.*the pointer at //')
+case "$twitch" in 1200,300 | 1201,300) ;; *) fail "the pointer at 1201,300 of the screen is $twitch of the picture" ;; esac
 sleep 0.3 # the loop's next turn, where a close would be seen
 kill -0 "$SAVER" 2>/dev/null ||
     fail "a pointer's first report and a 1 px twitch ended the saver ($(grep "the pointer" "$WORK/gnome.log" | tr '\n' ' '))"
