@@ -33,10 +33,15 @@ fail() { # each failure once, however often the documents repeat it
     failures=$((failures + 1))
 }
 
-# The code of a document, one piece a line: each inline code span, and each line of a fenced block.
+# The code of a document, one piece a line: each inline code span (which may go on over the next line
+# of its paragraph), and each line of a fenced block.
 code_of() {
-    perl -ne 'if (/^\s*```/) { $fence = !$fence; next } if ($fence) { print; next }
-              print "$1\n" while /`([^`]+)`/g' "$1"
+    perl -ne 'sub spans { print "$1\n" while $para =~ /`([^`]+)`/g; $para = "" }
+              if (/^\s*```/) { spans(); $fence = !$fence; next }
+              if ($fence) { print; next }
+              if (/^\s*$/) { spans(); next }
+              chomp; $para .= " $_";
+              END { spans() }' "$1"
 }
 
 # The words of a code piece, without the quotes and brackets a shell line puts around them; a word

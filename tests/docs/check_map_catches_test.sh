@@ -15,6 +15,7 @@ cases=(
     "In sway: \`exec swayidle -w timeout 300 'vorla -s' timeout 600 'swaylock -f'\`.|"
     'The test `map_names_files_in_the_tree`; see [the map](architecture.md) and `src/base/{wrap_math,ticks}.h`.|'
     'Run `vorla -s --efect smooth`.|gives vorla --efect, which its --help does not list'
+    'A span over two lines: `vorla -s\n--efect smooth`.|gives vorla --efect, which its --help does not list'
     'Run `vorla-render --outt a.png`.|gives vorla-render --outt, which its --help does not list'
     'Give `--statz`.|names the flag --statz, which neither program'
     'Run `scripts/run.sh --bogus`.|gives run.sh --bogus'
@@ -33,7 +34,7 @@ cp "$root/docs/architecture.md" "$work/docs/"
 for entry in "${cases[@]}"; do
     text=${entry%|*}
     expected=${entry##*|}
-    printf '%s\n' "$text" >"$work/docs/case.md"
+    printf '%b\n' "$text" >"$work/docs/case.md"
     status=0
     bash "$check" "$root" --vorla "$vorla" --render "$render" --tests "$tests_dir" "$work/docs/case.md" \
         >"$work/out" 2>&1 || status=$?
