@@ -6,6 +6,7 @@
 #include "host/sdl/settings_overrides.h"
 #include "host/x11/desktop_window.h"
 #include "host/xscreensaver/programs_list.h"
+#include "loop/session_name.h"
 #include "loop/single_instance.h"
 #include "platform/win32.h"
 #include "saver/settings_store.h"
@@ -96,41 +97,21 @@ vorla::host::WaylandRequest WaylandRequestOf(const vorla::host::CommandLine& lin
 }
 #endif
 
-// The compositor's socket as one name, whether WAYLAND_DISPLAY gives it in XDG_RUNTIME_DIR or as a
-// full path: the socket's name within XDG_RUNTIME_DIR when it lies there, else its full path.
-std::string WaylandSocketName() {
-    const std::string name = std::getenv("WAYLAND_DISPLAY");
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime && *runtime ? std::string(runtime) : "";
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back(); // "/run/user/1000/" too
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    if (!folder.empty() && name.rfind(folder, 0) == 0 && name.find('/', folder.size()) == std::string::npos)
-        return name.substr(folder.size());
-    return name;
-}
-
-// The X display's screen as one name: ":0" and ":0.0" are the same root window.
-std::string X11ScreenName() {
-    const std::string name = std::getenv("DISPLAY");
-    const size_t colon = name.rfind(':');
-    if (colon != std::string::npos && name.find('.', colon) == std::string::npos) return name + ".0";
-    return name;
-}
-
 // --wallpaper: one per desktop session, on Wayland behind the windows, on X11 in the root window
 // unless the desktop draws its own background there.
 int RunWallpaper(vorla::host::CommandLine line) {
     using namespace vorla::host;
     const bool wayland = UseWaylandHost(line);
-    const std::string session = wayland ? "wayland-" + WaylandSocketName()
-                                : IsSet("DISPLAY") ? "x11-" + X11ScreenName()
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string session = wayland ? WaylandSessionName(std::getenv("WAYLAND_DISPLAY"), runtime ? runtime : "")
+                                : IsSet("DISPLAY") ? X11SessionName(std::getenv("DISPLAY"))
                                                    : "";
     if (session.empty()) {
         std::fprintf(stderr, "vorla: --wallpaper needs a desktop (neither WAYLAND_DISPLAY nor DISPLAY is set)\n");
         return 2;
     }
     std::string holder;
-    switch (HoldSessionLock("wallpaper-" + session, &holder)) {
+    switch (HoldSessionLock("wallpaper", session, &holder)) {
     case SessionLock::Held:
         break;
     case SessionLock::Unavailable:
