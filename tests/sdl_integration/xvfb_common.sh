@@ -2,6 +2,7 @@
 # started, and a measure of how much of a screenshot is not black. A test whose tools are missing
 # ends with 77, which CTest counts as a skip.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
 VORLA=$1
 TEST_WINDOW=$2
 WORK=$(mktemp -d)
@@ -41,7 +42,7 @@ start_xvfb() {
     : >"$WORK/display"
     Xvfb -displayfd 3 -screen 0 "$size" -br -noreset -nolisten tcp +extension GLX "$@" 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
     local pid=$!
-    for _ in $(seq 100); do
+    for _ in $(seq $((WAIT_DEADLINE * 10))); do
         if [ -s "$WORK/display" ]; then
             PIDS+=("$pid")
             XVFB=$pid
@@ -56,11 +57,11 @@ start_xvfb() {
     fail "could not start Xvfb"
 }
 
-# Prints the id of the saver window of process $1 once it exists (up to 5 s); prints nothing if
-# it never appears.
+# Prints the id of the saver window of process $1 once it exists (up to WAIT_DEADLINE s); prints
+# nothing if it never appears.
 saver_window() {
     local window
-    for _ in $(seq 50); do
+    for _ in $(seq $((WAIT_DEADLINE * 10))); do
         window=$(xdotool search --pid "$1" --name "^Kel Vorla$" 2>/dev/null | head -1)
         [ -n "$window" ] && { echo "$window"; return 0; }
         kill -0 "$1" 2>/dev/null || return 0
@@ -101,6 +102,15 @@ start_saver() {
     PIDS+=("$SAVER")
 }
 
+# Waits until the saver $SAVER logged to $WORK/$1.log that it started drawing; fails (naming $1) if
+# it ended first or never did.
+wait_started() {
+    wait_for_line "$WORK/$1.log" "started: " "$SAVER" || {
+        kill -0 "$SAVER" 2>/dev/null || { wait_exit "$SAVER" 1; fail "$1: ended with $CODE before it started"; }
+        fail "$1: did not start within $WAIT_DEADLINE s"
+    }
+}
+
 # The saver ends on SIGTERM as an xscreensaver hack does: by the signal, once its teardown ran.
 ENDED_BY_SIGTERM=143
 
@@ -117,7 +127,7 @@ start_window() {
     "$TEST_WINDOW" "$1" "$2" >"$idfile" 2>>"$WORK/window.log" &
     HELPER=$!
     PIDS+=("$HELPER")
-    for _ in $(seq 50); do [ -s "$idfile" ] && break; sleep 0.1; done
+    wait_until test -s "$idfile"
     WINDOW=$(cat "$idfile")
     [ -n "$WINDOW" ] || fail "the test window did not appear"
 }

@@ -40,8 +40,10 @@ namespace vorla::host {
 namespace {
 
 constexpr Uint32 ForeignWindowCheckMs = 250;
-// How long the OpenGL probe's child process may take to make its context (a driver may hang).
-constexpr int GlProbeTimeoutMs = 3000;
+// How long the OpenGL probe's child process may take to make its context (a driver may hang): a
+// second of nothing on the screen is as long as a start may take before it looks broken (the start
+// itself takes under 0.1 s); a yes in the second half of it is not trusted (host/x11/gl_probe.h).
+constexpr int GlProbeTimeoutMs = 1000;
 
 // With --stats, SIGUSR1 asks for the counters as they are now (a benchmark reads two of these lines
 // to count the frames presented between them).
@@ -253,16 +255,22 @@ Uint32 Session::GlWindowWanted() {
     // The largest the saver draws on this screen (full screen; a window is smaller).
     const GlProbeResult probe =
         ProbeGlInChild(DisplayWidth(display, DefaultScreen(display)),
-                       DisplayHeight(display, DefaultScreen(display)), GlProbeTimeoutMs);
+                       DisplayHeight(display, DefaultScreen(display)), GlProbeTimeoutMs,
+                       [] { return TerminationSignal() != 0; });
+    if (probe.stopped) {
+        windowGone = true; // asked to end: nothing is opened, and the teardown has nothing to do
+        return 0;
+    }
     if (!probe.works) {
         glWhy = probe.why;
+        if (line.forceGl) std::fprintf(stderr, "vorla: --gl: not using OpenGL: %s\n", glWhy.c_str());
         return 0;
     }
     if (!line.forceGl && RendererIsSoftware(probe.renderer)) {
         glWhy = "OpenGL renders in software (" + probe.renderer + "); --gl uses it all the same";
         return 0;
     }
-    Debug("OpenGL renders with " + probe.renderer);
+    Debug("OpenGL renders with " + probe.renderer + " (the probe took " + std::to_string(probe.tookMs) + " ms)");
     return GlWindowFlags();
 }
 
@@ -429,6 +437,7 @@ void Session::MeasureOwnWindow() {
 
 void Session::OpenWindow() {
     glFlag = GlWindowWanted();
+    if (windowGone) return;
     colourMapVisual = ColourMapVisual();
     if (!glFlag && !glWhy.empty()) Debug("a window without OpenGL: " + glWhy);
     if (line.mode == RunMode::InWindow) {
