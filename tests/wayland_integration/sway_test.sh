@@ -148,6 +148,14 @@ grep -q "^vorla: a wallpaper already runs in this session (process $SAVER)" "$WO
 as_user env XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR/" WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" \
     timeout 5 "$VORLA" --wallpaper >"$WORK/second-slash.log" 2>&1
 [ $? = 2 ] || fail "--wallpaper: a second one, XDG_RUNTIME_DIR ending in /, did not exit 2"
+# Every other spelling of the socket is the same compositor.
+for same in "./$WAYLAND_DISPLAY" "$XDG_RUNTIME_DIR//$WAYLAND_DISPLAY" "$XDG_RUNTIME_DIR/./$WAYLAND_DISPLAY" \
+    "../$(basename "$XDG_RUNTIME_DIR")/$WAYLAND_DISPLAY"; do
+    as_user env WAYLAND_DISPLAY="$same" timeout 5 "$VORLA" --wallpaper >"$WORK/second-same.log" 2>&1
+    [ $? = 2 ] || fail "--wallpaper: a second one, WAYLAND_DISPLAY=$same, did not exit 2"
+    grep -q "^vorla: a wallpaper already runs in this session (process $SAVER)" "$WORK/second-same.log" ||
+        fail "--wallpaper: the second one, WAYLAND_DISPLAY=$same, did not say why"
+done
 shown=$(frames_in_a_second wallpaper)
 [ "$shown" -gt 10 ] || fail "--wallpaper: only $shown frames in a second while seen"
 user_run
