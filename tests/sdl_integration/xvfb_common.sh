@@ -76,6 +76,19 @@ nonblack_fraction() {
     convert "xwd:$shot" -fill white +opaque black -colorspace gray -format "%[fx:mean]" info:
 }
 
+# lit_at_least WINDOW FRACTION: whether at least FRACTION of WINDOW ("root": the screen) is lit; sets
+# LIT to the fraction.
+lit_at_least() {
+    LIT=$(nonblack_fraction "$1")
+    at_least "$LIT" "$2"
+}
+
+# wait_lit WINDOW FRACTION: until at least FRACTION of WINDOW is lit (the saver draws its image row
+# by row, at its own pace); false, with LIT the last fraction, after WAIT_DEADLINE s.
+wait_lit() {
+    wait_until lit_at_least "$1" "$2"
+}
+
 # Waits up to $2 seconds for process $1 to end; sets CODE to its exit code, or "running".
 wait_exit() {
     local pid=$1 limit=$2
@@ -109,6 +122,21 @@ wait_started() {
         kill -0 "$SAVER" 2>/dev/null || { wait_exit "$SAVER" 1; fail "$1: ended with $CODE before it started"; }
         fail "$1: did not start within $WAIT_DEADLINE s"
     }
+}
+
+# Starts the saver as start_saver does (log $1, the arguments after it) and waits for its start. A
+# run whose OpenGL driver answered too late to be trusted (the CPU draws, and --gl says so: a loaded
+# machine) is tried again, up to 5 times, so that a test of the OpenGL presenter gets one.
+start_saver_started() {
+    local label=$1 try
+    for try in 1 2 3 4 5; do
+        start_saver "$@"
+        wait_started "$label"
+        grep -q "^vorla: --gl: not using OpenGL: the OpenGL driver took" "$WORK/$label.log" || return 0
+        echo "$label, try $try: $(grep "^vorla: --gl" "$WORK/$label.log")"
+        kill -TERM "$SAVER"
+        wait_exit "$SAVER" 20
+    done
 }
 
 # The saver ends on SIGTERM as an xscreensaver hack does: by the signal, once its teardown ran.
