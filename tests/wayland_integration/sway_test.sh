@@ -8,16 +8,21 @@ source "$(dirname "$0")/wayland_common.sh"
 require_tools sway swaymsg grim wtype swayidle convert compare identify weston-flower
 start_sway 2
 
+# The frame count of the saver's stats line in log $1 that a SIGUSR1 asks for now.
+stats_frames() {
+    local log="$WORK/$1.log" lines
+    lines=$(grep -c ", frames [0-9]*" "$log")
+    kill -USR1 "$SAVER"
+    wait_until eval '[ "$(grep -c ", frames [0-9]*" "$log")" -gt "$lines" ]' || fail "$1: no stats line after SIGUSR1"
+    grep -o ", frames [0-9]*" "$log" | tail -1 | tr -dc 0-9
+}
+
 # Presents counted by --stats between two SIGUSR1 a second apart.
 frames_in_a_second() {
     local before after
-    kill -USR1 "$SAVER"
-    sleep 0.2
-    before=$(grep -o ", frames [0-9]*" "$WORK/$1.log" | tail -1 | tr -dc 0-9)
+    before=$(stats_frames "$1")
     sleep 1
-    kill -USR1 "$SAVER"
-    sleep 0.2
-    after=$(grep -o ", frames [0-9]*" "$WORK/$1.log" | tail -1 | tr -dc 0-9)
+    after=$(stats_frames "$1")
     echo $((after - before))
 }
 
