@@ -91,6 +91,26 @@ else
     echo "SKIP (part): no OpenGL ES here: $(cat "$WORK/gles.log")"
 fi
 
+# --- under an address-space limit no OpenGL ES driver is loaded (one may crash where an allocation
+# fails): the CPU draws, and --gl says in one line why it cannot be had
+for limit in 700000 2000000; do
+    user_run
+    (ulimit -v $limit && exec "${USER_RUN[@]}" env VORLA_DEBUG=1 "$VORLA" -s) >"$WORK/limit.log" 2>&1 &
+    SAVER=$!
+    SAVER_LOG=$WORK/limit.log
+    PIDS+=("$SAVER")
+    wait_for_line "$WORK/limit.log" "started: " "$SAVER" || fail "ulimit -v $limit: did not start ($(tail -2 "$WORK/limit.log"))"
+    grep -q "presenter wayland-shm" "$WORK/limit.log" || fail "ulimit -v $limit: not the CPU lookup"
+    end_saver "ulimit -v $limit"
+    (ulimit -v $limit && exec "${USER_RUN[@]}" "$VORLA" -s --gl) >"$WORK/limit-gl.log" 2>&1
+    code=$?
+    [ "$code" = 2 ] || fail "ulimit -v $limit, --gl: exit code $code (expected 2)"
+    [ "$(wc -l <"$WORK/limit-gl.log")" = 1 ] &&
+        grep -q "^vorla: --gl: an address-space limit is set (ulimit -v $limit)" "$WORK/limit-gl.log" ||
+        fail "ulimit -v $limit, --gl: $(cat "$WORK/limit-gl.log")"
+done
+echo "under ulimit -v: the CPU lookup; --gl: $(cat "$WORK/limit-gl.log")"
+
 # --- one output, by number and by name
 for monitor in 1 HEADLESS-2; do
     start_saver "monitor-$monitor" -s --monitor "$monitor"
