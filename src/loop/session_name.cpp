@@ -8,7 +8,8 @@ namespace vorla::host {
 namespace {
 
 bool AllDigits(const std::string& text) {
-    return !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+    return !text.empty() &&
+           std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
 }
 
 // "0340" -> "340"; "0" stays.
@@ -45,7 +46,8 @@ std::string X11SessionName(const std::string& display) {
     const size_t dot = numbers.find('.');
     const std::string number = numbers.substr(0, dot);
     const std::string screen = dot == std::string::npos ? "0" : numbers.substr(dot + 1);
-    if (!AllDigits(number) || !AllDigits(screen) || (!protocol.empty() && protocol != "unix" && protocol != "tcp"))
+    if (!AllDigits(number) || !AllDigits(screen) ||
+        (!protocol.empty() && protocol != "unix" && protocol != "tcp"))
         return "x11-" + display;
     // The local server's socket, however it is asked for.
     if (host == "unix" || (protocol == "unix" && host.empty())) host.clear();

@@ -48,8 +48,9 @@ bool PlaceOf(const std::string& kind, const std::string& session, LockPlace* pla
             home = user ? user->pw_dir : nullptr;
         }
         if (!home || *home != '/') {
-            *why = "neither XDG_RUNTIME_DIR nor a home directory is set, so there is no private directory for "
-                   "the lock";
+            *why =
+                "neither XDG_RUNTIME_DIR nor a home directory is set, so there is no private directory for "
+                "the lock";
             return false;
         }
         cache = std::string(home) + "/.cache";
@@ -81,8 +82,8 @@ int OpenPrivateDirectory(const LockPlace& place, std::string* why) {
     if (fstat(fd, &status) != 0) {
         *why = "cannot read " + place.directory + Reason();
     } else if (status.st_uid != geteuid()) {
-        *why = place.directory + " belongs to user " + std::to_string(status.st_uid) + ", not to this user (" +
-               std::to_string(geteuid()) + ")";
+        *why = place.directory + " belongs to user " + std::to_string(status.st_uid) +
+               ", not to this user (" + std::to_string(geteuid()) + ")";
     } else if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0) {
         char mode[8];
         std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(status.st_mode & 07777));

@@ -22,13 +22,13 @@ TEST(X11SessionName, EverySpellingOfOneScreenIsOneName) {
         const char* display;
         const char* name;
     };
-    for (const Case& c : {Case{":340.1", "x11-:340.1"}, Case{":0", "x11-:0.0"}, Case{":00", "x11-:0.0"},
-                          // Over TCP, even to this machine, another server may answer (ssh's forwarding).
-                          Case{"localhost:10", "x11-localhost:10.0"}, Case{"LocalHost:010.0", "x11-localhost:10.0"},
-                          Case{"tcp/localhost:10", "x11-localhost:10.0"},
-                          // What does not parse keeps its text (the display cannot be opened anyway).
-                          Case{"nonsense", "x11-nonsense"}, Case{":x", "x11-:x"}, Case{":1.x", "x11-:1.x"},
-                          Case{"", "x11-"}})
+    for (const Case& c :
+         {Case{":340.1", "x11-:340.1"}, Case{":0", "x11-:0.0"}, Case{":00", "x11-:0.0"},
+          // Over TCP, even to this machine, another server may answer (ssh's forwarding).
+          Case{"localhost:10", "x11-localhost:10.0"}, Case{"LocalHost:010.0", "x11-localhost:10.0"},
+          Case{"tcp/localhost:10", "x11-localhost:10.0"},
+          // What does not parse keeps its text (the display cannot be opened anyway).
+          Case{"nonsense", "x11-nonsense"}, Case{":x", "x11-:x"}, Case{":1.x", "x11-:1.x"}, Case{"", "x11-"}})
         EXPECT_EQ(X11SessionName(c.display), c.name) << c.display;
 }
 
@@ -65,8 +65,9 @@ TEST_F(WaylandSessionNameTest, EverySpellingOfOneSocketIsOneName) {
     const std::string name = WaylandSessionName("wayland-1", runtime_);
     EXPECT_EQ(name.rfind("wayland-", 0), 0u);
     EXPECT_NE(name, "wayland-wayland-1");
-    for (const std::string& display : {std::string("./wayland-1"), runtime_ + "/wayland-1", runtime_ + "//wayland-1",
-                                       runtime_ + "/./wayland-1", std::string("../rt/wayland-1")})
+    for (const std::string& display :
+         {std::string("./wayland-1"), runtime_ + "/wayland-1", runtime_ + "//wayland-1",
+          runtime_ + "/./wayland-1", std::string("../rt/wayland-1")})
         EXPECT_EQ(WaylandSessionName(display, runtime_), name) << display;
     // The runtime directory spelt with a trailing '/' finds the same socket.
     EXPECT_EQ(WaylandSessionName("wayland-1", runtime_ + "/"), name);

@@ -291,7 +291,8 @@ TEST_F(SessionLockTest, ADirectoryOrFileOthersCouldTouchIsRefused) {
              return mkdir(vorla.c_str(), 0700) == 0 && symlink(victim.c_str(), file.c_str()) == 0;
          },
          "cannot open " + file + " (Too many levels of symbolic links)"},
-        {"the file a directory", [&] { return mkdir(vorla.c_str(), 0700) == 0 && mkdir(file.c_str(), 0700) == 0; },
+        {"the file a directory",
+         [&] { return mkdir(vorla.c_str(), 0700) == 0 && mkdir(file.c_str(), 0700) == 0; },
          "cannot open " + file + " (Is a directory)"},
         {"a directory of another user's",
          [&] {

@@ -49,18 +49,20 @@ done
 
 # Under a memory limit the software driver crashes while it makes a context: in a child process, not
 # in the saver. Under a larger one the child may just make it, and the saver's own load of the
-# driver would crash it: a yes under a limit the driver nearly fills is no. (A sanitizer's shadow
-# memory needs far more address space than the limits allow.)
+# driver would crash it: a yes under a limit the driver fills more than half of is no (at 700000 KiB
+# it takes some 600000 with 2 cores, all of it with 15). (A sanitizer's shadow memory needs far more
+# address space than the limits allow.)
 if ! ldd "$VORLA" | grep -q libasan; then
-    for limit in 400000 700000 2000000; do
+    for limit in 400000 700000; do
         for gl in "" --gl; do
             check_runs_on_cpu "ulimit-$limit-s$gl" bash -c 'ulimit -v "$1" && shift && exec "$@"' limit $limit "$VORLA" -s $gl
         done
     done
 fi
 
-# A driver that takes most of the probe's time to answer yes is not trusted to make it again.
-check_runs_on_cpu "slow-s--gl" env LD_PRELOAD="$SLOW_GL_DRIVER" SLOW_GL_DRIVER_MS=700 "$VORLA" -s --gl
+# A driver that takes more than half of the probe's second to answer yes (the preloaded one waits
+# 520 ms) is not trusted to make it again.
+check_runs_on_cpu "slow-s--gl" env LD_PRELOAD="$SLOW_GL_DRIVER" SLOW_GL_DRIVER_MS=520 "$VORLA" -s --gl
 grep -q "^vorla: --gl: not using OpenGL: the OpenGL driver took [0-9]* ms of the probe's" "$WORK/slow-s--gl.log" ||
     fail "slow-s--gl: the line does not say the driver was slow"
 

@@ -73,7 +73,8 @@ void LeaveTheParent(pid_t parent, int reportPipe, const sigset_t& parentMask) {
     }
     if (close_range(ReportFd + 1, ~0U, 0) != 0) {
         const long most = sysconf(_SC_OPEN_MAX);
-        for (long fd = ReportFd + 1; fd < (most > 0 && most < 65536 ? most : 65536); ++fd) close(static_cast<int>(fd));
+        for (long fd = ReportFd + 1; fd < (most > 0 && most < 65536 ? most : 65536); ++fd)
+            close(static_cast<int>(fd));
     }
     sigprocmask(SIG_SETMASK, &parentMask, nullptr);
 }
@@ -179,8 +180,8 @@ bool AnswerHolds(long peakKiB, long long tookMs, int timeoutMs, std::string* why
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
     const long long limitKiB = static_cast<long long>(limit.rlim_cur / 1024);
     if (peakKiB > 0 && peakKiB * 2 <= limitKiB) return true;
-    *why = "the address-space limit (ulimit -v " + std::to_string(limitKiB) + ") leaves too little room for the "
-           "OpenGL driver, which took " +
+    *why = "the address-space limit (ulimit -v " + std::to_string(limitKiB) +
+           ") leaves too little room for the OpenGL driver, which took " +
            (peakKiB > 0 ? std::to_string(peakKiB) + " KiB" : std::string("an unknown amount")) +
            " in a trial";
     return false;
@@ -239,7 +240,8 @@ GlProbeResult ProbeGlInChild(int width, int height, int timeoutMs, const std::fu
         if (report.find('\n') != std::string::npos) break;
     }
     const long long tookMs = result.tookMs =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start)
+            .count();
     sigprocmask(SIG_SETMASK, &previous, nullptr);
     close(fds[0]);
     const bool answered = !result.stopped && report.find('\n') != std::string::npos;
