@@ -22,6 +22,7 @@ check_runs_on_cpu() {
     local label=$1
     shift
     local log="$WORK/$label.log"
+    : >"$log"
     (exec env VORLA_DEBUG=1 "$@") >"$log" 2>&1 &
     SAVER=$!
     PIDS+=("$SAVER")

@@ -110,6 +110,7 @@ at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 start_saver() {
     local log=$1
     shift
+    : >"$WORK/$log.log" # now, not when the saver's shell gets to it: a wait must not read an older run's
     VORLA_DEBUG=1 "$VORLA" "$@" >"$WORK/$log.log" 2>&1 &
     SAVER=$!
     PIDS+=("$SAVER")

@@ -95,12 +95,14 @@ fi
 # fails): the CPU draws, and --gl says in one line why it cannot be had
 for limit in 700000 2000000; do
     user_run
-    (ulimit -v $limit && exec "${USER_RUN[@]}" env VORLA_DEBUG=1 "$VORLA" -s) >"$WORK/limit.log" 2>&1 &
+    SAVER_LOG=$WORK/limit-$limit.log
+    : >"$SAVER_LOG"
+    chmod 666 "$SAVER_LOG"
+    (ulimit -v $limit && exec "${USER_RUN[@]}" env VORLA_DEBUG=1 "$VORLA" -s) >"$SAVER_LOG" 2>&1 &
     SAVER=$!
-    SAVER_LOG=$WORK/limit.log
     PIDS+=("$SAVER")
-    wait_for_line "$WORK/limit.log" "started: " "$SAVER" || fail "ulimit -v $limit: did not start ($(tail -2 "$WORK/limit.log"))"
-    grep -q "presenter wayland-shm" "$WORK/limit.log" || fail "ulimit -v $limit: not the CPU lookup"
+    wait_for_line "$SAVER_LOG" "started: " "$SAVER" || fail "ulimit -v $limit: did not start ($(tail -2 "$SAVER_LOG"))"
+    grep -q "presenter wayland-shm" "$SAVER_LOG" || fail "ulimit -v $limit: not the CPU lookup"
     end_saver "ulimit -v $limit"
     (ulimit -v $limit && exec "${USER_RUN[@]}" "$VORLA" -s --gl) >"$WORK/limit-gl.log" 2>&1
     code=$?
