@@ -85,6 +85,12 @@ inline constexpr SettingDescription Settings[] = {
     {SettingId::Shifted, "Shifted", 0, 0, 1, "--shifted", "Shifted", "shifted palette channels", nullptr},
 };
 
+// What Vorla says of passwords wherever one could be asked for (`vorla -a`, the setup dialog's "Set
+// Password..."): the saver keeps the flag, and the system's screen locker owns the passwords.
+inline constexpr char PasswordOwnerNote[] =
+    "passwords belong to the system's screen locker (e.g. xscreensaver or your desktop's lock screen); "
+    "there is nothing to set here";
+
 constexpr const SettingDescription& Setting(SettingId id) {
     return Settings[static_cast<size_t>(id)];
 }

@@ -181,3 +181,22 @@ TEST_F(WebLinksTest, TheShellOpensOnlyInternetShortcuts) {
     WaitForOpeners();
     EXPECT_FALSE(fs::exists(OpenedLog()));
 }
+
+TEST_F(WebLinksTest, ALinkWithNoProgramToOpenItSaysSoInOneLine) {
+    struct Case {
+        const char* opener;
+        const char* hint;
+    };
+    const Case cases[] = {{"xdg-open", " (install xdg-utils)"}, {"/nonexistent/opener", ""}};
+    const std::string path = std::getenv("PATH") ? std::getenv("PATH") : "";
+    for (const Case& c : cases) {
+        setenv("VORLA_URL_OPENER", c.opener, 1);
+        setenv("PATH", (root_ / "empty-path").c_str(), 1); // no xdg-open anywhere
+        testing::internal::CaptureStderr();
+        EXPECT_LE(OpenWebLink("https://vorla.example.org/faq"), 32) << c.opener;
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said, std::string("vorla: cannot open https://vorla.example.org/faq: no program \"") +
+                            c.opener + "\" to hand it to" + c.hint + "\n");
+    }
+    setenv("PATH", path.c_str(), 1); // the fixture puts the test's opener back
+}

@@ -9,6 +9,10 @@
 #              end; OK writes Delay 1000 and Density 100.
 # case unsaved: the settings file is a link to /dev/null: OK shows a message box and leaves the
 #              dialog open; after the message, Cancel ends it with exit code 0 (nothing was saved).
+# case keyboard: without the mouse: Tab reaches every control once a cycle, in reading order; the
+#              arrow keys, Home and End move a focused slider; the Type's tooltip names the type;
+#              Return is OK. The value boxes' text is readable (4.5:1 or more against their face).
+# case password: with the flag saved, "Set Password..." says who owns passwords instead of nothing.
 # case links:  WWW opens the links dialog centred on the screen; a link button hands its address to
 #              the opener; Escape closes the links dialog and Cancel the setup dialog.
 # The program is the setup dialog's (vorla-setup, or vorla -c). A screenshot of each case is left in
@@ -52,6 +56,12 @@ chmod 700 "$VORLA_URL_OPENER"
 # Font libraries keep caches for the life of the process; they are not our leaks.
 export LSAN_OPTIONS="suppressions=$(dirname "$0")/lsan.supp:${LSAN_OPTIONS:-}"
 
+if [ "$case_name" = keyboard ]; then
+    export VORLA_DEBUG=1 # the dialog then says which control has the keyboard
+elif [ "$case_name" = password ]; then
+    mkdir -m 700 "$VORLA_CONFIG_DIR"
+    printf '[Screen Saver.Vorla]\nPWProtected=1\n' >"$VORLA_CONFIG_DIR/control.ini"
+fi
 if [ "$case_name" = unsaved ]; then
     mkdir -m 700 "$VORLA_CONFIG_DIR"
     ln -s /dev/null "$VORLA_CONFIG_DIR/control.ini"
@@ -86,6 +96,25 @@ finish() {
     done
     wait "$app_pid" || code=$?
     app_pid=""
+}
+
+# The controls that have had the keyboard, in order, from the dialog's debug lines.
+focus_trail() {
+    sed -n 's/^vorla: dialog "Vorla Setup": the keyboard is at control \([0-9]*\).*/\1/p' "$work/app.log" | tr '\n' ' '
+}
+# Waits (at most 10 s) until the keyboard has moved N times since the trail was $1.
+wait_for_moves() {
+    local before=$1 moves=$2 i
+    for i in $(seq 1 100); do
+        [ "$(focus_trail | wc -w)" -ge $(($(echo "$before" | wc -w) + moves)) ] && return 0
+        sleep 0.1
+    done
+    echo "the keyboard did not move $moves times: $(focus_trail)"
+    exit 1
+}
+# Relative luminance of an sRGB grey level from 0 to 1, times 10000.
+luminance() {
+    awk -v v="$1" 'BEGIN { l = v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ^ 2.4; printf "%d", l * 10000 }'
 }
 
 case "$case_name" in
@@ -125,6 +154,59 @@ sliders)
     grep -qx 'Delay=1000' "$VORLA_CONFIG_DIR/control.ini" || { cat "$VORLA_CONFIG_DIR/control.ini"; exit 1; }
     grep -qx 'Density=100' "$VORLA_CONFIG_DIR/control.ini" || { cat "$VORLA_CONFIG_DIR/control.ini"; exit 1; }
     grep -qx 'NumPts=2' "$VORLA_CONFIG_DIR/control.ini"
+    ;;
+keyboard)
+    # The NumPts value box at 152, 16, 26 x 12, inside its border: its darkest ink against its face.
+    bx=$((X + WIDTH * 152 / 289 + 3)); by=$((Y + HEIGHT * 16 / 187 + 3))
+    bw=$((WIDTH * 26 / 289 - 6)); bh=$((HEIGHT * 12 / 187 - 6))
+    read -r ink face < <(convert "$artifacts/setup-dialog-$case_name.png" -crop "${bw}x${bh}+${bx}+${by}" \
+        -colorspace gray -format '%[fx:minima] %[fx:maxima]\n' info:)
+    contrast=$(( ($(luminance "$face") + 500) * 100 / ($(luminance "$ink") + 500) ))
+    [ "$contrast" -ge 450 ] || { echo "value box contrast $contrast/100 (ink $ink, face $face), under 4.5:1"; exit 1; }
+    xdotool mousemove $((X + 10)) $((Y + 10))
+    xdotool windowfocus --sync "$window" 2>/dev/null || true
+    wait_for_moves "" 1 # OK, the first tab stop, has the keyboard
+    # One cycle of Tab from OK, and one more to come back to it.
+    start=$(focus_trail)
+    for i in $(seq 1 18); do xdotool key Tab; done
+    wait_for_moves "$start" 18
+    cycle=$(focus_trail | cut -d' ' -f$(($(echo "$start" | wc -w) + 1))-)
+    expected="2 3 1010 1007 1008 1009 1011 1019 1021 1023 1012 1013 1016 1017 1014 1018 108 1 "
+    [ "$cycle" = "$expected" ] || { echo "Tab went through: $cycle"; echo "expected:         $expected"; exit 1; }
+    # NumPts to its end, Density to its start, Type one down, Delay two up, then Return.
+    trail=$(focus_trail); xdotool key Tab Tab Tab; wait_for_moves "$trail" 3
+    xdotool key End
+    trail=$(focus_trail); xdotool key Tab; wait_for_moves "$trail" 1
+    xdotool key Home
+    trail=$(focus_trail); xdotool key Tab; wait_for_moves "$trail" 1
+    xdotool key Left
+    # Back and forth: the Type slider is announced again, with the tooltip of its new value.
+    trail=$(focus_trail); xdotool key shift+Tab Tab; wait_for_moves "$trail" 2
+    grep -q 'control 1008 "", tooltip Vorla Type 3: Interference$' "$work/app.log" ||
+        { echo "the Type slider does not name type 3"; grep 'control 1008' "$work/app.log"; exit 1; }
+    trail=$(focus_trail); xdotool key Tab; wait_for_moves "$trail" 1
+    xdotool key Right Right Return
+    finish
+    [ "$code" = 1 ] || { echo "Return ended with $code, not 1"; cat "$work/app.log"; exit 1; }
+    for line in NumPts=4 Density=1 Type=3 Delay=22 Effect=4; do
+        grep -qx "$line" "$VORLA_CONFIG_DIR/control.ini" || { echo "no $line"; cat "$VORLA_CONFIG_DIR/control.ini"; exit 1; }
+    done
+    ;;
+password)
+    click_at_units 236 170 # "Set Password..." at 193, 163, 86 x 15
+    alert=""
+    for i in $(seq 1 100); do
+        alert=$(xdotool search --onlyvisible --name '^Vorla Setup$' | grep -vx "$window" | head -n 1 || true)
+        [ -n "$alert" ] && break
+        sleep 0.1
+    done
+    [ -n "$alert" ] || { echo "\"Set Password...\" showed nothing"; cat "$work/app.log"; exit 1; }
+    xwd -root | convert xwd:- "$artifacts/setup-dialog-password-note.png"
+    press "$alert" Return
+    for i in $(seq 1 50); do xdotool search --onlyvisible --name '^Vorla Setup$' | grep -qvx "$window" || break; sleep 0.1; done
+    click_at_units 262 49 # Cancel
+    finish
+    [ "$code" = 0 ] || { echo "Cancel ended with $code, not 0"; cat "$work/app.log"; exit 1; }
     ;;
 unsaved)
     click_at_units 262 19 # OK

@@ -2,8 +2,10 @@
 #include "host/fltk/dialog_window.h"
 
 #include "host/fltk/desktop_scale.h"
+#include "host/fltk/dialog_additions.h"
 #include "host/fltk/widgets.h"
 #include "platform/emu/user/window_model.h"
+#include "resources/resource_ids.h"
 #include "resources/resources.h"
 
 #include <FL/Fl.H>
@@ -12,8 +14,12 @@
 #include <FL/Fl_Multiline_Output.H>
 #include <FL/Fl_Output.H>
 #include <FL/Fl_Round_Button.H>
+#include <FL/Fl_Tooltip.H>
 #include <FL/fl_draw.H>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -51,6 +57,16 @@ void SetLabel(Fl_Widget* widget, const std::string& text) {
     if (widget->label() == nullptr || text != widget->label()) widget->copy_label(text.c_str());
 }
 
+void SetToolTip(Fl_Widget* widget, const std::string& text) {
+    const char* now = widget->tooltip();
+    if (text.empty() ? now != nullptr : now == nullptr || text != now)
+        widget->copy_tooltip(text.empty() ? nullptr : text.c_str());
+}
+
+bool DebugWanted() {
+    return std::getenv("VORLA_DEBUG") != nullptr;
+}
+
 } // namespace
 
 DialogFont DialogFontFor(const char*, int points) {
@@ -69,6 +85,7 @@ DialogWindow::DialogWindow(HWND dialog) : Fl_Double_Window(0, 0, 1, 1), dialog_(
     begin();
     for (HWND control : emu::ChildWindows(dialog)) AddControl(control);
     end();
+    ArrangeTabOrder();
     set_modal();
     Sync();
 }
@@ -110,7 +127,9 @@ void DialogWindow::AddControl(HWND control) {
                 [](Fl_Widget* button, void* data) {
                     auto* self = dynamic_cast<DialogWindow*>(button->window());
                     int clicked = static_cast<int>(reinterpret_cast<intptr_t>(data));
-                    if (self != nullptr) self->Act([&] { emu::ClickButton(self->dialog_, clicked); });
+                    if (self == nullptr) return;
+                    self->Act([&] { emu::ClickButton(self->dialog_, clicked); });
+                    if (self->alive_ && emu::IsWindow(self->dialog_)) ActOnClick(clicked, self->label());
                 },
                 reinterpret_cast<void*>(static_cast<intptr_t>(id)));
     } else if (SameIgnoringCase(cls, "EDIT")) {
@@ -158,8 +177,10 @@ void DialogWindow::AddControl(HWND control) {
     }
     widget->labelfont(font.face);
     widget->labelsize(font.size);
-    // Tab moves between tab stops only; a scroll bar still takes the keyboard when clicked.
-    if ((style & WS_TABSTOP) == 0 && kind != Kind::ScrollBar) widget->visible_focus(0);
+    // Every control a user acts on takes the keyboard, also the sliders and radio buttons, which the
+    // template gives no tab stop (with the mouse gone they would be out of reach); frames, captions and
+    // the read-only fields do not.
+    if (!TakesKeyboard(kind)) widget->visible_focus(0);
     entries_.push_back(Entry{control, id, kind, widget});
 }
 
@@ -169,19 +190,78 @@ template <typename Action> void DialogWindow::Act(Action action) {
     if (alive_ && emu::IsWindow(dialog_) && !emu::DialogEnded(dialog_)) Sync();
 }
 
+bool DialogWindow::TakesKeyboard(Kind kind) {
+    return kind == Kind::PushButton || kind == Kind::CheckBox || kind == Kind::RadioButton ||
+           kind == Kind::ScrollBar || kind == Kind::ComboBox;
+}
+
+// Tab goes through the controls in reading order: group box by group box (left column first, each
+// top to bottom), inside one top to bottom and left to right, then the buttons outside any group box,
+// column by column. FLTK's Tab follows the order of the window's children, so the controls that take
+// the keyboard move behind the others, in that order; drawing order does not matter for controls that
+// do not overlap, and the frames stay behind.
+void DialogWindow::ArrangeTabOrder() {
+    struct Place {
+        int group; // index of the enclosing group box's place in the column order; -1: none
+        int x, y;
+        Fl_Widget* widget;
+    };
+    std::vector<const Entry*> groups;
+    for (const Entry& e : entries_)
+        if (e.kind == Kind::GroupBox) groups.push_back(&e);
+    std::sort(groups.begin(), groups.end(), [](const Entry* a, const Entry* b) {
+        return a->widget->x() != b->widget->x() ? a->widget->x() < b->widget->x()
+                                                : a->widget->y() < b->widget->y();
+    });
+    std::vector<Place> places;
+    for (const Entry& e : entries_) {
+        if (!TakesKeyboard(e.kind)) continue;
+        const Fl_Widget* w = e.widget;
+        const int cx = w->x() + w->w() / 2, cy = w->y() + w->h() / 2;
+        int group = -1;
+        for (size_t g = 0; g < groups.size() && group < 0; ++g) {
+            const Fl_Widget* box = groups[g]->widget;
+            if (cx >= box->x() && cx < box->x() + box->w() && cy >= box->y() && cy < box->y() + box->h())
+                group = static_cast<int>(g);
+        }
+        places.push_back(Place{group, w->x(), w->y(), e.widget});
+    }
+    std::stable_sort(places.begin(), places.end(), [](const Place& a, const Place& b) {
+        const int ga = a.group < 0 ? 1 << 30 : a.group, gb = b.group < 0 ? 1 << 30 : b.group;
+        if (ga != gb) return ga < gb;
+        if (a.group < 0) return a.x != b.x ? a.x < b.x : a.y < b.y; // loose buttons stand in columns
+        return a.y != b.y ? a.y < b.y : a.x < b.x;
+    });
+    for (const Place& p : places) {
+        remove(p.widget);
+        add(p.widget);
+    }
+}
+
 void DialogWindow::Sync() {
     for (const Entry& e : entries_) {
         EmuWindow* w = emu::WindowFromHandle(e.control);
         if (w == nullptr) continue;
-        if (w->enabled != (e.widget->active() != 0))
+        // A disabled edit field (the sliders' value boxes) takes no input but stays readable: its text
+        // is the only place the values are shown as numbers.
+        if (e.kind == Kind::Edit)
+            w->enabled ? e.widget->clear_output() : e.widget->set_output();
+        else if (w->enabled != (e.widget->active() != 0))
             w->enabled ? e.widget->activate() : e.widget->deactivate();
         if (w->visible != (e.widget->visible() != 0)) w->visible ? e.widget->show() : e.widget->hide();
         const std::string text = WindowText(e.control);
+        if (e.kind == Kind::Edit || e.kind == Kind::ScrollBar) {
+            // The Type's name beside its number: the slider's tooltip follows the value box.
+            const HWND box = e.id == IDC_TYPE_SLIDER ? emu::GetDlgItem(dialog_, IDC_TYPE_BOX) : e.control;
+            SetToolTip(e.widget, ToolTipFor(e.id, box == e.control ? text : WindowText(box)));
+        }
         switch (e.kind) {
         case Kind::PushButton:
         case Kind::GroupBox:
-        case Kind::Static:
             SetLabel(e.widget, text);
+            break;
+        case Kind::Static:
+            SetLabel(e.widget, DesktopWording(text.c_str()));
             break;
         case Kind::CheckBox:
         case Kind::RadioButton:
@@ -245,14 +325,12 @@ int DialogWindow::FocusedId() const {
 int DialogWindow::handle(int event) {
     // As a dialog does when it is activated again, the control that had the keyboard gets it back.
     if (event == FL_FOCUS && lastFocus_ != nullptr && contains(lastFocus_) && Fl::focus() == nullptr) {
-        if (auto* bar = dynamic_cast<ScrollBarWidget*>(lastFocus_))
-            bar->TakeKeyboard();
-        else
-            lastFocus_->take_focus();
+        lastFocus_->take_focus();
         if (contains(Fl::focus())) return 1;
     }
     int handled = HandleKeys(event) ? 1 : Fl_Double_Window::handle(event);
     if (Fl::focus() != nullptr && Fl::focus() != this && contains(Fl::focus())) lastFocus_ = Fl::focus();
+    if (Fl::focus() != announced_) FocusMoved();
     return handled;
 }
 
@@ -270,6 +348,28 @@ bool DialogWindow::HandleKeys(int event) {
         }
     }
     return false;
+}
+
+// The keyboard went to another control: a tooltip that names the value is shown at once (the mouse is
+// not there to ask for it), and VORLA_DEBUG says which control has the keyboard.
+void DialogWindow::FocusMoved() {
+    announced_ = Fl::focus();
+    for (const Entry& e : entries_) {
+        const bool focused =
+            e.widget == announced_ || (e.kind == Kind::ComboBox && e.widget->contains(announced_));
+        if (!focused) continue;
+        if (DebugWanted())
+            std::fprintf(stderr, "vorla: dialog \"%s\": the keyboard is at control %d \"%s\"%s%s\n", label(),
+                         e.id, e.widget->label() ? e.widget->label() : "",
+                         e.widget->tooltip() ? ", tooltip " : "",
+                         e.widget->tooltip() ? e.widget->tooltip() : "");
+        if (e.widget->tooltip() != nullptr)
+            Fl_Tooltip::enter_area(e.widget, e.widget->x(), e.widget->y(), e.widget->w(), e.widget->h(),
+                                   e.widget->tooltip());
+        else if (Fl_Tooltip::current() != nullptr)
+            Fl_Tooltip::exit(Fl_Tooltip::current());
+        return;
+    }
 }
 
 // The window's close box is the system menu's Close: WM_CLOSE, which the dialog turns into Cancel.

@@ -43,6 +43,9 @@ class DialogWindow : public Fl_Double_Window {
     };
 
     void AddControl(HWND control);
+    static bool TakesKeyboard(Kind kind);
+    void ArrangeTabOrder();
+    void FocusMoved();
     // Runs a user action on the model, then shows the result.
     template <typename Action> void Act(Action action);
     int FocusedId() const;
@@ -54,6 +57,7 @@ class DialogWindow : public Fl_Double_Window {
     std::vector<Entry> entries_;
     bool alive_ = true;
     Fl_Widget* lastFocus_ = nullptr; // given back when the window has the keyboard again
+    Fl_Widget* announced_ = nullptr; // the control last said to have the keyboard
 };
 
 } // namespace vorla::fltk

@@ -85,17 +85,11 @@ void ScrollBarWidget::Repeat(void* data) {
     Fl::repeat_timeout(RepeatIntervalSeconds, Repeat, data);
 }
 
-void ScrollBarWidget::TakeKeyboard() {
-    acceptFocus_ = true;
-    take_focus();
-    acceptFocus_ = false;
-}
-
 int ScrollBarWidget::handle(int event) {
     switch (event) {
     case FL_PUSH: {
-        // A click gives the keyboard to the scroll bar (Home, End, arrows), though Tab never does.
-        TakeKeyboard();
+        // A click gives the keyboard to the scroll bar (Home, End, arrows), as Tab does.
+        take_focus();
         pressed_ = PartAt(Fl::event_x());
         switch (pressed_) {
         case Part::LeftArrow:
@@ -170,7 +164,6 @@ int ScrollBarWidget::handle(int event) {
         return 1;
     }
     case FL_FOCUS:
-        if (!acceptFocus_) return 0;
         redraw();
         return 1;
     case FL_UNFOCUS:

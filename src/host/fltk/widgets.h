@@ -17,16 +17,14 @@ namespace vorla::fltk {
 
 // A horizontal scroll bar in the manner of a Windows scroll bar control: arrows and page areas that
 // repeat while held, a thumb that follows a drag (SB_THUMBTRACK) and is placed on release
-// (SB_THUMBPOSITION), Home/End/arrow/page keys. It never moves itself: the program's answer to the
-// code, read back with SetState, places the thumb.
+// (SB_THUMBPOSITION), Home/End/arrow/page keys once it has the keyboard (a click or Tab). It never
+// moves itself: the program's answer to the code, read back with SetState, places the thumb.
 class ScrollBarWidget : public Fl_Widget {
   public:
     using Handler = std::function<void(int code, int thumbPosition)>;
     ScrollBarWidget(int x, int y, int w, int h, Handler handler);
     ~ScrollBarWidget() override;
     void SetState(int min, int max, int pos);
-    // Gives the keyboard to the scroll bar, as a click does.
-    void TakeKeyboard();
     int handle(int event) override;
 
   protected:
@@ -49,7 +47,6 @@ class ScrollBarWidget : public Fl_Widget {
     bool dragging_ = false;
     int dragPos_ = 0;
     int dragOffset_ = 0;
-    bool acceptFocus_ = false;
 };
 
 // A drop-down combo box: an edit field and a button that opens the list.

@@ -88,7 +88,7 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               "a fraction of the CPU, right where the server shows colour maps (not on composited "
               "desktops, VNC, or Xvfb's root screenshots); with -s or -w",
               [&line](const std::string&) { line.colourMap = true; }},
-             {"--stats", "", "print frame and upload counters at exit",
+             {"--stats", "", "print frame and upload counters at exit and on SIGUSR1",
               [&line](const std::string&) { line.stats = true; }},
              {"-fps, --fps", "", "show frames per second and the CPU share in the bottom-left corner",
               [&line](const std::string&) { line.fps = true; }},

@@ -10,6 +10,7 @@
 #include "loop/single_instance.h"
 #include "platform/win32.h"
 #include "saver/settings_store.h"
+#include "saver/settings_table.h"
 
 #ifdef VORLA_HAVE_FLTK
 #include "host/fltk/fltk_dialogs.h"
@@ -183,8 +184,7 @@ int main(int argc, char** argv) {
         std::fputs(VersionText().c_str(), stdout);
         return 0;
     case RunMode::Password:
-        std::printf("vorla: passwords belong to the system's screen locker (e.g. xscreensaver or your "
-                    "desktop's lock screen); there is nothing to set here\n");
+        std::printf("vorla: %s\n", PasswordOwnerNote);
         return 0;
     case RunMode::Configure:
         return CheckSettingsFile() ? Configure() : 2;

@@ -7,12 +7,14 @@
 #include <atomic>
 #include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
 #include <spawn.h>
 #include <string>
+#include <string_view>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -117,7 +119,11 @@ HINSTANCE ShellExecuteA(HWND, LPCSTR verb, LPCSTR file, LPCSTR, LPCSTR, INT) {
         if (address.empty() || address[0] == '-') return Result(NoAssociation);
         const char* opener = std::getenv("VORLA_URL_OPENER");
         if (opener == nullptr || *opener == '\0') opener = "xdg-open";
-        return Result(Start(opener, address) ? Started : NoAssociation);
+        if (Start(opener, address)) return Result(Started);
+        // The dialog shows nothing when a link opens nothing, so it is said here, once, on stderr.
+        std::fprintf(stderr, "vorla: cannot open %s: no program \"%s\" to hand it to%s\n", address.c_str(),
+                     opener, opener == std::string_view("xdg-open") ? " (install xdg-utils)" : "");
+        return Result(NoAssociation);
     } catch (...) {
         return Result(NoAssociation);
     }
