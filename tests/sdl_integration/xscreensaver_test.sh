@@ -8,16 +8,9 @@
 # after it. xscreensaver refuses to run hacks as root, so under root the daemon runs as nobody.
 source "$(dirname "$0")/xvfb_common.sh"
 require_tools xscreensaver xscreensaver-command
-as_user=()
-if [ "$(id -u)" = 0 ]; then
-    command -v setpriv >/dev/null || skip "running as root without setpriv"
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
-fi
+source "$(dirname "$0")/xscreensaver_user.sh"
 start_xvfb 640x480x24
 
-HOME_DIR="$WORK/home"
-mkdir -p "$HOME_DIR/bin" "$HOME_DIR/config"
-cp "$VORLA" "$HOME_DIR/bin/vorla"
 # Settings the panel does not show: run by xscreensaver, Vorla must not take them.
 printf '[Screen Saver.Vorla]\nDensity=5\nType=1\n' >"$HOME_DIR/config/control.ini"
 # A hack that says how it was started.
@@ -39,12 +32,7 @@ programs:	\
 		no-such-hack --root	\n\
 
 CONF
-chmod -R a+rwX "$WORK"
-[ ${#as_user[@]} = 0 ] || chown -R nobody:nogroup "$HOME_DIR"
-run_as() {
-    "${as_user[@]}" env HOME="$HOME_DIR" PATH="$HOME_DIR/bin:/usr/bin:/bin" DISPLAY="$DISPLAY" \
-        VORLA_DEBUG=1 VORLA_CONFIG_DIR="$HOME_DIR/config" ASAN_OPTIONS=detect_leaks=0 "$@"
-}
+give_home
 cp "$HOME_DIR/.xscreensaver" "$WORK/before"
 for run in 1 2; do
     run_as vorla --add-to-xscreensaver >"$WORK/add-$run.log" 2>&1 || fail "--add-to-xscreensaver: $(cat "$WORK/add-$run.log")"

@@ -23,10 +23,20 @@ void SetMode(CommandLine& line, bool& modeSeen, RunMode mode) {
 }
 
 // -p ID and --root both draw into an existing window, but each names a different one: only one of
-// them, once.
+// them, once. A window id wins over --root, as it does for xscreensaver's own hacks: its settings
+// panel previews a hack by running its command from ~/.xscreensaver ("vorla --root") with
+// "--window-id 0x..." appended.
 void SetWindowMode(CommandLine& line, bool& modeSeen) {
     if (modeSeen && line.mode == RunMode::InWindow) throw UsageError(TwoModes);
     SetMode(line, modeSeen, RunMode::InWindow);
+}
+
+bool RootGiven(const CommandLine& line, bool modeSeen) {
+    return modeSeen && line.mode == RunMode::InWindow && line.root;
+}
+
+bool WindowIdGiven(const CommandLine& line, bool modeSeen) {
+    return modeSeen && line.mode == RunMode::InWindow && line.windowId != 0;
 }
 
 uint64_t RequireWindowId(const std::string& text, const char* source) {
@@ -40,7 +50,8 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
         return [&line, &modeSeen, m](const std::string&) { SetMode(line, modeSeen, m); };
     };
     auto inWindow = [&line, &modeSeen](const std::string& id) {
-        SetWindowMode(line, modeSeen);
+        if (!RootGiven(line, modeSeen)) SetWindowMode(line, modeSeen);
+        line.root = false;
         line.windowId = RequireWindowId(id, "window id");
     };
     return {
@@ -50,8 +61,10 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               mode(RunMode::FullScreen)},
              {"/p, -p, /p:, -p:, --window-id, -window-id", "ID",
               "draw inside the existing X11 window ID (decimal or 0x hex)", inWindow},
-             {"--root, -root", "", "draw into $XSCREENSAVER_WINDOW, else the root window",
+             {"--root, -root", "",
+              "draw into $XSCREENSAVER_WINDOW, else the root window; a window id given as well wins",
               [&line, &modeSeen](const std::string&) {
+                  if (WindowIdGiven(line, modeSeen)) return; // the window id wins
                   SetWindowMode(line, modeSeen);
                   line.root = true;
               }},
@@ -72,6 +85,9 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               "add Vorla (\"Kel Vorla\", vorla --root) to the programs in ~/.xscreensaver, creating it "
               "if need be",
               mode(RunMode::AddToXscreensaver)},
+             {"--remove-from-xscreensaver", "",
+              "take Vorla out of the programs in ~/.xscreensaver again (before removing the package)",
+              mode(RunMode::RemoveFromXscreensaver)},
          }},
         {"Settings for this run only (control.ini is not changed)",
          cli::SettingFlags([&line](SettingId id, int32_t value) {

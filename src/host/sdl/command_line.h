@@ -19,6 +19,7 @@ enum class RunMode {
     Password,          // /a: passwords belong to the system's screen locker
     Wallpaper,         // --wallpaper: the animation as the desktop's background, never ended by input
     AddToXscreensaver, // --add-to-xscreensaver: put Vorla into ~/.xscreensaver's programs
+    RemoveFromXscreensaver, // --remove-from-xscreensaver: take it out again
     Help,
     Version,
 };

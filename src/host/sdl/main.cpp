@@ -54,15 +54,18 @@ int Configure() {
 }
 
 // xscreensaver's daemon and settings panel offer the programs listed in ~/.xscreensaver.
-int AddToXscreensaver() {
+int EditXscreensaverList(vorla::host::RunMode mode) {
+    const bool add = mode == vorla::host::RunMode::AddToXscreensaver;
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
-        std::fprintf(stderr, "vorla: HOME is not set, so there is no ~/.xscreensaver to add Vorla to\n");
+        std::fprintf(stderr, "vorla: HOME is not set, so there is no ~/.xscreensaver to %s\n",
+                     add ? "add Vorla to" : "remove Vorla from");
         return 2;
     }
     try {
-        const std::string said = vorla::host::AddToXscreensaverList(std::string(home) + "/.xscreensaver",
-                                                                    "/etc/X11/app-defaults/XScreenSaver");
+        const std::string path = std::string(home) + "/.xscreensaver";
+        const std::string said = add ? vorla::host::AddToXscreensaverList(path, "/etc/X11/app-defaults/XScreenSaver")
+                                     : vorla::host::RemoveFromXscreensaverList(path);
         std::printf("vorla: %s\n", said.c_str());
         return 0;
     } catch (const std::runtime_error& failure) {
@@ -189,7 +192,8 @@ int main(int argc, char** argv) {
     case RunMode::Configure:
         return CheckSettingsFile() ? Configure() : 2;
     case RunMode::AddToXscreensaver:
-        return AddToXscreensaver();
+    case RunMode::RemoveFromXscreensaver:
+        return EditXscreensaverList(line.mode);
     case RunMode::Wallpaper:
         return CheckSettingsFile() ? RunWallpaper(line) : 2;
     case RunMode::FullScreen:

@@ -2,12 +2,15 @@
 
 #include "output/output_file.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <stdexcept>
 #include <strings.h>
 #include <sys/stat.h>
@@ -163,6 +166,65 @@ bool NamesVorla(const Resource& r) {
     return false;
 }
 
+// Where the text changes: bytes [from, to) of the file give way to text.
+struct Edit {
+    size_t from, to;
+    std::string text;
+};
+
+// The edits that take every entry of the list r holds that names vorla (a disabled one too) out,
+// each with what the add put in with it: from the end of the entry before it (so the continuation
+// that put it on a line of its own goes too) to the end of its own "\n". *removedBefore[i] counts
+// the entries removed before the i-th one "selected:" counts (blank ones skipped).
+std::vector<Edit> VorlaRemovals(const Resource& r, std::vector<size_t>* removedBefore) {
+    std::vector<Edit> edits;
+    std::vector<bool> removed; // per counted entry, in the list's order
+    size_t begin = r.colon + 1;
+    while (begin <= r.text.size()) {
+        size_t end = r.text.find('\n', begin);
+        if (end == std::string::npos) end = r.text.size();
+        const std::string entry = r.text.substr(begin, end - begin);
+        if (entry.find_first_not_of(" \t\r") != std::string::npos) {
+            removed.push_back(ProgramOf(entry) == "vorla");
+            if (removed.back()) {
+                const size_t to = end < r.text.size() ? r.fromEnd[end] : r.fromEnd[end - 1];
+                edits.push_back({r.fromEnd[begin - 1], to, ""});
+            }
+        }
+        begin = end + 1;
+    }
+    size_t count = 0;
+    for (bool gone : removed) {
+        removedBefore->push_back(count);
+        count += gone;
+    }
+    return edits;
+}
+
+// The edit that keeps "selected:" (the last one, a number) on the program it names when entries
+// before it go; none when it need not change. A selected Vorla goes with it, and the number then
+// names the program after it.
+std::optional<Edit> SelectedKept(const std::vector<Resource>& resources,
+                                 const std::vector<size_t>& removedBefore) {
+    const Resource* selected = nullptr;
+    for (const Resource& r : resources)
+        if (strcasecmp(KeyOf(r).c_str(), "selected") == 0) selected = &r;
+    if (!selected) return std::nullopt;
+    const std::string& text = selected->text;
+    size_t first = selected->colon + 1;
+    while (first < text.size() && IsBlank(text[first])) ++first;
+    size_t last = first;
+    while (last < text.size() && text[last] >= '0' && text[last] <= '9') ++last;
+    if (last == first || last - first > 9) return std::nullopt;
+    for (size_t k = last; k < text.size(); ++k)
+        if (!IsBlank(text[k])) return std::nullopt; // not a plain number: the daemon's reading is its own
+    const size_t index = std::stoul(text.substr(first, last - first));
+    if (index >= removedBefore.size() || removedBefore[index] == 0) return std::nullopt;
+    // The digits are plain characters of the file, one byte each.
+    return Edit{selected->fromEnd[first] - 1, selected->fromEnd[last - 1],
+                std::to_string(index - removedBefore[index])};
+}
+
 // The entry's own line, without its newline: it ends the entry with "\n".
 std::string EntryText() {
     return std::string("\t\t\t\t") + XscreensaverEntry + "\t\t\t    \\n";
@@ -237,61 +299,139 @@ std::optional<std::string> WithVorlaEntry(const std::string& fileText, const std
     return WithVorlaEntry(text + programs, "");
 }
 
-std::string AddToXscreensaverList(const std::string& path, const std::string& defaultsPath) {
-    std::string target = path;
+namespace {
+
+// A user's name for messages, or "user N" when the user database has none.
+std::string UserName(uid_t uid) {
+    const passwd* user = getpwuid(uid);
+    return user ? std::string(user->pw_name) : "user " + std::to_string(uid);
+}
+
+// Root's rights set aside for another user's (the effective ids and the groups) while the object
+// lives, then taken back.
+class ActingAs {
+  public:
+    // The user's own group and groups where the user database knows the user, else gid alone.
+    ActingAs(uid_t uid, gid_t gid) {
+        const int count = getgroups(0, nullptr);
+        groups_.resize(count > 0 ? static_cast<size_t>(count) : 0);
+        if (count > 0 && getgroups(count, groups_.data()) < 0) groups_.clear();
+        gid_ = getegid();
+        const passwd* user = getpwuid(uid);
+        if (user) gid = user->pw_gid;
+        const bool grouped = user ? initgroups(user->pw_name, gid) == 0 : setgroups(1, &gid) == 0;
+        if (!grouped || setegid(gid) != 0 || seteuid(uid) != 0) {
+            const int error = errno;
+            Restore();
+            throw std::runtime_error("cannot take the rights of " + UserName(uid) + ": " +
+                                     std::strerror(error));
+        }
+    }
+    ~ActingAs() { Restore(); }
+    ActingAs(const ActingAs&) = delete;
+    ActingAs& operator=(const ActingAs&) = delete;
+
+  private:
+    void Restore() {
+        (void)!seteuid(0);
+        (void)!setegid(gid_);
+        (void)!setgroups(groups_.size(), groups_.data());
+    }
+    std::vector<gid_t> groups_;
+    gid_t gid_ = 0;
+};
+
+std::string DirectoryOf(const std::string& path) {
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "." : path.substr(0, slash ? slash : 1);
+}
+
+// Run as root (sudo keeping HOME), the file is the home's owner's to change, not root's: a link in
+// its place, which could lead root into any file of the system, and a file that the home's owner
+// does not own are refused; the rest is done with the home's owner's rights alone, so that a link
+// planted meanwhile leads nowhere that user could not write anyway.
+void RootActsForTheOwner(const std::string& path, std::optional<ActingAs>& acting) {
+    if (geteuid() != 0) return;
+    struct stat home {};
+    const std::string dir = DirectoryOf(path);
+    if (stat(dir.c_str(), &home) != 0) Fail("cannot read", dir);
+    if (home.st_uid == 0) return; // root's own home
+    struct stat st {};
+    if (lstat(path.c_str(), &st) == 0) {
+        const std::string run = "; run this as " + UserName(home.st_uid) + ", the owner of " + dir +
+                                ", not as root; nothing changed";
+        if (S_ISLNK(st.st_mode))
+            throw std::runtime_error(path + " is a symbolic link, which root does not follow" + run);
+        if (st.st_uid != home.st_uid)
+            throw std::runtime_error(path + " belongs to " + UserName(st.st_uid) + ", not to " +
+                                     UserName(home.st_uid) + run);
+    }
+    acting.emplace(home.st_uid, home.st_gid);
+}
+
+// O_NONBLOCK: a FIFO in the file's place cannot hang the open; only a regular file is read.
+bool ReadAll(const std::string& file, std::string* text) {
+    const int in = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (in < 0) return false;
+    struct stat st {};
+    bool ok = fstat(in, &st) == 0;
+    if (ok && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        ok = false;
+    }
+    char buffer[65536];
+    for (ssize_t n = 0; ok && (n = read(in, buffer, sizeof buffer)) != 0;) {
+        if (n > 0)
+            text->append(buffer, static_cast<size_t>(n));
+        else if (errno != EINTR)
+            ok = false;
+    }
+    const int error = errno;
+    close(in);
+    errno = error;
+    return ok;
+}
+
+// The file at path as it stands (a symbolic link followed): its name, whether it exists, its status
+// and its text. Throws when it cannot be read.
+struct ListFile {
+    std::string target;
+    bool exists = false;
+    struct stat status {};
+    std::string text;
+};
+
+ListFile ReadListFile(const std::string& path) {
+    ListFile file;
+    file.target = path;
     char resolved[PATH_MAX];
     struct stat link {};
     if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
         if (!realpath(path.c_str(), resolved)) Fail("cannot follow the link", path);
-        target = resolved;
+        file.target = resolved;
     }
-    // O_NONBLOCK: a FIFO in the file's place cannot hang the open; only a regular file is read.
-    auto readAll = [](const std::string& file, std::string* text) {
-        const int in = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        if (in < 0) return false;
-        struct stat st {};
-        bool ok = fstat(in, &st) == 0;
-        if (ok && !S_ISREG(st.st_mode)) {
-            errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-            ok = false;
-        }
-        char buffer[65536];
-        for (ssize_t n = 0; ok && (n = read(in, buffer, sizeof buffer)) != 0;) {
-            if (n > 0)
-                text->append(buffer, static_cast<size_t>(n));
-            else if (errno != EINTR)
-                ok = false;
-        }
-        const int error = errno;
-        close(in);
-        errno = error;
-        return ok;
-    };
-    std::string text;
-    struct stat existing {};
-    const bool exists = stat(target.c_str(), &existing) == 0;
-    if (exists && !S_ISREG(existing.st_mode) && !S_ISDIR(existing.st_mode))
-        throw std::runtime_error("cannot read " + target + ": not a regular file");
-    if (exists && !readAll(target, &text)) Fail("cannot read", target);
-    std::string defaults;
-    if (!exists || !ListsVorla(text)) readAll(defaultsPath, &defaults);
-    const std::optional<std::string> updated = WithVorlaEntry(text, defaults);
-    if (!updated) return target + " already lists vorla; nothing changed";
-    // The file keeps its owner and group, so that root (sudo keeping HOME) leaves the user a file
-    // the user can read; a new one belongs to the owner of its directory.
-    struct stat owner = existing;
-    if (!exists) {
-        const size_t slash = target.find_last_of('/');
-        const std::string dir = slash == std::string::npos ? "." : target.substr(0, slash ? slash : 1);
+    file.exists = stat(file.target.c_str(), &file.status) == 0;
+    if (file.exists && !S_ISREG(file.status.st_mode) && !S_ISDIR(file.status.st_mode))
+        throw std::runtime_error("cannot read " + file.target + ": not a regular file");
+    if (file.exists && !ReadAll(file.target, &file.text)) Fail("cannot read", file.target);
+    return file;
+}
+
+// Replaces the file with text, as vorla-render replaces its outputs: through a link, keeping the
+// file's mode, never a file its owner made read-only, and only once the new text is complete on
+// disk. The file keeps its owner and group, so that root leaves the user a file the user can read;
+// a new one belongs to the owner of its directory.
+void ReplaceListFile(const std::string& path, const ListFile& old, const std::string& text) {
+    struct stat owner = old.status;
+    if (!old.exists) {
+        const std::string dir = DirectoryOf(old.target);
         if (geteuid() != 0 || stat(dir.c_str(), &owner) != 0) {
             owner.st_uid = geteuid();
             owner.st_gid = getegid();
         }
     }
-    // Replaced as vorla-render replaces its outputs: through a link, keeping the file's mode, never a
-    // file its owner made read-only, and only once the new text is complete on disk.
     render::OutputFile file(path);
-    file.Write(updated->data(), updated->size());
+    file.Write(text.data(), text.size());
     {
         const int fd = file.DuplicateDescriptor();
         struct stat made {};
@@ -301,13 +441,53 @@ std::string AddToXscreensaverList(const std::string& path, const std::string& de
         close(fd);
         if (!kept)
             throw std::runtime_error("cannot keep the owner and group (" + std::to_string(owner.st_uid) +
-                                     ":" + std::to_string(owner.st_gid) + ") of " + target + ": " +
+                                     ":" + std::to_string(owner.st_gid) + ") of " + old.target + ": " +
                                      std::strerror(error) + "; nothing changed");
     }
     file.Commit();
-    return (exists ? "added Kel Vorla (vorla --root) to the programs in " + target
-                   : "created " + target + " with xscreensaver's programs and Kel Vorla (vorla --root)") +
+}
+
+} // namespace
+
+std::optional<std::string> WithoutVorlaEntries(const std::string& fileText) {
+    const std::vector<Line> lines = SplitLines(fileText);
+    const std::vector<Resource> resources = ReadResources(fileText, lines);
+    const Resource* programs = ProgramsResource(resources, false);
+    if (!programs || !NamesVorla(*programs)) return std::nullopt;
+    std::vector<size_t> removedBefore;
+    std::vector<Edit> edits = VorlaRemovals(*programs, &removedBefore);
+    if (std::optional<Edit> selected = SelectedKept(resources, removedBefore)) edits.push_back(*selected);
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.from > b.from; });
+    std::string text = fileText;
+    for (const Edit& edit : edits) text.replace(edit.from, edit.to - edit.from, edit.text);
+    return text;
+}
+
+std::string AddToXscreensaverList(const std::string& path, const std::string& defaultsPath) {
+    std::optional<ActingAs> acting;
+    RootActsForTheOwner(path, acting);
+    const ListFile old = ReadListFile(path);
+    std::string defaults;
+    if (!old.exists || !ListsVorla(old.text)) ReadAll(defaultsPath, &defaults);
+    const std::optional<std::string> updated = WithVorlaEntry(old.text, defaults);
+    if (!updated) return old.target + " already lists vorla; nothing changed";
+    ReplaceListFile(path, old, *updated);
+    return (old.exists
+                ? "added Kel Vorla (vorla --root) to the programs in " + old.target
+                : "created " + old.target + " with xscreensaver's programs and Kel Vorla (vorla --root)") +
            "; xscreensaver's settings panel lists it once it is started again";
+}
+
+std::string RemoveFromXscreensaverList(const std::string& path) {
+    std::optional<ActingAs> acting;
+    RootActsForTheOwner(path, acting);
+    const ListFile old = ReadListFile(path);
+    if (!old.exists) return old.target + " does not exist; nothing changed";
+    const std::optional<std::string> updated = WithoutVorlaEntries(old.text);
+    if (!updated) return old.target + " lists no vorla; nothing changed";
+    ReplaceListFile(path, old, *updated);
+    return "removed vorla from the programs in " + old.target +
+           "; xscreensaver's settings panel no longer lists it once it is started again";
 }
 
 } // namespace vorla::host

@@ -1,5 +1,6 @@
 #include "host/xscreensaver/vorla_xml.h"
 
+#include "host/xscreensaver/hack_entry.h"
 #include "saver/settings_table.h"
 
 #include <cctype>
@@ -133,9 +134,13 @@ std::string VorlaXml() {
     for (const PageToggle& t : OtherToggles) left += BooleanElement(t.id, t.label, t.arg);
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
            "\n"
-           "<screensaver name=\"vorla\" _label=\"Kel Vorla\">\n"
+           "<screensaver name=\"vorla\"" +
+           Attribute("_label", HackName) +
+           ">\n"
            "\n"
-           "  <command arg=\"--root\"/>\n"
+           "  <command" +
+           Attribute("arg", HackArguments) +
+           "/>\n"
            "\n"
            "  <hgroup>\n"
            "   <vgroup>\n" +

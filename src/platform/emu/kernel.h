@@ -78,9 +78,10 @@ void SetSettingsDirectory(const std::string& dir);
 // The full path that a profile file name resolves to.
 std::string ResolveProfilePath(LPCSTR fileName);
 
-// A profile file larger than this, or of more lines, is neither read (it reads as empty) nor
-// replaced (a write fails with ERROR_FILE_TOO_LARGE), so that a hostile file costs bounded time and
-// memory (each line held costs some 64 bytes and a key's index entry as much again).
+// A profile file larger than this, or of more lines (counted in its own encoding), is neither read
+// (it reads as empty) nor replaced (a write fails with ERROR_FILE_TOO_LARGE), so that a hostile file
+// costs bounded time and memory (each line held costs some 64 bytes and a key's index entry as much
+// again).
 constexpr long long MaxProfileFileSize = 8ll << 20;
 constexpr long long MaxProfileFileLines = 1ll << 20;
 // Why fileName cannot be read as a profile (too large, not a regular file, unreadable), as one line

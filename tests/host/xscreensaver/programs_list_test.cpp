@@ -21,6 +21,10 @@ using namespace vorla::host;
 
 namespace {
 
+// The user the tests run as root give files to.
+constexpr uid_t Nobody = 65534;
+constexpr gid_t NoGroup = 65534;
+
 // The entry's line; EntryOn continues it over the next line, EntryOff ends the list with it.
 const std::string EntryText = "\t\t\t\t\"Kel Vorla\"  vorla --root\t\t\t    \\n";
 const std::string Entry = EntryText + "\\\n";
@@ -92,13 +96,50 @@ TEST(XscreensaverList, EntryGoesAfterTheLastProgramOfTheListTheDaemonReads) {
     };
     const std::string defaults = "! comment \\\n! more\n*programs:\t\\\n\t\tmaze --root\t\\n\\\n\t\txmatrix "
                                  "--root\t\\n\n*other: 1\n";
+    int exact = 0;
     for (const Case& c : cases) {
         const auto updated = WithVorlaEntry(c.before, defaults);
         ASSERT_TRUE(updated) << c.name;
         EXPECT_EQ(*updated, c.after) << c.name;
         EXPECT_TRUE(ListsVorla(*updated)) << c.name;
         EXPECT_FALSE(WithVorlaEntry(*updated, defaults)) << c.name << ": added twice";
+        // The remove takes out what the add put in; where that was the entry's line alone (most
+        // cases), the file is back byte for byte.
+        const auto removed = WithoutVorlaEntries(*updated);
+        ASSERT_TRUE(removed) << c.name;
+        EXPECT_FALSE(ListsVorla(*removed)) << c.name;
+        for (const std::string& line : {Entry, EntryLast}) {
+            std::string without = *updated;
+            if (const size_t at = without.find(line); at != std::string::npos) without.erase(at, line.size());
+            if (without == c.before) {
+                EXPECT_EQ(*removed, c.before) << c.name;
+                ++exact;
+            }
+        }
     }
+    EXPECT_GE(exact, 8);
+    EXPECT_FALSE(WithoutVorlaEntries(PanelHead + PanelList + PanelTail));
+    // Every entry that names vorla goes, a disabled one and one in another spelling too.
+    EXPECT_EQ(WithoutVorlaEntries("programs:\\\n- vorla -root\\n\\\n  maze\\n\\\n"
+                                  "  GL: \"Mine\" /usr/libexec/xscreensaver/vorla --root\\n\\\n\n"),
+              "programs:\\\n  maze\\n\\\n\n");
+    EXPECT_EQ(WithoutVorlaEntries("programs: vorla --root\\n maze \\n\n"), "programs: maze \\n\n");
+    // "selected:" keeps naming its program when Vorla went from before it (blank entries uncounted).
+    const std::string list = "programs:\\\n  maze\\n\\\n  vorla --root\\n\\\n \\n\\\n  xmatrix\\n\\\n"
+                             "- vorla\\n\\\n  galaxy\\n\\\n\n";
+    const std::string kept = "programs:\\\n  maze\\n\\\n \\n\\\n  xmatrix\\n\\\n  galaxy\\n\\\n\n";
+    const std::pair<const char*, const char*> selections[] = {
+        {"selected:\t0\n", "selected:\t0\n"},   {"selected:\t1\n", "selected:\t1\n"},
+        {"selected:\t2\n", "selected:\t1\n"},   {"selected: 4 \r\n", "selected: 2 \r\n"},
+        {"selected:\t9\n", "selected:\t9\n"},   {"selected:\t4x\n", "selected:\t4x\n"},
+        {"# selected: 4\n", "# selected: 4\n"},
+    };
+    for (const auto& [before, after] : selections) {
+        EXPECT_EQ(WithoutVorlaEntries(std::string(before) + list), std::string(after) + kept) << before;
+        EXPECT_EQ(WithoutVorlaEntries(list + before), kept + after) << before;
+    }
+    EXPECT_EQ(ProgramsListed(list),
+              (std::vector<std::string>{"maze", "vorla", "xmatrix", "vorla", "galaxy"}));
     EXPECT_EQ(*WithVorlaEntry("", ""), "programs:\t\\\n" + Entry + "\n");
 }
 
@@ -186,7 +227,6 @@ TEST(XscreensaverList, RefusesWhatItMayNotReadOrReplace) {
          },
          "Permission denied"},
     };
-    constexpr uid_t Nobody = 65534;
     const bool root = geteuid() == 0;
     auto inChild = [&](const std::string& path) {
         const pid_t child = fork();
@@ -239,8 +279,6 @@ namespace {
 // file it may write), nothing changes and the reason is one line.
 TEST(XscreensaverList, TheFileKeepsItsOwnerAndGroup) {
     if (geteuid() != 0) GTEST_SKIP() << "needs root to give files to another user";
-    constexpr uid_t Nobody = 65534;
-    constexpr gid_t NoGroup = 65534;
     const std::string dir = ::testing::TempDir() + "vorla-xscreensaver-owner";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
@@ -337,7 +375,107 @@ TEST(XscreensaverList, AnyFileKeepsItsProgramsInOrderWithVorlaLast) {
         expected.push_back("vorla");
         ASSERT_EQ(ProgramsListed(*updated), expected);
         EXPECT_FALSE(WithVorlaEntry(*updated, ""));
+        const std::optional<std::string> removed = WithoutVorlaEntries(*updated);
+        ASSERT_TRUE(removed);
+        EXPECT_EQ(ProgramsListed(*removed), before) << ::testing::PrintToString(*removed);
     }
+}
+
+} // namespace
+
+namespace {
+
+// vorla --add-to-xscreensaver then --remove-from-xscreensaver: the file as it was, byte for byte,
+// mode kept; a second remove changes nothing.
+TEST(XscreensaverList, AnAddThenARemoveLeaveTheFileAsItWas) {
+    const std::string dir = ::testing::TempDir() + "vorla-xscreensaver-remove";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    const std::string file = dir + "/.xscreensaver";
+    const std::string original = PanelHead + PanelList + PanelTail;
+    std::ofstream(file) << original;
+    ASSERT_EQ(chmod(file.c_str(), 0604), 0);
+    auto text = [&] {
+        std::stringstream in;
+        in << std::ifstream(file).rdbuf();
+        return in.str();
+    };
+    EXPECT_NE(AddToXscreensaverList(file, "").find("added"), std::string::npos);
+    ASSERT_NE(text(), original);
+    EXPECT_NE(RemoveFromXscreensaverList(file).find("removed vorla"), std::string::npos);
+    EXPECT_EQ(text(), original);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0604u);
+    EXPECT_NE(RemoveFromXscreensaverList(file).find("lists no vorla; nothing changed"), std::string::npos);
+    EXPECT_NE(RemoveFromXscreensaverList(dir + "/none").find("does not exist"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(dir + "/none"));
+    std::filesystem::remove_all(dir);
+}
+
+// Run as root for another user's home (sudo keeping HOME), a link in the file's place and a file
+// that the home's owner does not own are refused by the add and the remove alike, and the file
+// they point to or are stays as it was; the user's own file is edited and stays the user's.
+TEST(XscreensaverList, RootRefusesALinkAndAFileTheHomesOwnerDoesNotOwn) {
+    if (geteuid() != 0) GTEST_SKIP() << "needs root";
+    const std::string dir = ::testing::TempDir() + "vorla-xscreensaver-root";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir + "/home");
+    const std::string home = dir + "/home", file = home + "/.xscreensaver", roots = dir + "/roots";
+    ASSERT_EQ(chown(home.c_str(), Nobody, NoGroup), 0);
+    const std::string list = "programs:\tmaze --root\t\\n\\\n\n";
+    const std::string listed = "programs:\tmaze --root\t\\n\\\n" + Entry + "\n";
+    auto bytes = [](const std::string& path) {
+        std::stringstream in;
+        in << std::ifstream(path).rdbuf();
+        return in.str();
+    };
+    struct Case {
+        const char* name;
+        std::string target; // what the file in the home is or points to: root's
+        bool link;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"a link to root's file", roots, true, "is a symbolic link"},
+        {"root's file in the user's home", file, false, "belongs to root, not to nobody"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& content : {list, listed}) {
+            SCOPED_TRACE(std::string(c.name) + (content == list ? ", add" : ", remove"));
+            std::filesystem::remove(file);
+            std::ofstream(c.target) << content;
+            if (c.link) std::filesystem::create_symlink(c.target, file);
+            try {
+                if (content == list)
+                    AddToXscreensaverList(file, "");
+                else
+                    RemoveFromXscreensaverList(file);
+                ADD_FAILURE() << "not refused";
+            } catch (const std::runtime_error& refused) {
+                EXPECT_NE(std::string(refused.what()).find(c.reason), std::string::npos) << refused.what();
+                EXPECT_NE(std::string(refused.what()).find("nothing changed"), std::string::npos)
+                    << refused.what();
+            }
+            EXPECT_EQ(bytes(c.target), content);
+            EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home), {}), 1)
+                << "a temporary file was left";
+        }
+    }
+    EXPECT_EQ(geteuid(), 0u) << "root's rights were not taken back";
+    std::filesystem::remove(file);
+    std::ofstream(file) << list;
+    ASSERT_EQ(chown(file.c_str(), Nobody, NoGroup), 0);
+    EXPECT_NE(AddToXscreensaverList(file, "").find("added"), std::string::npos);
+    EXPECT_EQ(bytes(file), listed);
+    EXPECT_NE(RemoveFromXscreensaverList(file).find("removed"), std::string::npos);
+    EXPECT_EQ(bytes(file), list);
+    struct stat st {};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, Nobody);
+    EXPECT_EQ(geteuid(), 0u);
+    EXPECT_EQ(getegid(), 0u);
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

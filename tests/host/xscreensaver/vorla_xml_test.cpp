@@ -1,10 +1,13 @@
 // vorla.xml as the build makes it: xscreensaver's page for vorla offers every setting with a flag,
 // with the table's range, default and choices, and every argument it can pass is one vorla takes.
+// MATE's entry runs the same command under the same name.
 #include "host/sdl/command_line.h"
+#include "host/xscreensaver/mate_screensaver_entry.h"
 #include "saver/settings_table.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -135,6 +138,38 @@ TEST(VorlaXml, DescriptionEndsWithTheAuthorsAndTheYear) {
     EXPECT_TRUE(std::regex_search(description, std::regex(R"(\n\nWritten by [A-Z][^;\n]+; 20[0-9][0-9]\.$)")))
         << description;
     EXPECT_NE(description.find("takes every setting from this page"), std::string::npos) << description;
+}
+
+// MATE's screen saver lists the entry under the name xscreensaver's page gives and runs the same
+// command, which vorla takes as the hack's own: into $XSCREENSAVER_WINDOW.
+TEST(MateScreensaverEntry, RunsTheHacksCommandUnderItsName) {
+    const std::string entry = vorla::host::MateScreensaverEntry("/usr/libexec/xscreensaver/vorla");
+    std::map<std::string, std::string> keys;
+    std::istringstream in(entry);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "[Desktop Entry]");
+    while (std::getline(in, line)) {
+        const size_t eq = line.find('=');
+        ASSERT_NE(eq, std::string::npos) << line;
+        EXPECT_TRUE(keys.emplace(line.substr(0, eq), line.substr(eq + 1)).second) << line;
+    }
+    const std::vector<Element> page = ReadPage();
+    ASSERT_FALSE(page.empty());
+    const Element& screensaver =
+        *std::find_if(page.begin(), page.end(), [](const Element& e) { return e.name == "screensaver"; });
+    const Element& command =
+        *std::find_if(page.begin(), page.end(), [](const Element& e) { return e.name == "command"; });
+    EXPECT_EQ(keys["Name"], screensaver.attributes.at("_label"));
+    EXPECT_EQ(keys["Exec"], "/usr/libexec/xscreensaver/vorla " + command.attributes.at("arg"));
+    EXPECT_EQ(keys["TryExec"], "/usr/libexec/xscreensaver/vorla");
+    EXPECT_EQ(keys["Type"], "Application");
+    EXPECT_EQ(keys["Categories"], "Screensaver;");
+    EXPECT_EQ(keys["OnlyShowIn"], "MATE;");
+    const vorla::host::CommandLine run =
+        vorla::host::ParseCommandLine({command.attributes.at("arg")}, "0x400001");
+    EXPECT_EQ(run.mode, vorla::host::RunMode::InWindow);
+    EXPECT_EQ(run.windowId, 0x400001u);
 }
 
 } // namespace

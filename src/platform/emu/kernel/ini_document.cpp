@@ -1,7 +1,9 @@
 #include "platform/emu/kernel/ini_document.h"
 
 #include <algorithm>
+#include <iterator>
 #include <unordered_map>
+#include <utility>
 
 namespace vorla::emu::detail {
 namespace {
@@ -146,6 +148,22 @@ bool IsKey(const IniLine& line, std::string_view key, ParsedLine* parsed = nullp
     return true;
 }
 
+// Where the line that starts at from ends: the position of its ending (npos for a last line without
+// one) and the ending's length, a carriage return and a line feed together being one ending.
+size_t LineEnding(std::string_view text, size_t from, size_t* length) {
+    const size_t at = text.find_first_of("\r\n", from);
+    *length = at == std::string_view::npos ? 0 : (text.substr(at, 2) == "\r\n" ? 2 : 1);
+    return at;
+}
+
+size_t CountEndings(std::string_view text) {
+    size_t count = 0, length = 0;
+    for (size_t at = LineEnding(text, 0, &length); at != std::string_view::npos;
+         at = LineEnding(text, at + length, &length))
+        ++count;
+    return count;
+}
+
 // A line that gains a successor must end with a line ending.
 void EndLine(IniDocument& doc, size_t index) {
     if (index < doc.lines.size() && doc.lines[index].eol.empty()) doc.lines[index].eol = doc.newline;
@@ -165,25 +183,37 @@ IniDocument ParseIni(std::string_view fileBytes) {
     const DecodedText decoded = DecodeText(fileBytes);
     doc.encoding = decoded.encoding;
     doc.oddByte = decoded.oddByte;
-    std::string_view bytes = decoded.text;
-    size_t crlf = 0, lf = 0;
-    while (!bytes.empty()) {
-        const size_t nl = bytes.find('\n');
+    const std::string_view text = decoded.text;
+    // How many lines end with each ending; new lines take the most common, ties going to the first.
+    std::pair<std::string_view, size_t> endings[] = {{"\n", 0}, {"\r\n", 0}, {"\r", 0}};
+    doc.lines.reserve(CountEndings(text) + 1);
+    size_t from = 0;
+    while (from < text.size()) {
+        size_t length = 0;
+        const size_t at = LineEnding(text, from, &length);
         IniLine line;
-        if (nl == std::string_view::npos) {
-            line.text = bytes;
-            bytes = {};
+        if (at == std::string_view::npos) {
+            line.text = text.substr(from);
+            from = text.size();
         } else {
-            const bool cr = nl > 0 && bytes[nl - 1] == '\r';
-            line.text = bytes.substr(0, cr ? nl - 1 : nl);
-            line.eol = cr ? "\r\n" : "\n";
-            ++(cr ? crlf : lf);
-            bytes.remove_prefix(nl + 1);
+            line.text = text.substr(from, at - from);
+            line.eol = text.substr(at, length);
+            for (auto& [ending, count] : endings) count += ending == line.eol;
+            from = at + length;
         }
         doc.lines.push_back(std::move(line));
     }
-    doc.newline = crlf > lf ? "\r\n" : "\n";
+    doc.newline = std::max_element(std::begin(endings), std::end(endings), [](const auto& a, const auto& b) {
+                      return a.second < b.second;
+                  })->first;
     return doc;
+}
+
+size_t CountLineEndings(std::string_view fileBytes) {
+    const TextEncoding encoding = EncodingOf(fileBytes);
+    if (encoding == TextEncoding::Utf16LittleEndian || encoding == TextEncoding::Utf16BigEndian)
+        return CountEndings(DecodeText(fileBytes).text);
+    return CountEndings(fileBytes); // a mark of UTF-8 holds neither ending
 }
 
 std::string SerializeIni(const IniDocument& doc) {

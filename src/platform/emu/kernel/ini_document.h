@@ -14,7 +14,7 @@ namespace vorla::emu::detail {
 
 struct IniLine {
     std::string text; // the line without its ending (and without the byte order mark on the first line)
-    std::string eol;  // "\r\n", "\n", or "" for a last line without one
+    std::string eol;  // "\r\n", "\n", "\r", or "" for a last line without one
 };
 
 // Where the sections and keys are, built on the first lookup and dropped by every edit that adds or
@@ -27,14 +27,21 @@ struct IniDocument {
     TextEncoding encoding = TextEncoding::Bytes;
     std::string oddByte;
     std::vector<IniLine> lines;
-    std::string newline = "\n"; // the ending most lines have; new lines get it
+    // The ending most lines have (a line feed when none has one); new lines get it.
+    std::string newline = "\n";
     mutable std::shared_ptr<IniIndex> index;
 };
 
-// Any bytes parse; nothing is rejected. Serialising gives back the bytes that were parsed, in the
-// same encoding, with the edits in between.
+// Any bytes parse; nothing is rejected. As the system's profile functions read a file, a line ends
+// at a line feed, at a carriage return, or at the two together, whichever the file has, mixed or
+// not. Serialising gives back the bytes that were parsed, in the same encoding, each line with its
+// own ending, with the edits in between.
 IniDocument ParseIni(std::string_view bytes);
 std::string SerializeIni(const IniDocument& doc);
+
+// The line endings of a file's bytes as ParseIni finds them, counted in the file's own encoding (a
+// UTF-16 file's U+000A, not its bytes 0x0A).
+size_t CountLineEndings(std::string_view fileBytes);
 
 // Reading. Names compare without regard to ASCII case; the first matching section (and, inside it,
 // the first matching key) is the one that counts. Values come trimmed and with one pair of

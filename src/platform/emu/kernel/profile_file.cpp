@@ -1,8 +1,8 @@
 // Reading a profile file whole, and replacing it so that no crash or kill leaves it truncated.
 #include "platform/emu/kernel.h"
+#include "platform/emu/kernel/ini_document.h"
 #include "platform/emu/kernel/kernel_internal.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -157,7 +157,7 @@ ReadResult ReadWholeFile(const std::string& path, std::string* bytes, FileIdenti
         bytes->append(chunk, static_cast<size_t>(n));
     }
     close(fd);
-    if (std::count(bytes->begin(), bytes->end(), '\n') >= MaxProfileFileLines) {
+    if (CountLineEndings(*bytes) >= static_cast<size_t>(MaxProfileFileLines)) {
         *error = ERROR_FILE_TOO_LARGE;
         bytes->clear();
         return ReadResult::Failed;

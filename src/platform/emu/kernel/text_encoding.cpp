@@ -99,16 +99,19 @@ void AppendUnit(std::string& out, TextEncoding encoding, char32_t unit) {
 
 } // namespace
 
-DecodedText DecodeText(std::string_view bytes) {
-    DecodedText decoded;
+TextEncoding EncodingOf(std::string_view bytes) {
     for (TextEncoding encoding :
          {TextEncoding::Utf8WithMark, TextEncoding::Utf16LittleEndian, TextEncoding::Utf16BigEndian}) {
         const std::string_view mark = MarkOf(encoding);
-        if (bytes.substr(0, mark.size()) != mark) continue;
-        decoded.encoding = encoding;
-        bytes.remove_prefix(mark.size());
-        break;
+        if (bytes.substr(0, mark.size()) == mark) return encoding;
     }
+    return TextEncoding::Bytes;
+}
+
+DecodedText DecodeText(std::string_view bytes) {
+    DecodedText decoded;
+    decoded.encoding = EncodingOf(bytes);
+    bytes.remove_prefix(MarkOf(decoded.encoding).size());
     if (!IsUtf16(decoded.encoding)) {
         decoded.text = bytes;
         return decoded;

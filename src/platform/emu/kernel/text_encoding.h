@@ -17,6 +17,9 @@ struct DecodedText {
     std::string oddByte;  // a UTF-16 file's last byte when its length is odd, kept as it was
 };
 
+// The encoding that a file's bytes announce by their mark.
+TextEncoding EncodingOf(std::string_view bytes);
+
 // Any bytes decode. UTF-16 code units that pair into no character (a lone surrogate) become their
 // three-byte UTF-8 forms, so that encoding the text again gives back every byte that was read.
 DecodedText DecodeText(std::string_view bytes);
