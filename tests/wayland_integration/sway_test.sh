@@ -110,8 +110,17 @@ for limit in 700000 2000000; do
     [ "$(wc -l <"$WORK/limit-gl.log")" = 1 ] &&
         grep -q "^vorla: --gl: an address-space limit is set (ulimit -v $limit)" "$WORK/limit-gl.log" ||
         fail "ulimit -v $limit, --gl: $(cat "$WORK/limit-gl.log")"
+    # SDL's Wayland driver (-w, -fps) draws through EGL with every presenter: refused in one line.
+    for mode in -w "-s -fps" "-w --no-gl"; do
+        # shellcheck disable=SC2086
+        (ulimit -v $limit && exec "${USER_RUN[@]}" "$VORLA" $mode) >"$WORK/limit-sdl.log" 2>&1
+        code=$?
+        [ "$code" = 2 ] && [ "$(wc -l <"$WORK/limit-sdl.log")" = 1 ] &&
+            grep -q "^vorla: SDL draws on Wayland only through OpenGL, which an address-space limit (ulimit -v $limit) may crash" \
+                "$WORK/limit-sdl.log" || fail "ulimit -v $limit, $mode: exit code $code, $(cat "$WORK/limit-sdl.log")"
+    done
 done
-echo "under ulimit -v: the CPU lookup; --gl: $(cat "$WORK/limit-gl.log")"
+echo "under ulimit -v: the CPU lookup; --gl: $(cat "$WORK/limit-gl.log"); SDL: $(cat "$WORK/limit-sdl.log")"
 
 # --- one output, by number and by name
 for monitor in 1 HEADLESS-2; do

@@ -887,6 +887,17 @@ int RunSaverSession(const CommandLine& line) {
         SDL_Quit();
         return 2;
     }
+    // SDL draws on Wayland through EGL whatever the presenter (its software renderer too), and an
+    // OpenGL driver may crash under an address-space limit.
+    if (const long long limit = AddressSpaceLimitKiB(); limit > 0 && driverName == "wayland") {
+        std::fprintf(stderr,
+                     "vorla: SDL draws on Wayland only through OpenGL, which an address-space limit (ulimit -v "
+                     "%lld) may crash; Vorla's own Wayland host (-s or --wallpaper, without -fps and "
+                     "--colour-map) draws without it, as XWayland does (DISPLAY set, SDL_VIDEODRIVER=x11)\n",
+                     limit);
+        SDL_Quit();
+        return 2;
+    }
     // SDL's video init put in handlers of its own (its error handler ends up in Xlib's default):
     // ours again, for SDL's connection and the saver's own.
     if (driverName == "x11") {

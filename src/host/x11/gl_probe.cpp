@@ -176,9 +176,8 @@ bool AnswerHolds(long peakKiB, long long tookMs, int timeoutMs, std::string* why
                std::to_string(timeoutMs) + " to make a context, too close to giving up to count on it";
         return false;
     }
-    rlimit limit{};
-    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
-    const long long limitKiB = static_cast<long long>(limit.rlim_cur / 1024);
+    const long long limitKiB = AddressSpaceLimitKiB();
+    if (limitKiB == 0) return true;
     if (peakKiB > 0 && peakKiB * 2 <= limitKiB) return true;
     *why = "the address-space limit (ulimit -v " + std::to_string(limitKiB) +
            ") leaves too little room for the OpenGL driver, which took " +
@@ -272,6 +271,12 @@ GlProbeResult ProbeGlInChild(int width, int height, int timeoutMs, const std::fu
                      std::to_string(WEXITSTATUS(status)) + ")";
     }
     return result;
+}
+
+long long AddressSpaceLimitKiB() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 0;
+    return static_cast<long long>(limit.rlim_cur / 1024);
 }
 
 bool RendererIsSoftware(const std::string& renderer) {

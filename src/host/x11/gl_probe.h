@@ -40,6 +40,9 @@ struct GlProbeResult {
 // room left, and drivers crash rather than fail when an allocation fails).
 GlProbeResult ProbeGlInChild(int width, int height, int timeoutMs, const std::function<bool()>& stopAsked);
 
+// The process's address-space limit (ulimit -v) in KiB; 0 when there is none.
+long long AddressSpaceLimitKiB();
+
 // Whether an OpenGL renderer string names a software rasteriser.
 bool RendererIsSoftware(const std::string& renderer);
 
