@@ -4,8 +4,8 @@
 # without (vorla-core.js, .wasm), a static directory any web server can serve. Also writes
 # dist/vorla-web-wallpaper.zip: the page for the web-wallpaper hosts, which open index.html from
 # disk (the module inside its script, -sSINGLE_FILE), with their description and property files.
-# Needs Emscripten (Debian's emscripten, with node-acorn), zip and libpng; uses no Emscripten ports,
-# downloads nothing.
+# Needs Emscripten (Debian's emscripten, with node-acorn), zip, libpng and giflib (vorla-render draws
+# the wallpaper's preview); uses no Emscripten ports, downloads nothing.
 # Usage: scripts/build-web.sh [cmake args...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -36,6 +36,20 @@ if [ ! -x "$describer" ] || [ src/host/web/settings_description.cpp -nt "$descri
    [ src/saver/settings_table.h -nt "$describer" ]; then
     "${CXX:-c++}" -std=c++20 -O1 -Isrc src/host/web/print_settings_description.cpp \
         src/host/web/settings_description.cpp -o "$describer"
+fi
+# The wallpaper's preview, a still of the saver by vorla-render (VORLA_RENDER names one; else one is
+# built for this machine, without the saver's hosts).
+render=${VORLA_RENDER:-}
+if [ -z "$render" ]; then
+    if ! cmake -S . -B "$tools/native" -DCMAKE_BUILD_TYPE=Release -DVORLA_BUILD_HOSTS=OFF -DVORLA_BUILD_TESTS=OFF \
+        -DVORLA_BUILD_BENCH=OFF >"$tools/native-configure.log" 2>&1; then
+        cat "$tools/native-configure.log" >&2
+        echo "build-web.sh: configuring vorla-render for the wallpaper's preview failed" >&2
+        exit 2
+    fi
+    cmake --build "$tools/native" -j "$jobs" --target vorla-render >"$tools/native-build.log" 2>&1 ||
+        { cat "$tools/native-build.log" >&2; echo "build-web.sh: building vorla-render failed" >&2; exit 2; }
+    render=$tools/native/src/tools/vorla-render
 fi
 # The icons, drawn from the project's one SVG.
 icon_tool=$tools/icon_tool
@@ -73,11 +87,26 @@ page_files() {
 out=dist/web
 rm -rf "$out.tmp"
 page_files "$out.tmp" served
-# The service worker names its cache for this build: the hash of the files it keeps.
+# The service worker names its cache for this build (the hash of its files) and keeps what a visit
+# runs: the files index.html names, and the core the page chose.
 files=$(cd "$out.tmp" && find . -type f | sed 's|^\./||' | LC_ALL=C sort)
 build=$version-$(cd "$out.tmp" && cat $files | sha256sum | cut -c1-16)
-list=$(printf '"%s", ' $files)
-sed -e "s|@BUILD@|$build|" -e "s|@FILES@|${list%, }|" web/service-worker.js >"$out.tmp/service-worker.js"
+# index.html's own files, and the manifest's scalable icon, which the browser fetches to offer the
+# page as an app.
+page_files=$( (grep -o '\(href\|src\)="[^"]*"' web/index.html | sed 's/^[a-z]*="\(.*\)"$/\1/'
+               grep -o '"src": "[^"]*\.svg"' web/manifest.webmanifest | sed 's/^"src": "\(.*\)"$/\1/') |
+             grep -v ':' | LC_ALL=C sort -u)
+core_files() { echo "vorla-core$1.js vorla-core$1.wasm"; }
+quoted() { local list; list=$(printf '"%s", ' "$@"); echo "${list%, }"; }
+sed -e "s|@BUILD@|$build|" -e "s|@BUILD_FILES@|$(quoted $files)|" -e "s|@PAGE_FILES@|$(quoted $page_files)|" \
+    -e "s|@CORE_FILES@|simd: [$(quoted $(core_files -simd))], plain: [$(quoted $(core_files ""))]|" \
+    web/service-worker.js >"$out.tmp/service-worker.js"
+# A first visit's download, with gzip -9: the page, the files it names, its service worker and the
+# SIMD core (the worker keeps these and asks the server for them anew, which answers "not modified").
+first_visit=0
+for f in index.html $page_files service-worker.js $(core_files -simd); do
+    first_visit=$((first_visit + $(gzip -9c "$out.tmp/$f" | wc -c)))
+done
 rm -rf "$out"
 mv "$out.tmp" "$out"
 
@@ -86,8 +115,11 @@ mv "$out.tmp" "$out"
 wallpaper=build/web/wallpaper
 rm -rf "$wallpaper"
 page_files "$wallpaper" single
-sed -i '/rel="manifest"/d' "$wallpaper/index.html"
-cp "$wallpaper/icons/vorla-512.png" "$wallpaper/preview.png"
+# The page knows this form by its html element: no controls of its own, no full screen.
+sed -i -e '/rel="manifest"/d' -e 's/^<html lang="en">$/<html lang="en" data-form="wallpaper">/' "$wallpaper/index.html"
+grep -q 'data-form="wallpaper"' "$wallpaper/index.html" || { echo "build-web.sh: index.html has no <html lang=\"en\"> line" >&2; exit 2; }
+# A whole first image with the default settings, at 640x360.
+"$render" --defaults --size 640x360 --start-tick 4660 --ms-per-timer 10 --timers 120 --out "$wallpaper/preview.png"
 cp LICENSE "$wallpaper/LICENSE.txt"
 "$describer" >build/web/settings.json
 node web/wallpaper/wallpaper_files.mjs build/web/settings.json "$version" "$wallpaper"
@@ -102,3 +134,6 @@ for f in "$out"/* "$out"/icons/* dist/vorla-web-wallpaper.zip; do
     [ -f "$f" ] || continue
     printf '%-32s %7d bytes, %7d gzip -9\n' "${f#dist/}" "$(stat -c %s "$f")" "$(gzip -9c "$f" | wc -c)"
 done
+# The figure the README gives, as measured here.
+printf 'A first visit downloads %d KB with gzip -9 (%d bytes: %s).\n' $(((first_visit + 512) / 1024)) "$first_visit" \
+    "$(echo index.html $page_files service-worker.js $(core_files -simd))" | tee dist/web-first-visit.txt

@@ -12,7 +12,7 @@ if [ "${1:-}" = --web ]; then
 fi
 scripts/install-deps.sh build
 scripts/build.sh release -DVORLA_BUILD_TESTS=OFF -DVORLA_BUILD_BENCH=OFF
-vorla=build/release/src/host/sdl/vorla
+vorla=build/release/src/app/vorla
 render=build/release/src/tools/vorla-render
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && [ -x "$vorla" ]; then
     echo "Running the saver in a window: $vorla --window (Escape or a click ends it; $vorla --help for more)."

@@ -23,6 +23,7 @@
   const RestartDelayMs = 200;
   const ControlsShownMs = 3000;
   const MessageShownMs = 8000;
+  const MessageShownChars = 400;
   const RenderSliceMs = 25;
   // A module that uses one WebAssembly SIMD instruction: valid only where the browser has SIMD.
   const SimdProbe = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1, 0, 10, 10, 1, 8, 0,
@@ -54,6 +55,11 @@
   function call(name, ...args) {
     return page.core["_" + name](...args);
   }
+  // A pointer a function returns: the module's memory may grow past 2 GiB, where a 32-bit address
+  // read as a signed number would be negative.
+  function pointerFrom(name, ...args) {
+    return call(name, ...args) >>> 0;
+  }
   function text(pointer) {
     return page.core.UTF8ToString(pointer);
   }
@@ -66,10 +72,15 @@
   function bytes(pointer, count) {
     return heapU8().slice(pointer, pointer + count);
   }
+  // A text as the module's C string. A NUL cannot cross: it goes as the two characters \0, which no
+  // value takes, so that a parameter holding one is refused as one with junk in it is.
+  function encodeText(value) {
+    return new TextEncoder().encode(String(value).replaceAll("\0", "\\0") + "\0");
+  }
   // A text argument in the module's memory, for the duration of fn.
   function withText(value, fn) {
-    const encoded = new TextEncoder().encode(value + "\0");
-    const pointer = call("malloc", encoded.length);
+    const encoded = encodeText(value);
+    const pointer = pointerFrom("malloc", encoded.length);
     heapU8().set(encoded, pointer);
     try {
       return fn(pointer);
@@ -80,12 +91,12 @@
   // A list of texts in the module's memory (argc, argv), for the duration of fn.
   function withTexts(values, fn) {
     const pointers = values.map((value) => {
-      const encoded = new TextEncoder().encode(value + "\0");
-      const pointer = call("malloc", encoded.length);
+      const encoded = encodeText(value);
+      const pointer = pointerFrom("malloc", encoded.length);
       heapU8().set(encoded, pointer);
       return pointer;
     });
-    const list = call("malloc", 4 * Math.max(1, pointers.length));
+    const list = pointerFrom("malloc", 4 * Math.max(1, pointers.length));
     new Int32Array(heapU8().buffer, list, pointers.length).set(pointers);
     try {
       return fn(pointers.length, list);
@@ -95,40 +106,21 @@
     }
   }
   function view() {
-    const [width, height, mode, indices, pixels, palette] = ints(call("vorla_view"), 6);
+    const [width, height, mode, indices, pixels, palette] = ints(pointerFrom("vorla_view"), 6).map((n, i) => (i >= 3 ? n >>> 0 : n));
     return { width, height, trueColour: mode === 1, indices, pixels, palette };
   }
   function takeChanges() {
-    const [palette, firstRow, lastRow] = ints(call("vorla_take_changes"), 3);
+    const [palette, firstRow, lastRow] = ints(pointerFrom("vorla_take_changes"), 3);
     return { palette: palette !== 0, firstRow, lastRow };
   }
+  // What runs, by the names the module gives its values (vorla_status_fields).
   function status() {
-    const s = ints(call("vorla_status"), 12);
-    return {
-      images: s[0], imageComplete: s[1] !== 0, rowCursor: s[2], rows: s[3],
-      NumPts: s[4], Density: s[5], Type: s[6], Delay: s[7], Effect: s[8], Tweak: s[9], Shifted: s[10],
-      imageType: s[11],
-    };
+    page.statusFields ||= text(pointerFrom("vorla_status_fields")).split(",").map((f) => f.split(":"));
+    const values = ints(pointerFrom("vorla_status"), page.statusFields.length);
+    return Object.fromEntries(page.statusFields.map(([name, kind], i) => [name, kind === "flag" ? values[i] !== 0 : values[i]]));
   }
 
   // ---- presenters ----
-
-  const VertexShader = `
-attribute vec2 position;
-varying vec2 uv;
-void main() {
-    uv = vec2(position.x * 0.5 + 0.5, 0.5 - position.y * 0.5);
-    gl_Position = vec4(position, 0.0, 1.0);
-}`;
-  const FragmentShader = `
-precision mediump float;
-uniform sampler2D indices;
-uniform sampler2D palette;
-varying vec2 uv;
-void main() {
-    float index = texture2D(indices, uv).r;
-    gl_FragColor = vec4(texture2D(palette, vec2(index * (255.0 / 256.0) + 0.5 / 256.0, 0.5)).rgb, 1.0);
-}`;
 
   // The GPU presenter: the display's indices in a LUMINANCE texture, the system palette in a 256 x 1
   // RGBA texture (PALETTEENTRY is red, green, blue, flags: the shader ignores the fourth byte).
@@ -152,8 +144,9 @@ void main() {
       gl.compileShader(shader);
       return gl.getShaderParameter(shader, gl.COMPILE_STATUS) ? shader : null;
     };
-    const vs = compile(gl.VERTEX_SHADER, VertexShader);
-    const fs = compile(gl.FRAGMENT_SHADER, FragmentShader);
+    // The shaders of every OpenGL ES presenter, from the module.
+    const vs = compile(gl.VERTEX_SHADER, text(pointerFrom("vorla_palette_shader", 0)));
+    const fs = compile(gl.FRAGMENT_SHADER, text(pointerFrom("vorla_palette_shader", 1)));
     if (!vs || !fs) return null;
     const program = gl.createProgram();
     gl.attachShader(program, vs);
@@ -246,7 +239,7 @@ void main() {
   function create2dPresenter(canvas, width, height) {
     const context = canvas.getContext("2d", { alpha: false });
     if (!context) return null;
-    const pointer = call("vorla_rgba_frame", width, height);
+    const pointer = pointerFrom("vorla_rgba_frame", width, height);
     if (!pointer) return null;
     let image = null;
     // The module's memory is a new buffer after it grows: a new view of the frame then.
@@ -307,7 +300,7 @@ void main() {
       const canvas = freshCanvas();
       canvas.width = width;
       canvas.height = height;
-      canvas.addEventListener("click", pictureClicked);
+      if (!WallpaperForm) canvas.addEventListener("click", toggleFullscreen); // a click on the picture
       return canvas;
     };
     const presenter = wanted === "2d" ? null : createWebGlPresenter(sized(), width, height, trueColour, wanted === "webgl");
@@ -316,20 +309,38 @@ void main() {
 
   // ---- settings: the description, the address, storage and the form ----
 
-  function clampSetting(setting, value) {
-    const n = Number.parseInt(value, 10);
-    if (!Number.isFinite(n)) return setting.default;
-    return Math.min(setting.max, Math.max(setting.min, n));
+  function findSetting(key) {
+    return page.description.find((s) => s.key.toLowerCase() === String(key).toLowerCase());
   }
 
-  // Settings from key=value pairs (keys in any case); the others keep their defaults.
-  function settingsFrom(pairs) {
-    const values = {};
-    for (const s of page.description) values[s.key] = s.default;
-    for (const [key, value] of pairs) {
-      const setting = page.description.find((s) => s.key.toLowerCase() === key.toLowerCase());
-      if (setting) values[setting.key] = clampSetting(setting, value);
+  // A setting's value from a text by the module's rule, vorla-render's for its numbers (decimal digits
+  // only), held within the setting's range; a text that is no such number gives the module's one-line
+  // reason instead ({ refused }).
+  function settingValue(setting, value) {
+    const out = pointerFrom("malloc", 4);
+    try {
+      const reason = withText(setting.key, (key) => withText(value, (textPointer) =>
+        text(pointerFrom("vorla_setting_value", key, textPointer, out))));
+      return reason ? { refused: reason } : new Int32Array(heapU8().buffer, out, 1)[0];
+    } finally {
+      call("free", out);
     }
+  }
+
+  // Settings from key=value pairs (keys in any case) over base's values (by default the defaults). A
+  // refused value leaves its setting as it was, and a note says so.
+  function settingsFrom(pairs, base = {}) {
+    const values = {};
+    for (const s of page.description) values[s.key] = Object.hasOwn(base, s.key) ? base[s.key] : s.default;
+    const notes = [];
+    for (const [key, value] of pairs) {
+      const setting = findSetting(key);
+      if (!setting) continue;
+      const v = settingValue(setting, String(value));
+      if (typeof v === "number") values[setting.key] = v;
+      else notes.push(`${v.refused}: ${setting.key} stays ${values[setting.key]}`);
+    }
+    if (notes.length > 0) showMessage("vorla: " + notes.join("; "), MessageShownMs);
     return values;
   }
 
@@ -362,9 +373,15 @@ void main() {
     }
   }
 
-  function initialSettings() {
+  // The address's settings (a value it gets wrong keeps the one of running, else the default), or
+  // the stored ones.
+  function initialSettings(running = {}) {
     const hash = new URLSearchParams(location.hash.slice(1));
-    if ([...hash.keys()].length > 0) return settingsFrom(hash.entries());
+    if ([...hash.keys()].length > 0) {
+      const given = new Set([...hash.keys()].map((key) => findSetting(key)).filter(Boolean).map((s) => s.key));
+      const base = Object.fromEntries(Object.entries(running).filter(([key]) => given.has(key)));
+      return settingsFrom(hash.entries(), base);
+    }
     const stored = readStored(StorageSettings, {});
     return settingsFrom(Object.entries(stored && typeof stored === "object" ? stored : {}));
   }
@@ -380,9 +397,13 @@ void main() {
     page.restartTimer = setTimeout(startLive, RestartDelayMs);
   }
 
+  // The form: a select for a choice, a check box for a flag, a slider for the others; a slider
+  // whose values have names shows the name under it, one with a unit a number field and the unit
+  // (the durations' sliders span 1,000 values). page.fields[key].show(value) shows a value.
   function buildForm() {
     const fields = document.getElementById("fields");
     fields.textContent = "";
+    page.fields = {};
     for (const s of page.description) {
       const label = document.createElement("label");
       label.className = "field";
@@ -390,10 +411,10 @@ void main() {
       name.textContent = s.label;
       label.append(name);
       let input;
-      const output = document.createElement("output");
       if (s.kind === "choice") {
         input = document.createElement("select");
         s.choices.forEach((choice, i) => input.add(new Option(choice, String(s.min + i))));
+        label.classList.add("choice");
       } else if (s.kind === "flag") {
         input = document.createElement("input");
         input.type = "checkbox";
@@ -405,12 +426,47 @@ void main() {
         input.step = "1";
       }
       input.name = s.key;
-      if (s.kind === "slider" && s.choices) label.classList.add("named");
-      if (s.kind === "choice") label.classList.add("choice");
-      label.append(input, output);
+      input.title = s.help;
+      label.append(input);
+      let shown = () => {};
+      if (s.kind === "slider" && s.unit) {
+        label.classList.add("measured");
+        const amount = document.createElement("span");
+        amount.className = "amount";
+        const number = document.createElement("input");
+        number.type = "number";
+        number.min = String(s.min);
+        number.max = String(s.max);
+        number.step = "1";
+        number.setAttribute("aria-label", `${s.label} in ${s.unit}`);
+        amount.append(number, ` ${s.unit}`);
+        label.append(amount);
+        number.addEventListener("change", () => {
+          page.values[s.key] = settingsFrom([[s.key, number.value]], page.values)[s.key];
+          page.fields[s.key].show(page.values[s.key]);
+          settingsChanged();
+        });
+        shown = (value) => { number.value = String(value); };
+      } else if (s.kind === "slider") {
+        const output = document.createElement("output");
+        if (s.choices) label.classList.add("named");
+        label.append(output);
+        shown = (value) => {
+          const named = s.choices ? s.choices[value - s.min] : null;
+          output.value = named ? `${value}: ${named}` : String(value);
+          if (named) input.setAttribute("aria-valuetext", named);
+        };
+      }
       fields.append(label);
-      const read = () => (s.kind === "flag" ? (input.checked ? 1 : 0) : clampSetting(s, input.value));
-      input.addEventListener("input", () => showValue(s, input, output, read()));
+      page.fields[s.key] = {
+        show(value) {
+          if (s.kind === "flag") input.checked = value !== 0;
+          else input.value = String(value);
+          shown(value);
+        },
+      };
+      const read = () => (s.kind === "flag" ? (input.checked ? 1 : 0) : Number(input.value));
+      input.addEventListener("input", () => shown(read()));
       input.addEventListener("change", () => {
         page.values[s.key] = read();
         settingsChanged();
@@ -419,23 +475,8 @@ void main() {
     showValues();
   }
 
-  // A slider's value beside it; a slider whose values have names shows the name under it.
-  function showValue(s, input, output, value) {
-    const name = s.kind === "slider" && s.choices ? s.choices[value - s.min] : null;
-    output.value = s.kind !== "slider" ? "" : name ? `${value}: ${name}` : String(value);
-    const unit = s.unit ? ` (${s.unit})` : "";
-    input.title = s.help + unit;
-    if (name) input.setAttribute("aria-valuetext", name);
-  }
-
   function showValues() {
-    for (const s of page.description) {
-      const input = document.querySelector(`#fields [name="${s.key}"]`);
-      const output = input.parentElement.querySelector("output");
-      if (s.kind === "flag") input.checked = page.values[s.key] !== 0;
-      else input.value = String(page.values[s.key]);
-      showValue(s, input, output, page.values[s.key]);
-    }
+    for (const s of page.description) page.fields[s.key].show(page.values[s.key]);
   }
 
   function presets() {
@@ -513,13 +554,24 @@ void main() {
     showPresets("");
   }
 
+  // The wallpaper build (<html data-form="wallpaper">): the hosts' panels hold the settings, and the
+  // page has no controls, keys or full screen of its own.
+  const WallpaperForm = document.documentElement.dataset.form === "wallpaper";
+
   function setUpSettingsPanel() {
+    buildForm();
+    if (WallpaperForm) {
+      document.getElementById("controls").hidden = true;
+      return;
+    }
     const form = document.getElementById("settings");
     const open = document.getElementById("open-settings");
+    // Closed, the panel hands the focus back to the Settings button (not to the page's body, from
+    // where the next Tab would leave the page).
     const toggle = (show) => {
-      if (!show && form.contains(document.activeElement)) document.activeElement.blur();
       form.hidden = !show;
       document.getElementById("controls").hidden = show;
+      if (!show) open.focus();
     };
     open.addEventListener("click", () => toggle(true));
     document.getElementById("full-screen").addEventListener("click", toggleFullscreen);
@@ -535,6 +587,7 @@ void main() {
     // Escape from anywhere; S and F from anywhere but a field that takes text (sliders, selects and
     // buttons do not: their own keys are the arrows, Space and Enter).
     document.addEventListener("keydown", (event) => {
+      document.body.classList.add("keys-seen");
       if (event.key === "Escape") {
         if (!form.hidden) {
           event.preventDefault();
@@ -559,12 +612,20 @@ void main() {
     document.addEventListener("pointermove", (event) => {
       if (event.pointerType === "mouse") showControls();
     });
+    // On touch the first tap only brings the controls up: its click reaches neither the picture nor
+    // the (then invisible) button under the finger.
     document.addEventListener("pointerdown", (event) => {
       page.tapShowedControls = event.pointerType !== "mouse" && !document.body.classList.contains("controls-shown");
       if (event.pointerType !== "mouse") showControls();
     });
+    document.addEventListener("click", (event) => {
+      const revealing = page.tapShowedControls;
+      page.tapShowedControls = false;
+      if (!revealing || !(event.target === page.canvas || document.getElementById("controls").contains(event.target))) return;
+      event.preventDefault();
+      event.stopPropagation();
+    }, true);
     document.getElementById("motion").addEventListener("click", () => chooseMotion(page.motion === "still" ? "animate" : "still"));
-    buildForm();
     setUpPresets();
   }
 
@@ -574,25 +635,18 @@ void main() {
     return !["range", "checkbox", "radio", "button", "submit", "reset", "color", "file"].includes(element.type);
   }
 
-  // A click on the picture switches full screen; a tap that only brought the controls up does not.
-  function pictureClicked() {
-    if (page.tapShowedControls) {
-      page.tapShowedControls = false;
-      return;
-    }
-    toggleFullscreen();
-  }
-
   function toggleFullscreen() {
     if (!document.fullscreenEnabled) return;
     if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
     else document.documentElement.requestFullscreen().catch(() => {});
   }
 
-  // A message at the bottom left: an error stays, a notice goes after shownMs.
+  // A message at the bottom left: an error stays, a notice goes after shownMs. One longer than
+  // MessageShownChars shows its start and end (window.vorla.error has it whole).
   function showMessage(message, shownMs = 0) {
     const box = document.getElementById("message");
-    box.textContent = message;
+    const half = MessageShownChars / 2;
+    box.textContent = message.length <= MessageShownChars ? message : `${message.slice(0, half)} … ${message.slice(-half)}`;
     box.hidden = false;
     clearTimeout(page.messageTimer);
     if (shownMs > 0) page.messageTimer = setTimeout(() => { box.hidden = true; }, shownMs);
@@ -600,18 +654,37 @@ void main() {
 
   // ---- motion: animate, or hold still on the first whole image ----
 
-  // The user's choice on this device wins; without one, the system's reduced-motion preference.
+  // The user's choice on this device wins; without one, the system's reduced-motion preference; and
+  // without that, the page holds still and asks first (null): some effects can flash more than three
+  // times a second over a quarter of a 10-degree field (docs/photosensitivity.md). The wallpaper,
+  // which has no controls, follows the preference alone.
   function initialMotion() {
     const chosen = storedText(StorageMotion);
     if (chosen === "animate" || chosen === "still") return chosen;
-    return window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches ? "still" : "animate";
+    if (window.matchMedia && window.matchMedia("(prefers-reduced-motion: reduce)").matches) return "still";
+    return WallpaperForm ? "animate" : null;
+  }
+
+  // The one-time notice before the first animation: Animate or Hold still, kept as the choice.
+  function askMotion() {
+    const notice = document.getElementById("flash-notice");
+    notice.hidden = false;
+    const choose = (motion) => {
+      notice.hidden = true;
+      chooseMotion(motion);
+      document.getElementById("open-settings").focus();
+    };
+    document.getElementById("notice-animate").onclick = () => choose("animate");
+    document.getElementById("notice-still").onclick = () => choose("still");
+    document.getElementById("notice-still").focus();
   }
 
   function showMotion() {
+    if (WallpaperForm) return;
     const button = document.getElementById("motion");
     button.hidden = false;
     button.textContent = page.motion === "still" ? "Animate" : "Pause";
-    button.title = page.motion === "still" ? "Let the colours move (the whole screen changes colour several times a second)"
+    button.title = page.motion === "still" ? "Let the colors move (the whole screen changes color several times a second)"
                                            : "Hold the picture still";
     document.body.classList.toggle("still", page.motion === "still");
   }
@@ -632,9 +705,13 @@ void main() {
 
   // ---- live: the saver on the browser's clock ----
 
+  // The window in device pixels; one larger than the largest display the module makes is drawn at
+  // that display's size, scaled to the window.
   function displaySize() {
     const ratio = window.devicePixelRatio || 1;
-    return [Math.max(1, Math.round(window.innerWidth * ratio)), Math.max(1, Math.round(window.innerHeight * ratio))];
+    const [width, height] = [window.innerWidth * ratio, window.innerHeight * ratio];
+    const scale = Math.min(1, call("vorla_max_screen_side") / Math.max(width, height));
+    return [Math.max(1, Math.round(width * scale)), Math.max(1, Math.round(height * scale))];
   }
 
   function startLive() {
@@ -648,8 +725,13 @@ void main() {
     page.paused = false;
     page.pending = noChanges();
     page.presenter = createPresenter(width, height, false, new URLSearchParams(location.search).get("presenter"));
+    if (!page.presenter) {
+      call("vorla_end_session");
+      showMessage(`vorla: not enough memory to show a ${width}x${height} picture`);
+      return;
+    }
     if (result !== 0) {
-      if (result === 2) showMessage("vorla: " + text(call("vorla_message")));
+      if (result === 2) showMessage("vorla: " + text(pointerFrom("vorla_message")));
       return;
     }
     runTimers();
@@ -705,7 +787,7 @@ void main() {
   function watchAddress() {
     window.addEventListener("hashchange", () => {
       if (location.hash === hashOf(page.values)) return;
-      page.values = initialSettings();
+      page.values = initialSettings(page.values);
       showValues();
       settingsChanged();
     });
@@ -737,16 +819,44 @@ void main() {
         continue;
       }
       const setting = page.description.find((s) => s.key.toLowerCase() === key.toLowerCase());
-      if (!setting) throw new Error(`unknown parameter '${key}': size, tick, ms, timers, seconds, display, ` +
+      if (!setting) throw new Error(`unknown parameter '${key.replaceAll("\0", "\\0")}': size, tick, ms, timers, seconds, display, ` +
                                     `presenter, core or a setting (${page.description.map((s) => s.key).join(", ")})`);
       args.push("--set", `${setting.key}=${value}`);
     }
     return args;
   }
 
+  // The run's counts, exact (BigInt: a count may be any 64-bit number).
   function renderProgress() {
-    const [done, total] = new Float64Array(heapU8().buffer, call("vorla_render_progress"), 2);
+    const [done, total] = new BigUint64Array(heapU8().buffer, pointerFrom("vorla_render_progress"), 2);
     return { done, total };
+  }
+
+  // done of total as a percentage with two significant digits at least (0.0000000012%).
+  function percentage(done, total) {
+    if (total === 0n) return "100%";
+    let decimals = 0;
+    let scaled = (done * 100n) / total;
+    while (done > 0n && scaled < 10n && decimals < 30) {
+      decimals += 1;
+      scaled = (done * 100n * 10n ** BigInt(decimals)) / total;
+    }
+    const digits = scaled.toString().padStart(decimals + 1, "0");
+    return (decimals ? `${digits.slice(0, -decimals)}.${digits.slice(-decimals)}` : digits) + "%";
+  }
+
+  // "about 4 h 48 min left", from the pace so far.
+  function timeLeft(left, messagesPerMs) {
+    if (!(messagesPerMs > 0)) return "";
+    const seconds = Number(left) / messagesPerMs / 1000;
+    const years = seconds / (365.25 * 86400);
+    const shown = years >= 1e6 ? `${years.toExponential(1)} years`
+      : years >= 1 ? `${Math.round(years).toLocaleString("en")} years`
+      : seconds >= 86400 ? `${Math.floor(seconds / 86400)} d ${Math.round((seconds % 86400) / 3600)} h`
+      : seconds >= 3600 ? `${Math.floor(seconds / 3600)} h ${Math.round((seconds % 3600) / 60)} min`
+      : seconds >= 60 ? `${Math.floor(seconds / 60)} min ${Math.round(seconds % 60)} s`
+      : `${Math.ceil(seconds)} s`;
+    return `, about ${shown} left`;
   }
 
   // The run's timer messages in slices of about RenderSliceMs, each followed by a return to the
@@ -756,16 +866,19 @@ void main() {
     const line = box.querySelector("span");
     document.getElementById("stop-render").onclick = () => { page.stopRender = true; };
     let count = 256;
+    const started = performance.now();
     try {
       for (;;) {
         const start = performance.now();
-        if (!call("vorla_render_step", count)) return;
+        const more = call("vorla_render_step", count);
+        if (more === 2) throw new Error(text(pointerFrom("vorla_message")));
+        if (!more) return;
         const spent = performance.now() - start;
         if (spent < RenderSliceMs / 2) count = Math.min(count * 2, 0x40000000);
         else if (spent > RenderSliceMs * 2) count = Math.max(1, Math.floor(count / 2));
         const { done, total } = renderProgress();
         line.textContent = `Rendering: ${done.toLocaleString("en")} of ${total.toLocaleString("en")} timer messages ` +
-                           `(${((100 * done) / total).toFixed(total > 1e6 ? 6 : 0)}%)`;
+                           `(${percentage(done, total)}${timeLeft(total - done, Number(done) / (performance.now() - started))})`;
         box.hidden = false;
         await new Promise((resolve) => setTimeout(resolve, 0));
         if (page.stopRender) {
@@ -784,24 +897,36 @@ void main() {
     return Array.from(digest, (b) => b.toString(16).padStart(2, "0")).join("");
   }
 
+  // The display as it stands, on a presenter of its size, centred at its own size.
+  function showDisplay(query) {
+    const v = view();
+    page.width = v.width;
+    page.height = v.height;
+    page.presenter = createPresenter(v.width, v.height, v.trueColour, query.get("presenter"));
+    if (!page.presenter) throw new Error(`not enough memory to show the ${v.width}x${v.height} picture`);
+    page.canvas.style.width = `${v.width / (window.devicePixelRatio || 1)}px`;
+    page.canvas.style.height = `${v.height / (window.devicePixelRatio || 1)}px`;
+    page.presenter.present(v, { palette: true, firstRow: 0, lastRow: v.height });
+    takeChanges();
+    return v;
+  }
+
   async function runDeterministic(query) {
     document.body.classList.add("fixed-size");
     document.getElementById("controls").hidden = true;
     const args = renderArguments(query);
     const result = withTexts(args, (argc, argv) => call("vorla_render_begin", argc, argv));
-    if (result !== 0) throw new Error(text(call("vorla_message")));
-    await runRenderSlices();
-    const v = view();
-    page.width = v.width;
-    page.height = v.height;
-    const frame = bytes(call("vorla_render_frame"), call("vorla_render_frame_size"));
-    const colourValues = bytes(call("vorla_render_colour_values"), call("vorla_render_colour_values_size"));
-    const palette = bytes(call("vorla_render_animated_entries"), call("vorla_render_animated_entries_size"));
-    page.presenter = createPresenter(v.width, v.height, v.trueColour, query.get("presenter"));
-    page.canvas.style.width = `${v.width / (window.devicePixelRatio || 1)}px`;
-    page.canvas.style.height = `${v.height / (window.devicePixelRatio || 1)}px`;
-    page.presenter.present(v, { palette: true, firstRow: 0, lastRow: v.height });
-    takeChanges();
+    if (result !== 0) throw new Error(text(pointerFrom("vorla_message")));
+    try {
+      await runRenderSlices();
+    } catch (error) {
+      if (page.stopRender) showDisplay(query); // the picture as far as it got
+      throw error;
+    }
+    const frame = bytes(pointerFrom("vorla_render_frame"), call("vorla_render_frame_size"));
+    const colourValues = bytes(pointerFrom("vorla_render_colour_values"), call("vorla_render_colour_values_size"));
+    const palette = bytes(pointerFrom("vorla_render_animated_entries"), call("vorla_render_animated_entries_size"));
+    const v = showDisplay(query);
     const header = new TextEncoder().encode(`P6\n${v.width} ${v.height}\n255\n`);
     const ppm = new Uint8Array(header.length + frame.length);
     ppm.set(header);
@@ -836,7 +961,7 @@ void main() {
       settings: () => ({ ...page.values }),
       description: () => page.description,
       status: () => status(),
-      colourValues: () => bytes(call("vorla_colour_values"), page.width * page.height),
+      colourValues: () => bytes(pointerFrom("vorla_colour_values"), page.width * page.height),
       readCanvas: () => page.presenter.readRgb(),
       // Bytes as base64, for a test driver that reads them through the DevTools protocol.
       base64(data) {
@@ -850,8 +975,8 @@ void main() {
   // The core's script: with SIMD where the browser validates a SIMD module (?core=plain asks for
   // the plain one). The page's folder holds both; a wallpaper package has them with the module inside.
   function loadCore() {
-    const simd = new URLSearchParams(location.search).get("core") !== "plain" &&
-                 typeof WebAssembly === "object" && WebAssembly.validate(SimdProbe);
+    page.browserCore = typeof WebAssembly === "object" && WebAssembly.validate(SimdProbe) ? "simd" : "plain";
+    const simd = new URLSearchParams(location.search).get("core") !== "plain" && page.browserCore === "simd";
     page.coreName = simd ? "simd" : "plain";
     return new Promise((resolve, reject) => {
       const script = document.createElement("script");
@@ -862,10 +987,20 @@ void main() {
     });
   }
 
-  // Offline: the service worker keeps the page's files (only where the page is served).
+  // Offline: the service worker keeps the page's files (only where the page is served), with the
+  // core this browser runs. Its script is always asked of the server (updateViaCache), so a new
+  // build's worker comes with the next visit; once it takes over a page that an older build's worker
+  // served, the live page loads again to run the new build (when the settings panel is closed).
   function registerServiceWorker() {
     if (!("serviceWorker" in navigator) || !/^https?:$/.test(location.protocol)) return;
-    navigator.serviceWorker.register("service-worker.js").catch(() => {});
+    const updating = navigator.serviceWorker.controller !== null;
+    navigator.serviceWorker.addEventListener("controllerchange", () => {
+      if (!updating || window.vorla.mode !== "live") return;
+      const form = document.getElementById("settings");
+      if (form.hidden) location.reload();
+      else form.addEventListener("submit", () => location.reload(), { once: true });
+    });
+    navigator.serviceWorker.register(`service-worker.js?core=${page.browserCore}`, { updateViaCache: "none" }).catch(() => {});
   }
 
   // The web-wallpaper hosts' property callbacks: Lively Wallpaper calls livelyPropertyListener(name,
@@ -874,13 +1009,23 @@ void main() {
   // comes as the index of its item (Lively) or its value (Wallpaper Engine), a flag as a boolean.
   // The hosts may call as soon as the page has loaded: what comes before the saver runs waits.
   function listenToWallpaperHosts() {
+    const isObject = (value) => typeof value === "object" && value !== null && !Array.isArray(value);
     const pending = [];
+    // A number is truncated and held in range (an infinity too); a text is read as the address's
+    // values are; anything else (NaN, objects) is ignored.
     const apply = (host, key, value) => {
-      const setting = page.description.find((s) => s.key.toLowerCase() === String(key).toLowerCase());
+      const setting = findSetting(key);
       if (!setting) return false;
-      let n = typeof value === "boolean" ? (value ? 1 : 0) : Number(value);
-      if (setting.kind === "choice" && host === "lively") n += setting.min;
-      page.values[setting.key] = clampSetting(setting, n);
+      let n = typeof value === "boolean" ? (value ? 1 : 0) : value;
+      if (typeof n === "string") {
+        n = settingsFrom([[setting.key, n]], page.values)[setting.key];
+      } else if (typeof n === "number" && !Number.isNaN(n)) {
+        if (setting.choices && host === "lively") n += setting.min; // a dropdown gives its item's index
+        n = Math.min(setting.max, Math.max(setting.min, Math.trunc(n)));
+      } else {
+        return false;
+      }
+      page.values[setting.key] = n;
       return true;
     };
     const take = (changes) => {
@@ -897,7 +1042,8 @@ void main() {
     window.livelyPropertyListener = (name, value) => take([["lively", name, value]]);
     window.wallpaperPropertyListener = {
       applyUserProperties(properties) {
-        take(Object.entries(properties || {}).filter(([, p]) => p && "value" in p)
+        if (!isObject(properties)) return;
+        take(Object.entries(properties).filter(([, p]) => isObject(p) && "value" in p)
           .map(([key, p]) => ["wallpaper-engine", key, p.value]));
       },
     };
@@ -918,7 +1064,7 @@ void main() {
                           "and open http://127.0.0.1:8000/");
         throw error;
       }
-      page.description = JSON.parse(text(call("vorla_settings_description")));
+      page.description = JSON.parse(text(pointerFrom("vorla_settings_description")));
       const query = new URLSearchParams(location.search);
       if (query.has("size")) {
         window.vorla.mode = "deterministic";
@@ -926,11 +1072,13 @@ void main() {
       } else {
         window.vorla.mode = "live";
         page.values = initialSettings();
-        page.motion = initialMotion();
+        const motion = initialMotion();
+        page.motion = motion || "still";
         history.replaceState(null, "", hashOf(page.values));
         setUpSettingsPanel();
         page.formReady = true;
         showMotion();
+        if (!motion) askMotion();
         watchResize();
         watchAddress();
         startLive();

@@ -4,7 +4,7 @@
 # side with two of xscreensaver's hacks (swirl, cwaves) run the same way in the same run, and with
 # vorla's own Wayland host on headless sway ("wayland": the compositor's CPU in the X column).
 #
-#   bench/presenter/saver_cpu.sh [build/release/src/host/sdl/vorla] [extra vorla arguments...]
+#   bench/presenter/saver_cpu.sh [build/release/src/app/vorla] [extra vorla arguments...]
 #
 # Each subject gets a fresh Xvfb (SIZE, default 1920x1080, 24 bits), runs full screen for SETTLE
 # seconds (default 5: the first image is drawn), then is measured over MEASURE seconds (default 20);
@@ -26,7 +26,7 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-VORLA=${1:-$repo/build/release/src/host/sdl/vorla}
+VORLA=${1:-$repo/build/release/src/app/vorla}
 shift || true
 SIZE=${SIZE:-1920x1080}
 SETTLE=${SETTLE:-5}

@@ -7,13 +7,13 @@
 # - RSS and threads: /proc/<pid>/status one second after the first frame.
 # Medians (min..max) are printed per subject at the end.
 #
-#   bench/presenter/startup.sh [build/release/src/host/sdl/vorla]
+#   bench/presenter/startup.sh [build/release/src/app/vorla]
 #   SIZE=1920x1080 (Xvfb's screen), RUNS=10, SUBJECTS="default no-gl" (also "gl": --gl),
 #   BASELINE=path/vorla adds "default0" and "no-gl0", an older build run in the same rounds.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 repo=$(cd "$here/../.." && pwd)
-VORLA=${1:-$repo/build/release/src/host/sdl/vorla}
+VORLA=${1:-$repo/build/release/src/app/vorla}
 SIZE=${SIZE:-1920x1080}
 RUNS=${RUNS:-10}
 BASELINE=${BASELINE:-}

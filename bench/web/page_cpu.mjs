@@ -3,7 +3,7 @@
 // (the first image drawn), once per presenter ($PRESENTERS, default "webgl 2d"). Headless chromium
 // without a GPU draws WebGL with its software rasteriser, so the WebGL figure includes the lookup done
 // on the CPU. In the same run, the native saver for comparison: `vorla -w` ($VORLA, default
-// build/release/src/host/sdl/vorla; VORLA=none skips it) in a window of the same size on a fresh
+// build/release/src/app/vorla; VORLA=none skips it) in a window of the same size on a fresh
 // Xvfb, the saver's and the X server's CPU time together; the page's figures are then also given as
 // a multiple of it. `vorla -w` opens a window 2/3 of the screen's size: the screen is made 3/2 of
 // SIZE, and the window's size is checked. PRESENTERS may also name "floor": bench/web/canvas_floor.html,
@@ -19,7 +19,7 @@ const settle = Number(process.env.SETTLE || 6);
 const measured = Number(process.env.SECONDS_MEASURED || 20);
 const hz = Number(execFileSync("getconf", ["CLK_TCK"]).toString());
 const here = new URL("../..", import.meta.url).pathname;
-const vorla = process.env.VORLA || `${here}build/release/src/host/sdl/vorla`;
+const vorla = process.env.VORLA || `${here}build/release/src/app/vorla`;
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 // user + sys ticks of pid and all its descendants, in all and by chromium's process type.
 function treeTicks(root) {

@@ -91,6 +91,13 @@ std::string VersionText(std::string_view program);
 std::vector<Option> SettingFlags(const std::function<void(SettingId, int32_t)>& set);
 // Reads "Key=Value" (any key of the table in any case, any 32-bit decimal value) for option.
 std::pair<SettingId, int32_t> ParseSettingAssignment(std::string_view option, std::string_view text);
+// The setting a key names, in any case; null for none.
+const SettingDescription* FindSetting(std::string_view key);
+// A setting's value for a saver that runs from text (the page's address and storage): a decimal
+// number as ParseSettingAssignment reads it, within the setting's range (a number beyond 32 bits, too,
+// is out of range: the range's nearest end). Throws BadValue(key, text, ...) for text that is no
+// decimal number ("0x10", "3.7", a digit of another script).
+int32_t SettingValueWithin(const SettingDescription& setting, std::string_view text);
 // The keys of the table, "NumPts, Density, ..., Shifted".
 std::string SettingKeyList();
 

@@ -69,14 +69,30 @@ std::vector<Option> SettingFlags(const std::function<void(SettingId, int32_t)>& 
 std::pair<SettingId, int32_t> ParseSettingAssignment(std::string_view option, std::string_view text) {
     const size_t eq = text.find('=');
     if (eq == std::string_view::npos) throw BadValue(option, text, "Key=Value");
-    const std::string key = Lower(text.substr(0, eq));
-    for (const SettingDescription& s : Settings) {
-        if (Lower(s.key) != key) continue;
-        const std::optional<int32_t> value = ParseInteger<int32_t>(text.substr(eq + 1));
-        if (!value) throw BadValue(option, text, "Key=Value with a 32-bit decimal Value");
-        return {s.id, *value};
-    }
-    throw BadValue(option, text, "Key=Value with Key one of " + SettingKeyList());
+    const SettingDescription* s = FindSetting(text.substr(0, eq));
+    if (!s) throw BadValue(option, text, "Key=Value with Key one of " + SettingKeyList());
+    const std::optional<int32_t> value = ParseInteger<int32_t>(text.substr(eq + 1));
+    if (!value) throw BadValue(option, text, "Key=Value with a 32-bit decimal Value");
+    return {s->id, *value};
+}
+
+const SettingDescription* FindSetting(std::string_view key) {
+    const std::string lower = Lower(key);
+    for (const SettingDescription& s : Settings)
+        if (Lower(s.key) == lower) return &s;
+    return nullptr;
+}
+
+int32_t SettingValueWithin(const SettingDescription& setting, std::string_view text) {
+    const std::optional<int32_t> value = ParseInteger<int32_t>(text);
+    if (value) return *value < setting.low ? setting.low : *value > setting.high ? setting.high : *value;
+    // ParseInteger's digits, too many for 32 bits.
+    const bool negative = !text.empty() && text.front() == '-';
+    const std::string_view digits = text.substr(negative ? 1 : 0);
+    if (!digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos)
+        return negative ? setting.low : setting.high;
+    throw BadValue(setting.key, text,
+                   "a number from " + std::to_string(setting.low) + " to " + std::to_string(setting.high));
 }
 
 std::string SettingKeyList() {

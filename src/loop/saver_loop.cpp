@@ -15,18 +15,6 @@ constexpr DWORD Ahead(DWORD from, DWORD to) {
     return to - from;
 }
 
-void Merge(emu::ScreenChanges& into, const emu::ScreenChanges& changes) {
-    into.palette = into.palette || changes.palette;
-    if (changes.firstRow >= changes.lastRow) return;
-    if (into.firstRow < into.lastRow) {
-        into.firstRow = std::min(into.firstRow, changes.firstRow);
-        into.lastRow = std::max(into.lastRow, changes.lastRow);
-    } else {
-        into.firstRow = changes.firstRow;
-        into.lastRow = changes.lastRow;
-    }
-}
-
 } // namespace
 
 SaverLoop::SaverLoop(ClockSource clock) : SaverLoop(LoopClock::Live, std::move(clock), 0) {}
@@ -35,12 +23,15 @@ SaverLoop SaverLoop::Virtual(DWORD start) {
     return SaverLoop(LoopClock::Virtual, {}, start);
 }
 
-SaverLoop::SaverLoop(LoopClock clock, ClockSource source, DWORD start) : clock_(clock), source_(std::move(source)) {
+SaverLoop::SaverLoop(LoopClock clock, ClockSource source, DWORD start)
+    : clock_(clock), source_(std::move(source)), start_(start) {}
+
+void SaverLoop::TakeClock() {
     if (clock_ == LoopClock::Live) {
         emu::SetRealClockSource(source_);
         emu::UseRealClock();
     } else {
-        emu::UseVirtualClock(start);
+        emu::UseVirtualClock(start_);
     }
     deliveredThrough_ = Now();
     lastDelivery_ = deliveredThrough_;
@@ -117,7 +108,7 @@ int SaverLoop::DeliverDue(DWORD now) {
 }
 
 void SaverLoop::Collect() {
-    Merge(pending_, emu::TakeScreenChanges());
+    emu::MergeChanges(pending_, emu::TakeScreenChanges());
 }
 
 bool SaverLoop::PresentIfDue(DWORD now, bool force) {
@@ -185,7 +176,8 @@ StepResult SaverLoop::Next(DWORD now, int delivered, bool presented) const {
         wakeBy(TickAfter(batchEnd, due) ? batchEnd : due);
     }
     const bool waiting = pending_.any() || redraw_ || fresh_;
-    if (present_ && visible_ && waiting && (!frameCallbacks_ || frameReady_)) wakeBy(fresh_ ? now : nextPresent_);
+    if (present_ && visible_ && waiting && (!frameCallbacks_ || frameReady_))
+        wakeBy(fresh_ ? now : nextPresent_);
     return result;
 }
 

@@ -66,10 +66,14 @@ struct StepResult {
 
 class SaverLoop {
   public:
-    // Live: clock is the tick source (empty: the monotonic clock); the platform reads it from now on.
+    // Live: clock is the tick source (empty: the monotonic clock).
     explicit SaverLoop(ClockSource clock = {});
     // Virtual: the platform's virtual clock, which reads start (as it does before the start-up).
     static SaverLoop Virtual(DWORD start);
+
+    // Makes the loop's clock the one the platform reads (live: the clock source; virtual: the
+    // virtual clock, set to start), and counts from its now. Once, before anything else of the loop.
+    void TakeClock();
 
     LoopClock Clock() const { return clock_; }
     // The clock's now: the clock source live, the virtual clock's reading otherwise.
@@ -86,7 +90,6 @@ class SaverLoop {
     // Timers run only once the host started the saver (its first erase-background request); before
     // that a step delivers nothing. Each timer is then delivered from its own due tick on.
     void StartTimers();
-    bool TimersStarted() const { return started_; }
     // Presents wait for FrameReady (a frame callback) once this is on.
     void SetFrameCallbacks(bool on);
     // The surface takes a frame now (one present).
@@ -119,6 +122,7 @@ class SaverLoop {
 
     LoopClock clock_ = LoopClock::Live;
     ClockSource source_;
+    DWORD start_ = 0; // the virtual clock's start
     PresentFrame present_;
     DWORD frameMs_ = DefaultFrameMs;
     bool visible_ = true;

@@ -1,14 +1,21 @@
 #include "loop/saver_window_cycle.h"
 
+#include "loop/saver_loop.h"
 #include "saver/reset_every_module.h"
 
 namespace vorla::host {
 
-HWND OpenSaverWindow(int width, int height, POINT cursor) {
-    emu::CreateScreen(width, height, emu::DisplayMode::Palette8);
+HWND OpenSaverWindow(int width, int height, POINT cursor, emu::DisplayMode mode) {
+    emu::CreateScreen(width, height, mode);
     SetCursorPosition(cursor.x, cursor.y);
     const RECT rect{0, 0, width, height};
     return CreateEmuWindow(nullptr, rect, ScreenSaverProc);
+}
+
+void StartSaver(HWND window, loop::SaverLoop& loop) {
+    if (!window) return;
+    SendMessageA(window, WM_ERASEBKGND, 0, 0);
+    loop.StartTimers();
 }
 
 void CloseSaverWindow(HWND window) {

@@ -7,12 +7,20 @@
 
 #include "platform/win32.h"
 
+namespace vorla::loop {
+class SaverLoop;
+}
+
 namespace vorla::host {
 
 // Creates the emulated palette display at width x height, puts the emulated cursor at cursor and
 // creates the saver window covering the display. Null when the saver refused to start (the cursor
 // rests in the hot corner). The start-up itself runs at the window's first WM_ERASEBKGND.
-HWND OpenSaverWindow(int width, int height, POINT cursor);
+HWND OpenSaverWindow(int width, int height, POINT cursor, emu::DisplayMode mode = emu::DisplayMode::Palette8);
+
+// The saver's start-up, as the library makes it when the window is first shown: its first
+// WM_ERASEBKGND, and from then on the loop delivers its timers. Nothing without a window.
+void StartSaver(HWND window, loop::SaverLoop& loop);
 
 // Destroys the saver window (its WM_DESTROY stops the timer and tears the saver down when it had
 // started) and returns the saver shell, the pattern generator, the palette animator, the settings

@@ -1,5 +1,7 @@
 #include "present/recolour.h"
 
+#include "present/palette_lookup.h"
+
 #include <algorithm>
 #ifdef __SSE2__
 #include <emmintrin.h>
@@ -32,24 +34,8 @@ struct Lookup {
     alignas(64) uint8_t planes[4][256];
 };
 
-// Eight indices are read as one 64-bit word and written as eight 32-bit stores; the table stays in
-// L1 (1 KB).
 inline void RecolourRowScalar(const uint8_t* src, int width, const Lookup& lookup, uint32_t* dst) {
-    const uint32_t* table = lookup.table;
-    int x = 0;
-    for (; x + 8 <= width; x += 8) {
-        uint64_t eight;
-        std::memcpy(&eight, src + x, 8);
-        dst[x + 0] = table[eight & 0xFF];
-        dst[x + 1] = table[(eight >> 8) & 0xFF];
-        dst[x + 2] = table[(eight >> 16) & 0xFF];
-        dst[x + 3] = table[(eight >> 24) & 0xFF];
-        dst[x + 4] = table[(eight >> 32) & 0xFF];
-        dst[x + 5] = table[(eight >> 40) & 0xFF];
-        dst[x + 6] = table[(eight >> 48) & 0xFF];
-        dst[x + 7] = table[eight >> 56];
-    }
-    for (; x < width; ++x) dst[x] = table[src[x]];
+    present::LookUpPixels(src, static_cast<size_t>(width), lookup.table, dst);
 }
 
 #ifdef __SSE2__
@@ -150,10 +136,7 @@ bool HasBytePermute() {
 } // namespace
 
 void BuildArgbTable(const PALETTEENTRY* systemPalette, uint32_t table[256]) {
-    for (int i = 0; i < 256; ++i) {
-        const PALETTEENTRY& e = systemPalette[i];
-        table[i] = 0xFF000000u | (uint32_t{e.peRed} << 16) | (uint32_t{e.peGreen} << 8) | uint32_t{e.peBlue};
-    }
+    present::BuildPixelTable(systemPalette, present::Argb8888, table);
 }
 
 bool RecolourKernelAvailable(RecolourKernel kernel) {

@@ -7,6 +7,7 @@
 #include "tools/image_writer.h"
 #include "output/output_file.h"
 #include "tools/render_capture.h"
+#include "tools/render_memory.h"
 #include "tools/render_run.h"
 
 #include <cerrno>
@@ -18,23 +19,6 @@
 
 namespace vorla::render {
 namespace {
-
-constexpr uint64_t BytesPerMiB = uint64_t{1} << 20;
-constexpr uint64_t RgbBytesPerPixel = 3;
-constexpr uint64_t PaletteBytesPerPixel = 1;    // a system-palette index
-constexpr uint64_t TrueColourBytesPerPixel = 4; // 0x00RRGGBB
-
-// Runs make(); when an allocation in it does not fit, the run ends with one line naming what was
-// being made and its size, rather than the allocator's bare complaint.
-template <class Make>
-auto NeedingMemory(const std::string& what, uint64_t bytes, Make make) {
-    try {
-        return make();
-    } catch (const std::bad_alloc&) {
-        throw std::runtime_error("not enough memory for " + what + " (" +
-                                 std::to_string((bytes + BytesPerMiB - 1) / BytesPerMiB) + " MiB)");
-    }
-}
 
 #ifndef VORLA_RENDER_PPM_ONLY
 // Frame j of a recording (j = 1 ... S*F) is taken after the timer message at virtual time
@@ -103,12 +87,10 @@ void RunRender(const RenderOptions& options) {
     }
 #endif
 
-    const std::string size = std::to_string(options.width) + "x" + std::to_string(options.height);
-    const uint64_t pixels = uint64_t(options.width) * uint64_t(options.height);
-    const uint64_t displayBytes =
-        pixels * (options.display == Display::Palette ? PaletteBytesPerPixel : TrueColourBytesPerPixel);
+    const std::string size = RenderSize(options);
+    const uint64_t pixels = RenderPixels(options);
     HWND window = nullptr;
-    NeedingMemory("the " + size + " display", displayBytes, [&] {
+    NeedingMemory("the " + size + " display", DisplayBytes(options), [&] {
         window = RunRenderMessages(options, [&](uint64_t k) {
             if (gif) NeedingMemory("a " + size + " frame of the GIF", pixels, [&] { gif->TakeFramesAfter(k); });
         });

@@ -1,23 +1,22 @@
 #include "tools/render_run.h"
 
+#include "loop/saver_window_cycle.h"
 #include "tools/render_settings.h"
 
 namespace vorla::render {
 
 RenderRun::RenderRun(const RenderOptions& options)
     : options_(options), loop_(loop::SaverLoop::Virtual(options.startTick)) {
+    loop_.TakeClock();
     // The saver's timer gets the period M: message k falls due at T0 + k*M, whatever M is.
     SetFixedTimerPeriod(options.msPerTimer);
-    CreateScreen(options.width, options.height,
-                 options.display == Display::Palette ? DisplayMode::Palette8 : DisplayMode::TrueColour);
-    SetCursorPosition(0, 0);
     ApplyRenderSettings(options);
-
     // The saver window covers the display; a refused creation (a display so small that the cursor
     // at (0, 0) lies in the hot corner) leaves it black.
-    window_ = CreateEmuWindow(nullptr, RECT{0, 0, options.width, options.height}, ScreenSaverProc);
-    if (window_) SendMessageA(window_, WM_ERASEBKGND, 0, 0);
-    loop_.StartTimers();
+    window_ = host::OpenSaverWindow(options.width, options.height, POINT{0, 0},
+                                    options.display == Display::Palette ? DisplayMode::Palette8
+                                                                        : DisplayMode::TrueColour);
+    host::StartSaver(window_, loop_);
 }
 
 void RenderRun::Run(uint64_t first, uint64_t last, const std::function<void(uint64_t)>& afterMessage) {

@@ -1,24 +1,26 @@
 #include "tools/render_settings.h"
 
+#include "loop/settings_overrides.h"
 #include "platform/win32.h"
 #include "saver/settings_store.h"
 
 #include <cstdio>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace vorla::render {
 
 void ApplyRenderSettings(const RenderOptions& options) {
-    // The section and key names come from the string table, as in the start-up.
-    LoadResourceStrings();
-    const char* section = SaverSettings.SettingsSection;
-    auto set = [section](SettingId id, int32_t value) {
-        SetProfileOverride(section, SettingKey(id), std::to_string(value).c_str());
-    };
+    LoadResourceStrings(); // the settings file's name, for the messages below
+    std::vector<std::pair<std::string, std::string>> values;
     if (options.defaults)
-        for (const SettingDescription& s : Settings) set(s.id, s.defaultValue);
-    for (const auto& [id, value] : options.overrides) set(id, value);
+        for (const SettingDescription& s : Settings)
+            values.emplace_back(s.key, std::to_string(s.defaultValue));
+    for (const auto& [id, value] : options.overrides)
+        values.emplace_back(SettingKey(id), std::to_string(value));
+    loop::ApplySettingOverrides(values);
     // Settings read from the file must come from the file the user meant.
     if (!options.defaults) {
         if (const std::string error = SettingsDirectoryError(); !error.empty())

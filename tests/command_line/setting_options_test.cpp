@@ -89,4 +89,26 @@ TEST(SettingAssignment, AnyKeyInAnyCaseWithAny32BitValue) {
     }
 }
 
+// The page's rule for a running saver's values: ParseSettingAssignment's numbers, held in range.
+TEST(SettingValueWithin, DecimalNumbersHeldInRangeOthersRefused) {
+    const SettingDescription& type = Setting(SettingId::Type);
+    const std::string nines(5000, '9');
+    const std::pair<std::string, int32_t> good[] = {
+        {"3", 3}, {"99", 6}, {"-1", 0}, {"-2147483648", 0}, {"0006", 6}, {nines, 6}, {"-" + nines, 0},
+    };
+    for (const auto& [text, expected] : good)
+        EXPECT_EQ(vorla::cli::SettingValueWithin(type, text), expected) << text.substr(0, 20);
+    for (const std::string text :
+         {"0x10", "3.7", "1e9", "\xD9\xA3", "+3", " 3", "3 ", "", "-", "3junk", "3\\0junk"}) {
+        try {
+            vorla::cli::SettingValueWithin(type, text);
+            ADD_FAILURE() << "accepted " << text;
+        } catch (const UsageError& error) {
+            EXPECT_EQ(error.what(), "Type \"" + text + "\" is not a number from 0 to 6");
+        }
+    }
+    EXPECT_EQ(vorla::cli::FindSetting("tWeAk"), &Setting(SettingId::Tweak));
+    EXPECT_EQ(vorla::cli::FindSetting("Colour"), nullptr);
+}
+
 } // namespace

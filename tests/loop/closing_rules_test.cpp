@@ -14,10 +14,13 @@ struct Input {
     LPARAM lParam;
 };
 
-bool Closes(ClosePolicy policy, std::initializer_list<Input> inputs) {
-    ResetClosing(policy);
-    for (const Input& in : inputs) LibraryDefaultProc(nullptr, in.message, in.wParam, in.lParam);
-    return Closing.closeRequested;
+// Through the library's default procedure, as the saver window hands it what it does not consume.
+bool Closes(ClosePolicy policy, std::initializer_list<Input> inputs, const POINT* origin = nullptr) {
+    ClosingRules rules(policy);
+    rules.Install();
+    if (origin) rules.SetOrigin(*origin);
+    for (const Input& in : inputs) DefScreenSaverProc(nullptr, in.message, in.wParam, in.lParam);
+    return rules.CloseRequested();
 }
 
 TEST(SdlClosingRules, InputEndsOnlyWhereTheSaverOwnsIt) {
@@ -34,6 +37,11 @@ TEST(SdlClosingRules, InputEndsOnlyWhereTheSaverOwnsIt) {
     EXPECT_TRUE(Closes(ClosePolicy::EscapeOrClick, {escape}));
     EXPECT_TRUE(Closes(ClosePolicy::EscapeOrClick, {click}));
     EXPECT_FALSE(Closes(ClosePolicy::Never, {key, escape, click, right, here, away}));
+    EXPECT_TRUE(Closes(ClosePolicy::Never, {{WM_CLOSE, 0, 0}}));
+    // Where the pointer rested at the start counts as the first position.
+    const POINT rest{200, 200};
+    EXPECT_TRUE(Closes(ClosePolicy::AnyInput, {here}, &rest));
+    EXPECT_FALSE(Closes(ClosePolicy::AnyInput, {{WM_MOUSEMOVE, 0, MAKELPARAM(203, 197)}}, &rest));
 }
 
 } // namespace

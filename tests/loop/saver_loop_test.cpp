@@ -53,10 +53,15 @@ class LoopTest : public SaverFixture {
     // The live loop on the scripted clock, which reads start until a step moves it.
     SaverLoop Live(DWORD start) {
         clockNow = start;
-        return SaverLoop([this] { return clockNow; });
+        SaverLoop loop([this] { return clockNow; });
+        loop.TakeClock();
+        return loop;
     }
     SaverLoop Make(LoopClock clock, DWORD start) {
-        return clock == LoopClock::Live ? Live(start) : SaverLoop::Virtual(start);
+        if (clock == LoopClock::Live) return Live(start);
+        SaverLoop loop = SaverLoop::Virtual(start);
+        loop.TakeClock();
+        return loop;
     }
     // The clock moves to now and the loop takes a step.
     StepResult StepTo(SaverLoop& loop, DWORD now) {
@@ -64,6 +69,20 @@ class LoopTest : public SaverFixture {
         return loop.Step(now);
     }
 };
+
+// The platform's clock is the loop's only once the loop takes it, whichever form.
+TEST_F(LoopTest, MakingALoopLeavesTheClockAloneUntilItTakesIt) {
+    for (const LoopClock clock : {LoopClock::Live, LoopClock::Virtual}) {
+        ResetProcess();
+        vorla::emu::UseVirtualClock(5);
+        SaverLoop loop =
+            clock == LoopClock::Live ? SaverLoop([] { return DWORD{777}; }) : SaverLoop::Virtual(777);
+        EXPECT_EQ(GetTickCount(), 5u);
+        loop.TakeClock();
+        EXPECT_EQ(GetTickCount(), 777u);
+        EXPECT_EQ(loop.Now(), 777u);
+    }
+}
 
 // ---- timers ----
 
@@ -76,7 +95,8 @@ TEST_F(LoopTest, EachTimerIsDeliveredAtItsDueTickWithTheTickCountReadingIt) {
             SaverLoop loop = Make(clock, start);
             std::vector<UINT_PTR> ids;
             ids.push_back(SetTimer(nullptr, 0, 1, Record)); // raised to the 10 ms minimum
-            for (size_t i = 1; i < std::size(periods); ++i) ids.push_back(SetTimer(nullptr, 0, periods[i], Record));
+            for (size_t i = 1; i < std::size(periods); ++i)
+                ids.push_back(SetTimer(nullptr, 0, periods[i], Record));
             loop.StartTimers();
             Jitter jitter;
             DWORD elapsed = 0;
@@ -92,7 +112,8 @@ TEST_F(LoopTest, EachTimerIsDeliveredAtItsDueTickWithTheTickCountReadingIt) {
             std::sort(due.begin(), due.end());
             std::vector<Delivery> expected;
             for (const auto& [t, i] : due) expected.push_back(Delivery{ids[i], start + t, start + t});
-            EXPECT_EQ(Deliveries, expected) << (clock == LoopClock::Live ? "live" : "virtual") << " from " << start;
+            EXPECT_EQ(Deliveries, expected)
+                << (clock == LoopClock::Live ? "live" : "virtual") << " from " << start;
         }
     }
 }
@@ -126,7 +147,8 @@ TEST_F(LoopTest, MissedPeriodsAreReplayedUpToTheBoundAndALaterTimerFiresOnce) {
         }
         // Afterwards the timer runs on from its last delivery.
         Deliveries.clear();
-        const DWORD last = c.messages == 0 ? Start : (c.replayed ? Start + c.messages * SaverTimerMs : Start + c.gap);
+        const DWORD last =
+            c.messages == 0 ? Start : (c.replayed ? Start + c.messages * SaverTimerMs : Start + c.gap);
         StepTo(loop, last + SaverTimerMs);
         ASSERT_EQ(Deliveries.size(), 1u) << c.gap;
         EXPECT_EQ(Deliveries[0].tick, last + SaverTimerMs) << c.gap;

@@ -1,6 +1,7 @@
 // A small DevTools-protocol driver for Debian's chromium, headless, over --remote-debugging-pipe (no
 // port, no dependencies), and a static file server for the page on 127.0.0.1.
 import { spawn } from "node:child_process";
+import { createHash } from "node:crypto";
 import { createServer } from "node:http";
 import { mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -18,8 +19,12 @@ const ContentTypes = {
   ".svg": "image/svg+xml",
 };
 
-// Serves root on 127.0.0.1 at a free port; resolves to { url, close }.
-export function serveDirectory(root) {
+// Serves root on 127.0.0.1 at a free port; resolves to { url, close, setRoot, served }. Every
+// response carries an ETag (a hash of the file) and answers If-None-Match with 304, as ordinary
+// servers do; headers are added to every 200 (e.g. { "Cache-Control": "max-age=600" }). served lists
+// the paths answered with a body, in order; setRoot serves another directory from then on.
+export function serveDirectory(root, headers = {}) {
+  const served = [];
   const server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url, "http://x").pathname));
     const file = join(root, path.endsWith("/") ? path + "index.html" : path);
@@ -31,7 +36,13 @@ export function serveDirectory(root) {
       response.writeHead(404).end();
       return;
     }
-    response.writeHead(200, { "Content-Type": ContentTypes[extname(file)] || "application/octet-stream" });
+    const etag = `"${createHash("sha256").update(body).digest("hex").slice(0, 16)}"`;
+    if (request.headers["if-none-match"] === etag) {
+      response.writeHead(304, { ETag: etag }).end();
+      return;
+    }
+    served.push(path);
+    response.writeHead(200, { "Content-Type": ContentTypes[extname(file)] || "application/octet-stream", ETag: etag, ...headers });
     response.end(body);
   });
   return new Promise((resolve) => {
@@ -39,6 +50,8 @@ export function serveDirectory(root) {
       // close() also ends the connections the browser keeps open: the server is gone for it.
       resolve({
         url: `http://127.0.0.1:${server.address().port}/`,
+        served,
+        setRoot: (directory) => { root = directory; },
         close: () => {
           server.close();
           server.closeAllConnections();

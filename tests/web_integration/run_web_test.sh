@@ -15,5 +15,5 @@ command -v zip >/dev/null && command -v unzip >/dev/null || skip "zip or unzip n
 chromium=${CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
 [ -n "$chromium" ] || skip "chromium not found (Debian's chromium)"
 # Incremental: nothing is rebuilt when dist/web is up to date.
-JOBS=${JOBS:-2} "$root/scripts/build-web.sh" >/dev/null
+VORLA_RENDER="$render" JOBS=${JOBS:-2} "$root/scripts/build-web.sh" >/dev/null
 exec node "$root/tests/web_integration/web_page_test.mjs" "$root/dist/web" "$render" "$chromium"

@@ -11,7 +11,7 @@
 import { execFileSync } from "node:child_process";
 import { dirname } from "node:path";
 import { createHash } from "node:crypto";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { appendFileSync, cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { Browser, serveDirectory } from "./chromium.mjs";
@@ -29,6 +29,24 @@ function check(ok, what) {
 }
 
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// A key pressed and released, as a keyboard sends it.
+async function pressKey(page, k, code = "Key" + k.toUpperCase()) {
+  const codes = { Escape: 27, Tab: 9 };
+  await page.send("Input.dispatchKeyEvent", { type: "keyDown", key: k, code, text: k.length === 1 ? k : undefined,
+                                              windowsVirtualKeyCode: codes[k] || k.toUpperCase().charCodeAt(0) });
+  await page.send("Input.dispatchKeyEvent", { type: "keyUp", key: k, code });
+}
+
+// The ids (or tag names) of the elements that count Tab presses reach.
+async function tabStops(page, count) {
+  const reached = [];
+  for (let i = 0; i < count; ++i) {
+    await pressKey(page, "Tab", "Tab");
+    reached.push(await page.evaluate("document.activeElement.id || document.activeElement.tagName"));
+  }
+  return reached;
+}
 
 // Deterministic cases: the address's parameters, and the same run as vorla-render's arguments.
 const Cases = [
@@ -100,6 +118,12 @@ async function deterministicCases(browser, base, work) {
     }
   }
 
+  // The deterministic page has no controls: Tab reaches none of them.
+  const reached = await tabStops(page, 6);
+  check(!reached.some((id) => ["motion", "full-screen", "open-settings"].includes(id)) &&
+        (await page.evaluate(`getComputedStyle(document.getElementById("controls")).display`)) === "none",
+        `the deterministic page shows no controls, Tab reaches none (${[...new Set(reached)].join(" ")})`);
+
   // A value is one argument, whatever it holds: one with a newline is refused as vorla-render
   // refuses it, never split into more arguments.
   const Refused = [
@@ -110,6 +134,13 @@ async function deterministicCases(browser, base, work) {
     // A name every JavaScript object answers to is no parameter of the page's.
     ["?size=8x8&tick=1&ms=10&timers=5&constructor=1", /^unknown parameter 'constructor': /],
     ["?size=8x8&tick=1&ms=10&timers=5&__proto__=1", /^unknown parameter '__proto__': /],
+    // A NUL anywhere is refused as vorla-render refuses junk after a value, never cut off.
+    ["?size=64x48&tick=1&ms=10&timers=5&Type=3%00junk", /^--set "Type=3\\0junk" is not Key=Value with a 32-bit decimal Value$/],
+    ["?size=64x48%00zzz&tick=1&ms=10&timers=5", /^--size "64x48\\0zzz" is not WxH/],
+    ["?size=64x48&tick=1&ms=10&timers=5&Type%00=3", /^unknown parameter 'Type\\0': /],
+    // The renderer's numbers: no hexadecimal, fraction or other script's digit.
+    ["?size=64x48&tick=1&ms=10&timers=5&Density=0x10", /^--set "Density=0x10" is not Key=Value with a 32-bit decimal Value$/],
+    ["?size=64x48&tick=1&ms=10&timers=5&Type=%D9%A3", /^--set "Type=\u0663" is not Key=Value with a 32-bit decimal Value$/],
   ];
   for (const [query, message] of Refused) {
     await page.open(base + query);
@@ -117,18 +148,50 @@ async function deterministicCases(browser, base, work) {
     check(message.test(error || ""), `${query}: refused with one message (${JSON.stringify(error)})`);
   }
 
+  // The largest display renders (the module's memory grows past 2 GiB), the same as vorla-render's.
+  {
+    const dir = mkdtempSync(join(work, "largest-"));
+    const args = ["--size", "16384x16384", "--start-tick", "1", "--ms-per-timer", "10", "--timers", "2", "--defaults"];
+    execFileSync(render, [...args, "--out", join(dir, "frame.ppm")]);
+    const expected = createHash("sha256").update(readFileSync(join(dir, "frame.ppm"))).digest("hex");
+    rmSync(dir, { recursive: true, force: true });
+    await page.send("Page.navigate", { url: base + "?size=16384x16384&tick=1&ms=10&timers=2" });
+    await page.waitFor("window.vorla && vorla.ready && vorla.mode === 'deterministic'", 120000, "the 16384x16384 render");
+    const largest = await page.evaluate("({ error: vorla.error, hash: vorla.frameHash })");
+    check(!largest.error && largest.hash === expected, `a 16384x16384 render is vorla-render's (${largest.error || largest.hash})`);
+  }
+
+  // A message about a 100,000-character value stays within the screen.
+  await page.open(base + "?size=64x48&tick=1&ms=10&timers=5&Type=" + "9".repeat(100000));
+  const box = await page.evaluate(`(() => { const b = document.getElementById("message").getBoundingClientRect();
+    return { width: b.width, height: b.height, right: b.right, bottom: b.bottom, innerWidth, innerHeight }; })()`);
+  check(/is not Key=Value with a 32-bit decimal Value$/.test(await page.evaluate("vorla.error")) &&
+        box.right <= box.innerWidth && box.bottom <= box.innerHeight && box.width > 0,
+        `the message about a 100,000-digit value fits the screen (${Math.round(box.width)}x${Math.round(box.height)})`);
+
   // A render too long to wait for: the page stays responsive, shows its progress and stops when asked.
   await page.send("Page.navigate", { url: base + "?size=64x48&tick=1&ms=10&timers=1000000000000" });
-  const first = await page.waitFor("window.vorla && vorla.progress && vorla.progress.done > 0 && vorla.progress.done", 15000, "the render to start");
-  const later = await page.waitFor(`vorla.progress.done > ${first} && !document.getElementById("progress").hidden && vorla.progress.done`,
+  const first = await page.waitFor("window.vorla && vorla.progress && vorla.progress.done > 0 && Number(vorla.progress.done)", 15000, "the render to start");
+  const later = await page.waitFor(`vorla.progress.done > ${first} && !document.getElementById("progress").hidden && Number(vorla.progress.done)`,
                                    5000, "the render to go on");
-  check(later > first && (await page.evaluate("vorla.progress.total")) === 1e12 && !(await page.evaluate("vorla.ready")),
+  check(later > first && (await page.evaluate("String(vorla.progress.total)")) === "1000000000000" && !(await page.evaluate("vorla.ready")),
         `a long render runs in slices, the page answering (${first}, then ${later} of 10^12 messages)`);
   await page.evaluate(`document.getElementById("stop-render").click(), true`);
   await page.waitFor("vorla.ready", 5000, "the render to stop");
   check(/^stopped after [\d,]+ of 1,000,000,000,000 timer messages$/.test(await page.evaluate("vorla.error")) &&
         (await page.evaluate(`document.getElementById("progress").hidden && !document.getElementById("message").hidden`)),
         "Stop ends the render and says where");
+  check(await page.evaluate("vorla.presenter !== null && vorla.readCanvas().some((v) => v !== 0)"),
+        "after Stop the picture shows as far as it got");
+
+  // The longest run: its count exact, a percentage that moves, the time it has left.
+  await page.send("Page.navigate", { url: base + "?size=64x48&tick=1&ms=10&timers=18446744073709551615" });
+  const progress = await page.waitFor(`window.vorla && vorla.progress && vorla.progress.done > 100000n &&
+    !document.getElementById("progress").hidden && document.querySelector("#progress span").textContent`, 15000, "the longest render's progress");
+  check(/^Rendering: [\d,]+ of 18,446,744,073,709,551,615 timer messages \(0\.0*[1-9]\d%, about [\d.,e+]+ years left\)$/.test(progress),
+        `the longest render's progress (${progress})`);
+  await page.evaluate(`document.getElementById("stop-render").click(), true`);
+  await page.waitFor("vorla.ready", 5000, "the longest render to stop");
   check(page.problems.length === 0, "deterministic pages: no console error" + (page.problems.length ? ": " + page.problems.join("; ") : ""));
   await page.close();
 }
@@ -141,10 +204,23 @@ async function liveCases(browser, base) {
   await page.open(base + "#Delay=1000&Type=1&Tweak=1");
   const files = page.requests.filter((u) => u.startsWith(base)).map((u) => new URL(u).pathname).sort();
   const needed = ["/", "/vorla-core-simd.js", "/vorla-core-simd.wasm", "/vorla.css", "/vorla.js"];
-  check(needed.every((f) => files.includes(f)) && new Set(files).size === files.length &&
+  // (The browser's favicon and app machinery fetch icons on their own, at times twice.)
+  const own = files.filter((f) => !f.startsWith("/icons/"));
+  check(needed.every((f) => files.includes(f)) && new Set(own).size === own.length &&
         files.every((f) => needed.includes(f) || /^\/(manifest\.webmanifest|icons\/.*|service-worker\.js)$/.test(f)),
         `the page loads its files, each once, the SIMD module only (${files.join(" ")})`);
   check((await page.evaluate("vorla.mode")) === "live", "live mode starts without a query");
+  // A first visit holds still and says why first; Animate lets the colours move and is kept.
+  await page.waitFor("vorla.paused", 10000, "the first visit to hold still on its first image");
+  const notice = await page.evaluate(`({ shown: !document.getElementById("flash-notice").hidden, focus: document.activeElement.id,
+    text: document.getElementById("flash-notice-text").textContent, presents: vorla.stats.presents })`);
+  check(notice.shown && notice.focus === "notice-still" && /more than three times a\s+second/.test(notice.text),
+        `a first visit shows the flash notice before any animation, Hold still focused (${notice.focus})`);
+  await page.evaluate(`document.getElementById("notice-animate").click(), true`);
+  await page.waitFor(`vorla.stats.presents > ${notice.presents + 3}`, 5000, "the colours to move after the notice's Animate");
+  await page.reload();
+  check((await page.evaluate(`document.getElementById("flash-notice").hidden && !vorla.paused && vorla.motion === "animate"`)),
+        "the notice's Animate is kept: the next visit animates without it");
   // Installable: the manifest names the app, runs it full screen and has its icons at their sizes.
   const manifest = await page.evaluate(`(async () => {
     const link = document.querySelector('link[rel="manifest"]');
@@ -203,6 +279,35 @@ async function liveCases(browser, base) {
   // Without the address, the stored settings run.
   await page.open(base);
   check((await page.evaluate("vorla.status().Type")) === 2, "the stored settings run when the address has none");
+
+  // One rule for the address's numbers, the renderer's: a value it refuses leaves its setting as it
+  // was and a one-line note says so; a number out of range, however long, is held in range.
+  const note = `document.getElementById("message").hidden ? "" : document.getElementById("message").textContent`;
+  await page.open(base + "#Density=0x10&Type=3.7&NumPts=1e9&Delay=%D9%A3&Tweak=12");
+  const refused = await page.evaluate(`({ status: vorla.status(), note: ${note} })`);
+  check(refused.status.Density === 27 && refused.status.Type === 4 && refused.status.NumPts === 2 && refused.status.Delay === 20 &&
+        refused.status.Tweak === 12 && /^vorla: Density "0x10" is not a number from 1 to 100: Density stays 27; Type "3\.7" is not/.test(refused.note),
+        `refused values keep the defaults, with a note (${refused.note})`);
+  await page.open(base + "#Type=" + "9".repeat(5000) + "&NumPts=-" + "9".repeat(40));
+  const huge = await page.evaluate("vorla.status()");
+  check(huge.Type === 6 && huge.NumPts === 2, `a 5,000-digit Type is out of range as 99 is (Type ${huge.Type}, NumPts ${huge.NumPts})`);
+  await page.open(base + "#Type=1&Density=30");
+  await page.evaluate("location.hash = '#Type=3%00junk&Density=31', true");
+  await page.waitFor("vorla.status().Density === 31", 5000, "the new address to run");
+  const nul = await page.evaluate(`({ status: vorla.status(), note: ${note}, hash: location.hash })`);
+  check(nul.status.Type === 1 && /Type "3\\0junk" is not a number from 0 to 6: Type stays 1/.test(nul.note) && /Type=1&/.test(nul.hash),
+        `a value with a NUL in a running page is refused, the setting keeps its value (${nul.note})`);
+
+  // A window larger than the largest display is drawn at that display's size, scaled, with the
+  // window's shape.
+  await page.send("Emulation.setDeviceMetricsOverride", { width: 2100, height: 30, deviceScaleFactor: 8, mobile: false });
+  await page.open(base + "#Type=3");
+  await page.waitFor("vorla.stats && vorla.stats.presents > 0 && vorla.status().rowCursor > 20", 10000, "frames on the large window");
+  const large = await page.evaluate(`({ size: vorla.size, error: vorla.error, canvas: document.getElementById("screen").getBoundingClientRect().width,
+    drawn: vorla.colourValues().subarray(0, 1000).some((v) => v !== 255) })`);
+  check(large.size[0] === 16384 && large.size[1] === 234 && large.canvas === 2100 && large.drawn && !large.error,
+        `a 16800x240 window is drawn at ${large.size.join("x")}, scaled to ${large.canvas} CSS pixels`);
+  await page.setViewport(320, 200);
 
   // A shared look: the address's settings win over the stored ones, also when it is entered into a
   // page that runs already.
@@ -274,6 +379,29 @@ async function liveCases(browser, base) {
         "a tap shows the Settings and Full screen buttons, and does not switch full screen");
   await page.waitFor(`${opacity} === 0`, 6000, "the controls to go again");
 
+  // A first tap on the invisible Settings button only brings the controls up; the next presses it.
+  // With the panel open the controls are gone, for Tab too; Escape gives the focus back to Settings.
+  const settingsOpen = `!document.getElementById("settings").hidden`;
+  const centre = await page.evaluate(`(() => { const b = document.getElementById("open-settings").getBoundingClientRect();
+    return [b.left + b.width / 2, b.top + b.height / 2]; })()`);
+  const tap = async ([x, y]) => {
+    await page.send("Input.dispatchTouchEvent", { type: "touchStart", touchPoints: [{ x, y }] });
+    await page.send("Input.dispatchTouchEvent", { type: "touchEnd", touchPoints: [] });
+  };
+  await tap(centre);
+  await page.waitFor(`${opacity} > 0.5`, 3000, "the controls after a tap on the Settings button's spot");
+  await sleep(100);
+  check(!(await page.evaluate(settingsOpen)), "a first tap on the invisible Settings button only shows the controls");
+  await tap(centre);
+  await page.waitFor(settingsOpen, 3000, "the second tap to open the settings");
+  const reached = await tabStops(page, 30);
+  check((await page.evaluate(`getComputedStyle(document.getElementById("controls")).display`)) === "none" &&
+        !reached.some((id) => ["motion", "full-screen", "open-settings"].includes(id)),
+        `with the panel open the controls are gone, Tab never reaches them (${[...new Set(reached)].join(" ")})`);
+  await pressKey(page, "Escape", "Escape");
+  check((await page.evaluate("document.activeElement.id")) === "open-settings" && !(await page.evaluate(settingsOpen)),
+        "Escape closes the panel and gives the focus to the Settings button");
+
   // Keys while a control has focus: Escape closes the panel from a slider; S and F act from a slider
   // but not from the preset name's text field.
   const key = async (k, code = "Key" + k.toUpperCase()) => {
@@ -327,6 +455,37 @@ async function liveCases(browser, base) {
     check(layout.fits, `${w} px wide: the effect select shows its longest name (${layout.selectWidth} >= ${Math.round(layout.longest)} + 20)`);
     check(layout.typeShown === `3: ${layout.typeName}`, `the type slider names the type (${layout.typeShown})`);
   }
+  // On a touch screen: every control of the panel at least 24x24 CSS pixels, the durations' units
+  // shown and a number field for each, no hints of keys.
+  await page.send("Emulation.setTouchEmulationEnabled", { enabled: true, maxTouchPoints: 5 });
+  await page.send("Emulation.setDeviceMetricsOverride", { width: 360, height: 640, deviceScaleFactor: 2, mobile: true });
+  await page.open(base + "#Delay=20&Tweak=5");
+  await page.evaluate(`document.getElementById("open-settings").click(), true`);
+  const touchPanel = await page.evaluate(`(() => {
+    const controls = [...document.querySelectorAll("#settings button, #settings select, #settings input")];
+    const small = controls.map((e) => [e.name || e.id, e.getBoundingClientRect()]).filter(([, r]) => r.width < 24 || r.height < 24)
+      .map(([n, r]) => n + " " + Math.round(r.width) + "x" + Math.round(r.height));
+    const measured = [...document.querySelectorAll(".field")].filter((f) => f.innerText.includes("seconds")).map((f) => f.querySelector("input").name);
+    return { small, measured, hint: document.querySelector(".key-hint").offsetParent !== null };
+  })()`);
+  check(touchPanel.small.length === 0, `on touch every control is at least 24x24 (${touchPanel.small.join(", ") || "all"})`);
+  check(JSON.stringify(touchPanel.measured) === '["Delay","Tweak"]', `the durations show their unit (${touchPanel.measured})`);
+  check(!touchPanel.hint, "on touch the panel names no keys");
+  const setNumber = (key, value) => page.evaluate(`(() => { const n = document.querySelector('#fields [name="${key}"]').parentElement.querySelector('input[type="number"]');
+    n.value = "${value}"; n.dispatchEvent(new Event("change")); return true; })()`);
+  await setNumber("Delay", 300);
+  await setNumber("Tweak", 5000);
+  await page.waitFor("vorla.status().Delay === 300 && vorla.status().Tweak === 1000", 5000, "the number fields' values to run");
+  check((await page.evaluate(`document.querySelector('#fields [name="Delay"]').value`)) === "300",
+        "a duration's number field sets it (300), held in range (5000 -> 1000), the slider follows");
+  await pressKey(page, "Tab", "Tab");
+  check(await page.evaluate(`document.querySelector(".key-hint").offsetParent !== null`), "on touch, once a key is pressed, the panel names the keys");
+  await page.send("Emulation.setTouchEmulationEnabled", { enabled: false });
+  await page.setViewport(320, 200);
+  await page.open(base + "#Delay=20&Tweak=5");
+  await page.evaluate(`document.getElementById("open-settings").click(), true`);
+  check(await page.evaluate(`document.querySelector(".key-hint").offsetParent !== null`), "without a touch screen the panel names the keys");
+
   await page.setViewport(320, 200);
   await page.evaluate(`document.getElementById("settings").hidden = true, true`);
 
@@ -376,7 +535,16 @@ async function reducedMotion(browser, base) {
   await page.reload();
   await page.waitFor("vorla.paused", 10000, "the page to hold still again");
   check((await page.evaluate("vorla.motion")) === "still", "the choice to hold still is kept and wins");
+  // Without the preference and without a choice: the notice, whose Hold still is kept.
   await page.evaluate(`localStorage.removeItem("vorla.motion"), true`);
+  await page.reload();
+  await page.waitFor(`!document.getElementById("flash-notice").hidden`, 5000, "the flash notice");
+  await page.evaluate(`document.getElementById("notice-still").click(), true`);
+  await page.reload();
+  await page.waitFor("vorla.paused", 10000, "the page to hold still after Hold still");
+  check((await page.evaluate(`document.getElementById("flash-notice").hidden && vorla.motion === "still" && localStorage.getItem("vorla.motion") === "still"`)),
+        "the notice's Hold still is kept: the next visit holds still without asking");
+  await page.evaluate(`localStorage.setItem("vorla.motion", "animate"), true`);
   check(page.problems.length === 0, "reduced motion: no console error" + (page.problems.length ? ": " + page.problems.join("; ") : ""));
   await page.close();
 }
@@ -423,6 +591,7 @@ async function hiddenBatches(base) {
     const page = await browser.newPage();
     await page.setViewport(320, 200);
     await page.open(base + "#Delay=1000&Type=1&Tweak=1");
+    await page.evaluate(`document.getElementById("notice-animate").click(), true`); // a fresh profile asks first
     const rate = async (ms) => {
       const a = await page.evaluate("vorla.steps");
       await sleep(ms);
@@ -473,6 +642,8 @@ async function wallpaper(browser, zip, work) {
   check(info.Title === "Kel Vorla" && info.FileName === "index.html" && info.License === "MIT" && info.Author &&
         info.Preview === "preview.png" && project.title === "Kel Vorla" && project.type === "web" && project.file === "index.html" &&
         project.preview === "preview.png" && project.license === "MIT", "the hosts' descriptions name the title, author, licence, page and preview");
+  check([info.Desc, project.description].every((d) => /flash more than three times a second/.test(d)),
+        "the hosts' descriptions warn of the flashes");
 
   const page = await browser.newPage();
   await page.setViewport(320, 200);
@@ -486,10 +657,36 @@ async function wallpaper(browser, zip, work) {
   const keys = description.map((s) => s.key);
   check(JSON.stringify(Object.keys(lively)) === JSON.stringify(keys) &&
         JSON.stringify(Object.keys(project.general.properties)) === JSON.stringify(keys.map((k) => k.toLowerCase())) &&
-        description.every((s) => s.kind === "slider" ? lively[s.key].min === s.min && lively[s.key].max === s.max &&
-                                   lively[s.key].value === s.default && project.general.properties[s.key.toLowerCase()].max === s.max
-                                 : true),
+        description.every((s) => s.kind === "slider" && !s.choices
+          ? lively[s.key].min === s.min && lively[s.key].max === s.max && lively[s.key].value === s.default &&
+            project.general.properties[s.key.toLowerCase()].max === s.max
+          : true),
         "the hosts' properties are the page's settings, with their ranges and defaults");
+  // A setting with named values is a list of its names in both hosts' panels.
+  const named = description.filter((s) => s.choices);
+  check(named.some((s) => s.key === "Type") &&
+        named.every((s) => lively[s.key].type === "dropdown" && JSON.stringify(lively[s.key].items) === JSON.stringify(s.choices) &&
+                           lively[s.key].value === s.default - s.min &&
+                           project.general.properties[s.key.toLowerCase()].type === "combo" &&
+                           JSON.stringify(project.general.properties[s.key.toLowerCase()].options) ===
+                             JSON.stringify(s.choices.map((c, i) => ({ label: c, value: String(s.min + i) })))),
+        `the hosts' panels name the values of ${named.map((s) => s.key).join(", ")} (${(lively.Type.items || []).join(", ")})`);
+  // The preview is a still of the saver, not the icon.
+  const preview = readFileSync(join(dir, "preview.png"));
+  check(preview.subarray(1, 4).toString() === "PNG" && preview.readUInt32BE(16) === 640 && preview.readUInt32BE(20) === 360 &&
+        !preview.equals(readFileSync(join(dir, "icons/vorla-512.png"))), "the preview is a 640x360 still of the saver");
+  // No controls, keys or full screen of the page's own: the hosts pass the mouse and keys on.
+  await page.send("Input.dispatchMouseEvent", { type: "mouseMoved", x: 200, y: 150 });
+  await page.send("Input.dispatchMouseEvent", { type: "mousePressed", x: 300, y: 190, button: "left", clickCount: 1 });
+  await page.send("Input.dispatchMouseEvent", { type: "mouseReleased", x: 300, y: 190, button: "left", clickCount: 1 });
+  await pressKey(page, "f");
+  await pressKey(page, "s");
+  await sleep(200);
+  const bare = await page.evaluate(`({ controls: getComputedStyle(document.getElementById("controls")).display,
+    panel: document.getElementById("settings").hidden, full: document.fullscreenElement === null,
+    form: document.documentElement.dataset.form })`);
+  check(bare.form === "wallpaper" && bare.controls === "none" && bare.panel && bare.full,
+        `the wallpaper has no controls, panel or full screen of its own (${JSON.stringify(bare)})`);
   const state = await page.evaluate("({ mode: vorla.mode, error: vorla.error, core: vorla.core })");
   check(state.mode === "live" && !state.error, `the wallpaper's page runs from disk (${state.core} module, ${state.error || "no error"})`);
   await page.evaluate(`livelyPropertyListener("Type", 2), livelyPropertyListener("Effect", 3), true`);
@@ -499,23 +696,88 @@ async function wallpaper(browser, zip, work) {
   await page.waitFor("vorla.status().Type === 5 && vorla.status().Effect === 1 && vorla.status().Shifted === 1", 5000,
                      "Wallpaper Engine's property change");
   check(true, "Wallpaper Engine's property callback changes what runs");
+  // What is not an object is ignored; a number, however large, is held in range as any other value.
+  const sessions = await page.evaluate("vorla.sessions");
+  await page.evaluate(`[wallpaperPropertyListener.applyUserProperties("x"), wallpaperPropertyListener.applyUserProperties(null),
+    wallpaperPropertyListener.applyUserProperties([{ value: 1 }]), wallpaperPropertyListener.applyUserProperties({ type: "3" }),
+    livelyPropertyListener("Type", NaN), livelyPropertyListener("Type", {}), true]`);
+  await sleep(400);
+  check((await page.evaluate("vorla.sessions")) === sessions && (await page.evaluate("vorla.status().Type")) === 5,
+        "the hosts' callbacks ignore what is not an object or a number");
+  await page.evaluate(`livelyPropertyListener("Effect", 1e308), livelyPropertyListener("NumPts", -Infinity), true`);
+  await page.waitFor("vorla.status().Effect === 4 && vorla.status().NumPts === 2", 5000, "the hosts' large numbers");
+  check(true, "a host's 1e308 is the maximum, -Infinity the minimum");
   check(page.problems.length === 0, "wallpaper page: no console error" + (page.problems.length ? ": " + page.problems.join("; ") : ""));
   await page.close();
+}
+
+// Updates through a server that lets the browser cache its files for ten minutes: a first visit
+// fetches what the build script counts, each file once; a new build deployed under the visitor's
+// feet runs on the next visit, and offline after it.
+async function updates(dist, work) {
+  const a = join(work, "build-a");
+  const b = join(work, "build-b");
+  cpSync(dist, a, { recursive: true });
+  cpSync(dist, b, { recursive: true });
+  appendFileSync(join(a, "vorla.js"), `\nwindow.vorlaTestBuild = "A";\n`);
+  appendFileSync(join(b, "vorla.js"), `\nwindow.vorlaTestBuild = "B";\n`);
+  const worker = join(b, "service-worker.js");
+  writeFileSync(worker, readFileSync(worker, "utf8").replace(/^const Build = "([^"]*)";$/m, 'const Build = "$1-b";'));
+  const firstVisit = readFileSync(join(dirname(dist), "web-first-visit.txt"), "utf8");
+  const counted = /\(\d+ bytes: (.*)\)\./.exec(firstVisit)[1].split(" ").map((f) => "/" + f.replace(/^index\.html$/, ""));
+  const server = await serveDirectory(a, { "Cache-Control": "max-age=600" });
+  const browser = await Browser.launch(chromium);
+  try {
+    const page = await browser.newPage();
+    await page.setViewport(320, 200);
+    await page.open(server.url + "#Type=2");
+    await page.waitFor("navigator.serviceWorker.controller !== null", 15000, "the service worker to take the page");
+    await page.waitFor(`caches.keys().then(async (k) => k.length === 1 && (await (await caches.open(k[0])).keys()).length === ${counted.length - 1})`,
+                       15000, "the worker's cache");
+    const kept = await page.evaluate(`caches.keys().then(async (k) => (await (await caches.open(k[0])).keys()).map((r) => new URL(r.url).pathname))`);
+    const sorted = (list) => [...list].sort().join(" ");
+    check(sorted(kept) === sorted(counted.filter((f) => f !== "/service-worker.js")), `the worker keeps what the build script counts for a first visit (${sorted(kept)})`);
+    check(sorted(server.served) === sorted(counted),
+          `a first visit fetches each counted file once, nothing else (${server.served.join(" ")}; ${firstVisit.trim()})`);
+    check(!(await page.evaluate("vorla.error")) && (await page.evaluate("window.vorlaTestBuild")) === "A", "build A runs");
+
+    server.setRoot(b);
+    server.served.length = 0;
+    await page.open(server.url + "#Type=2");
+    await page.waitFor(`window.vorlaTestBuild === "B" && vorla.ready`, 15000, "the page to run build B");
+    const names = await page.evaluate("caches.keys()");
+    check(names.length === 1 && names[0].endsWith("-b") && server.served.includes("/vorla.js"),
+          `a revisit after a new build runs it, past the HTTP cache's max-age (cache ${names}; fetched ${server.served.join(" ")})`);
+    server.close();
+    await page.reload();
+    check((await page.evaluate("window.vorlaTestBuild")) === "B" && (await page.evaluate("vorla.mode")) === "live" &&
+          !(await page.evaluate("vorla.error")), "offline afterwards, build B runs");
+    check(page.problems.length === 0, "updates: no console error" + (page.problems.length ? ": " + page.problems.join("; ") : ""));
+  } finally {
+    server.close();
+    await browser.close();
+  }
 }
 
 const work = mkdtempSync(join(tmpdir(), "vorla-web-test-"));
 const server = await serveDirectory(dist);
 const browser = await Browser.launch(chromium);
 console.log(`${browser.version}, page at ${server.url}`);
+// VORLA_WEB_CASES=live,updates runs only those (for work on one of them).
+const only = process.env.VORLA_WEB_CASES ? process.env.VORLA_WEB_CASES.split(",") : null;
+const run = async (name, fn) => {
+  if (!only || only.includes(name)) await fn();
+};
 try {
-  await deterministicCases(browser, server.url, work);
-  await liveCases(browser, server.url);
-  await reducedMotion(browser, server.url);
-  await oneProbe(browser, server.url);
-  await hiddenBatches(server.url);
-  await fromDisk(browser, dist);
-  await wallpaper(browser, join(dirname(dist), "vorla-web-wallpaper.zip"), work);
-  await offline(browser, server);
+  await run("deterministic", () => deterministicCases(browser, server.url, work));
+  await run("live", () => liveCases(browser, server.url));
+  await run("reduced-motion", () => reducedMotion(browser, server.url));
+  await run("probe", () => oneProbe(browser, server.url));
+  await run("hidden", () => hiddenBatches(server.url));
+  await run("disk", () => fromDisk(browser, dist));
+  await run("wallpaper", () => wallpaper(browser, join(dirname(dist), "vorla-web-wallpaper.zip"), work));
+  await run("offline", () => offline(browser, server));
+  await run("updates", () => updates(dist, work));
 } catch (error) {
   check(false, String(error.stack || error));
 } finally {

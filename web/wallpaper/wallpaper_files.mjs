@@ -19,15 +19,19 @@ const settings = JSON.parse(readFileSync(settingsFile, "utf8"));
 const Title = "Kel Vorla";
 const Author = "The Vorla authors";
 const Licence = "MIT";
-const Description = "A palette-animation screen saver as a wallpaper: colour waves move through a " +
-                    "pattern drawn row by row. Photosensitivity: the whole screen changes colour several times a second.";
+const Description = "A palette-animation screen saver as a wallpaper: color waves move through a " +
+                    "pattern drawn row by row. Photosensitivity: the whole screen changes color several times a second, and " +
+                    "some effects flash more than three times a second over a large part of the screen.";
 const Preview = "preview.png";
 
 const label = (s) => (s.unit ? `${s.label} (${s.unit})` : s.label);
 
+// A setting with named values (the effect's choice, the type's slider) is the hosts' list of names.
+const named = (s) => s.kind === "choice" || Boolean(s.choices);
+
 const lively = {};
 for (const s of settings) {
-  if (s.kind === "choice") {
+  if (named(s)) {
     lively[s.key] = { type: "dropdown", value: s.default - s.min, text: label(s), items: s.choices };
   } else if (s.kind === "flag") {
     lively[s.key] = { type: "checkbox", value: s.default !== 0, text: label(s) };
@@ -39,7 +43,7 @@ for (const s of settings) {
 const engine = {};
 settings.forEach((s, i) => {
   const common = { order: 100 + i, text: label(s) };
-  if (s.kind === "choice") {
+  if (named(s)) {
     engine[s.key.toLowerCase()] = { ...common, type: "combo", value: String(s.default),
                                     options: s.choices.map((c, j) => ({ label: c, value: String(s.min + j) })) };
   } else if (s.kind === "flag") {

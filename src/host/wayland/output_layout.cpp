@@ -154,18 +154,6 @@ std::string LeftOutMessage(const std::vector<OutputInfo>& outputs, const Picture
            " pixels a side; leaving out " + names + " (--monitor picks one)";
 }
 
-void MergeChanges(emu::ScreenChanges& a, const emu::ScreenChanges& b) {
-    a.palette = a.palette || b.palette;
-    if (b.firstRow >= b.lastRow) return;
-    if (a.firstRow < a.lastRow) {
-        a.firstRow = std::min(a.firstRow, b.firstRow);
-        a.lastRow = std::max(a.lastRow, b.lastRow);
-    } else {
-        a.firstRow = b.firstRow;
-        a.lastRow = b.lastRow;
-    }
-}
-
 RowSpan SliceRows(const emu::ScreenChanges& changes, int sliceTop, int sliceHeight) {
     if (changes.palette) return RowSpan{0, sliceHeight};
     const int first = std::max(changes.firstRow, sliceTop) - sliceTop;

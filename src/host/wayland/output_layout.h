@@ -84,8 +84,7 @@ OutputChange DecideOutputChange(const PictureLayout& running, const std::vector<
 // The one line that says which outputs the size limit left out.
 std::string LeftOutMessage(const std::vector<OutputInfo>& outputs, const PictureLayout& layout, int maxSide);
 
-// Adds what b says changed on the display to a.
-void MergeChanges(emu::ScreenChanges& a, const emu::ScreenChanges& b);
+// What changed on the display, merged: emu::MergeChanges (platform/emu/gdi.h).
 // The rows of a slice [sliceTop, sliceTop + sliceHeight) that changes touches, relative to the slice:
 // all of them for a palette change; first >= last when none.
 struct RowSpan {

@@ -3,12 +3,11 @@
 #include "host/wayland/gles_painter.h"
 #include "host/wayland/output_layout.h"
 #include "host/wayland/output_surface.h"
-#include "loop/closing_rules.h"
+#include "loop/debug_log.h"
+#include "loop/host_session.h"
 #include "loop/saver_loop.h"
-#include "loop/saver_window_cycle.h"
 #include "platform/win32.h"
 #include "present/recolour.h"
-#include "saver/saver_shell.h"
 
 #include "viewporter-client.h"
 #include "wlr-layer-shell-unstable-v1-client.h"
@@ -18,18 +17,42 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <ctime>
 #include <memory>
 #include <poll.h>
+#include <string>
 #include <vector>
 
 namespace vorla::host {
 namespace {
+
+// Where the colours are looked up.
+enum class WaylandLookup {
+    Automatic, // OpenGL ES on a hardware renderer, else the CPU
+    Cpu,       // --no-gl
+    Gpu,       // --gl: OpenGL ES even where it renders in software
+};
+
+struct WaylandRequest {
+    bool wallpaper = false; // --wallpaper: the background layer, input never ends it
+    std::string monitor;    // "" every output; a number counts outputs in announce order; else a name
+    bool stats = false;     // --stats: the presenter's counters at exit and on SIGUSR1
+    WaylandLookup lookup = WaylandLookup::Automatic;
+};
+
+WaylandRequest WaylandRequestOf(const loop::SaverRequest& saver) {
+    WaylandRequest request;
+    request.wallpaper = saver.place == loop::SaverPlace::Wallpaper;
+    request.monitor =
+        saver.monitorName.empty() && saver.monitor >= 0 ? std::to_string(saver.monitor) : saver.monitorName;
+    request.stats = saver.stats;
+    request.lookup = saver.noGl      ? WaylandLookup::Cpu
+                     : saver.forceGl ? WaylandLookup::Gpu
+                                     : WaylandLookup::Automatic;
+    return request;
+}
 
 // The versions this host speaks (a compositor offering less is spoken to at its own).
 constexpr uint32_t CompositorVersion = 4; // wl_surface.damage_buffer
@@ -44,27 +67,13 @@ constexpr uint32_t EvdevToXkb = 8; // an XKB keycode is the evdev code plus 8
 constexpr uint32_t ButtonRight = 0x111;
 constexpr uint32_t ButtonMiddle = 0x112;
 constexpr WPARAM VirtualKeyEscape = 0x1B;
-// The longest sleep without a timer due, so that a signal that came just before the wait is seen.
-constexpr DWORD LongestWaitMs = 250;
+// The longest sleep without a timer due, so that a surface whose frame callbacks stopped is noticed.
+constexpr DWORD LongestWaitWithoutTimerMs = 250;
 // A surface whose frame callback has not come for this long is taken as unseen (covered, on an
 // output that is off): the loop then delivers the saver's timers in its hidden batches.
 constexpr DWORD UnseenAfterMs = 250;
 
-volatile std::sig_atomic_t EndSignal = 0; // the signal that asked the saver to end, or 0
-volatile std::sig_atomic_t StatsRequested = 0;
-void NoteEndSignal(int signal) {
-    EndSignal = signal;
-}
-void NoteStatsRequest(int) {
-    StatsRequested = 1;
-}
-
-bool DebugEnabled() {
-    return std::getenv("VORLA_DEBUG") != nullptr;
-}
-void Debug(const std::string& text) {
-    if (DebugEnabled()) std::fprintf(stderr, "vorla: %s\n", text.c_str());
-}
+using loop::Debug;
 
 struct Output {
     uint32_t globalName = 0;
@@ -78,8 +87,18 @@ struct Output {
     bool* changed = nullptr; // the session's note that the outputs changed
 };
 
-struct Session {
+loop::SessionOptions SessionOptionsOf(const WaylandRequest& request) {
+    loop::SessionOptions options;
+    options.policy = request.wallpaper ? ClosePolicy::Never : ClosePolicy::AnyInput;
+    options.stats = request.stats;
+    return options;
+}
+
+// The Wayland host of the session skeleton (loop/host_session.h).
+struct Session final : loop::SessionHost {
     const WaylandRequest& request;
+    loop::HostSession session;
+    loop::SaverLoop& loop;
     wl_display* display = nullptr;
     wl_registry* registry = nullptr;
     WaylandGlobals globals;
@@ -95,25 +114,28 @@ struct Session {
     std::unique_ptr<GlesPainter> gpu;      // null: the CPU lookup into wl_shm buffers
     std::vector<std::unique_ptr<OutputSurface>> surfaces;
     const OutputSurface* pointerOn = nullptr;
-    HWND saverWindow = nullptr;
-    bool erased = false;
-    loop::SaverLoop loop;
-    loop::StepResult step;
     uint32_t table[256] = {};
     bool tableBuilt = false;
     std::string endReason;
     int code = 0;
-    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 
-    explicit Session(const WaylandRequest& r) : request(r) {}
-    ~Session();
+    explicit Session(const WaylandRequest& r)
+        : request(r), session(SessionOptionsOf(r)), loop(session.Loop()) {}
+    ~Session() override;
+
+    // ---- the skeleton's calls
+    bool Open(loop::HostSession&) override;
+    bool Wait(loop::HostSession&, int wakeFd, DWORD timeoutMs) override;
+    bool Update(loop::HostSession&) override;
+    DWORD LongestWaitMs() const override { return LongestWaitWithoutTimerMs; }
+    loop::SessionStats Stats() const override;
 
     bool Connect();
     void WatchOutput(Output& output);
     std::vector<OutputInfo> OutputInfos() const;
     bool Start();
     void Stop();
-    void Run();
+    bool Gone(const std::string& why);
     void CheckOutputs();
     void EraseBackgroundOnce();
     std::string PresenterName() const {
@@ -121,8 +143,7 @@ struct Session {
     }
     void ShowFrame(const emu::ScreenChanges& changes);
     void TellLoop();
-    void SendInput(UINT message, WPARAM wParam, LPARAM lParam);
-    void PrintStats() const;
+    void SendInput(UINT message, WPARAM wParam, LPARAM lParam) { session.SendInput(message, wParam, lParam); }
     SurfaceRole Role() const {
         return request.wallpaper    ? SurfaceRole::Background
                : globals.layerShell ? SurfaceRole::Overlay
@@ -460,8 +481,7 @@ bool Session::Start() {
         surfaces.push_back(std::move(surface));
     }
     // Where the pointer rests is the compositor's secret: no hot corner refuses the start.
-    saverWindow = OpenSaverWindow(layout.width, layout.height, POINT{0, 0});
-    erased = false;
+    session.OpenSaver(layout.width, layout.height, POINT{0, 0});
     tableBuilt = false;
     loop.DiscardChanges(); // the new surfaces show the whole display at their first frame
     Debug("covering " + std::to_string(layout.slices.size()) + " of " + std::to_string(outputs.size()) +
@@ -476,9 +496,7 @@ void Session::Stop() {
     surfaces.clear();
     gpu.reset();
     pointerOn = nullptr;
-    if (saverWindow) CloseSaverWindow(saverWindow);
-    saverWindow = nullptr;
-    erased = false;
+    if (session.HasSaverWindow()) session.CloseSaver();
 }
 
 // Outputs that came, went or changed: the same picture goes on, or the saver starts afresh at the
@@ -499,28 +517,17 @@ void Session::CheckOutputs() {
     Stop();
     if (change == OutputChange::End || !Start()) {
         if (endReason.empty()) endReason = why;
-        Closing.closeRequested = true;
+        session.Closing().RequestClose();
         return;
     }
     if (running) Debug("outputs changed: starting afresh");
 }
 
-void Session::SendInput(UINT message, WPARAM wParam, LPARAM lParam) {
-    if (saverWindow)
-        SendMessageA(saverWindow, message, wParam, lParam);
-    else
-        LibraryDefaultProc(nullptr, message, wParam, lParam);
-}
-
 // Shown: the saver starts, as at its window's first erase-background request.
 void Session::EraseBackgroundOnce() {
-    if (erased || !saverWindow) return;
+    if (session.SaverStarted() || !session.HasSaverWindow()) return;
     if (std::none_of(surfaces.begin(), surfaces.end(), [](const auto& s) { return s->Configured(); })) return;
-    erased = true;
-    SendMessageA(saverWindow, WM_ERASEBKGND, 0, 0);
-    loop.StartTimers();
-    Debug("started: " + std::to_string(layout.width) + "x" + std::to_string(layout.height) + ", presenter " +
-          PresenterName());
+    session.StartSaver(PresenterName());
 }
 
 // The loop's present: every surface hears what changed, and those whose frame callback came show it.
@@ -555,130 +562,88 @@ void Session::TellLoop() {
     loop.SetVisible(seen);
 }
 
-void Session::Run() {
-    ResetClosing(request.wallpaper ? ClosePolicy::Never : ClosePolicy::AnyInput);
-    SetScreenSaverDefaultHook(LibraryDefaultProc);
+bool Session::Open(loop::HostSession&) {
     loop.SetFrameCallbacks(true);
     loop.SetPresenter([this](const emu::ScreenChanges& changes) { ShowFrame(changes); });
     outputsChanged = true;
-    const int fd = wl_display_get_fd(display);
-    while (!Closing.closeRequested && !EndSignal) {
-        CheckOutputs();
-        if (Closing.closeRequested) break;
-        // The compositor took a surface away (an output that goes takes its surfaces with it, and
-        // that is a restart above): the saver ends, as on input.
-        const bool closed =
-            std::any_of(surfaces.begin(), surfaces.end(), [](const auto& s) { return s->Closed(); });
-        if (closed) {
-            Debug("the compositor closed a surface");
-            break;
-        }
-        EraseBackgroundOnce();
-        TellLoop();
-        step = loop.Step();
-        if (StatsRequested) {
-            StatsRequested = 0;
-            PrintStats();
-        }
-        while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
-        if (wl_display_flush(display) < 0 && errno != EAGAIN) {
-            wl_display_cancel_read(display);
-            endReason = "the Wayland compositor went away";
-            code = 2;
-            break;
-        }
-        pollfd wait{fd, POLLIN, 0};
-        const int ready =
-            poll(&wait, 1, static_cast<int>(loop::SaverLoop::WaitMs(step, loop.Now(), LongestWaitMs)));
-        if (ready > 0 && (wait.revents & POLLIN)) {
-            if (wl_display_read_events(display) < 0) {
-                endReason = "the Wayland compositor went away";
-                code = 2;
-                break;
-            }
-        } else {
-            wl_display_cancel_read(display);
-            if (ready > 0 && (wait.revents & (POLLHUP | POLLERR))) {
-                endReason = "the Wayland compositor went away";
-                code = 2;
-                break;
-            }
-        }
-        if (wl_display_dispatch_pending(display) < 0) {
-            endReason =
-                "the Wayland compositor ended the connection (" + std::string(std::strerror(errno)) + ")";
-            code = 2;
-            break;
-        }
-    }
-    const bool startedSaver = SaverShell.AnimationTimer != 0;
-    if (request.stats) PrintStats();
-    Stop();
-    if (display) wl_display_flush(display);
-    const emu::GdiCounters counters = emu::GetGdiCounters();
-    Debug(std::string("closing; teardown ") + (startedSaver ? "ran" : "not needed") + ": " +
-          std::to_string(counters.liveDCs) + " device contexts and " + std::to_string(counters.livePalettes) +
-          " palettes left");
+    return true;
 }
 
-void Session::PrintStats() const {
-    SurfaceCounts sum;
+bool Session::Gone(const std::string& why) {
+    endReason = why;
+    code = 2;
+    return false;
+}
+
+// A poll on the compositor's connection and the session's signals; then what came is dispatched.
+bool Session::Wait(loop::HostSession&, int wakeFd, DWORD timeoutMs) {
+    while (wl_display_prepare_read(display) != 0) wl_display_dispatch_pending(display);
+    if (wl_display_flush(display) < 0 && errno != EAGAIN) {
+        wl_display_cancel_read(display);
+        return Gone("the Wayland compositor went away");
+    }
+    pollfd wait[2] = {{wl_display_get_fd(display), POLLIN, 0}, {wakeFd, POLLIN, 0}};
+    const int ready = poll(wait, 2, static_cast<int>(timeoutMs));
+    if (ready > 0 && (wait[0].revents & POLLIN)) {
+        if (wl_display_read_events(display) < 0) return Gone("the Wayland compositor went away");
+    } else {
+        wl_display_cancel_read(display);
+        if (ready > 0 && (wait[0].revents & (POLLHUP | POLLERR)))
+            return Gone("the Wayland compositor went away");
+    }
+    if (wl_display_dispatch_pending(display) < 0)
+        return Gone("the Wayland compositor ended the connection (" + std::string(std::strerror(errno)) +
+                    ")");
+    return true;
+}
+
+bool Session::Update(loop::HostSession&) {
+    CheckOutputs();
+    if (session.Ending()) return true;
+    // The compositor took a surface away (an output that goes takes its surfaces with it, and that
+    // is a restart above): the saver ends, as on input.
+    if (std::any_of(surfaces.begin(), surfaces.end(), [](const auto& s) { return s->Closed(); })) {
+        Debug("the compositor closed a surface");
+        return false;
+    }
+    EraseBackgroundOnce();
+    TellLoop();
+    return true;
+}
+
+loop::SessionStats Session::Stats() const {
+    loop::SessionStats stats;
+    stats.presenter = gpu ? "wayland-gles" : "wayland-shm";
+    stats.width = layout.width;
+    stats.height = layout.height;
     for (const auto& s : surfaces) {
         const SurfaceCounts& c = s->Counts();
-        sum.frames += c.frames;
-        sum.rowsUploaded += c.rowsUploaded;
-        sum.bytesUploaded += c.bytesUploaded;
-        sum.recolouredFrames += c.recolouredFrames;
-        sum.recolourSeconds += c.recolourSeconds;
+        stats.frames += c.frames;
+        stats.rowsUploaded += c.rowsUploaded;
+        stats.bytesUploaded += c.bytesUploaded;
+        stats.recolouredFrames += c.recolouredFrames;
+        stats.recolourSeconds += c.recolourSeconds;
     }
-    std::timespec cpu{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &cpu);
-    const double uptime = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::fprintf(
-        stderr,
-        "vorla stats: presenter %s, display %dx%d, frames %ld, rows uploaded %lld, bytes "
-        "uploaded %lld, bytes per frame %.0f, process cpu %.3f s, uptime %.3f s, recoloured frames %ld, "
-        "recolour ms per frame %.3f\n",
-        gpu ? "wayland-gles" : "wayland-shm", layout.width, layout.height, sum.frames, sum.rowsUploaded,
-        sum.bytesUploaded, sum.frames ? static_cast<double>(sum.bytesUploaded) / sum.frames : 0.0,
-        static_cast<double>(cpu.tv_sec) + static_cast<double>(cpu.tv_nsec) / 1e9, uptime,
-        sum.recolouredFrames, sum.recolouredFrames ? 1000 * sum.recolourSeconds / sum.recolouredFrames : 0.0);
+    return stats;
 }
 
 } // namespace
 
-int RunWaylandSession(const WaylandRequest& request) {
-    int code = 0;
-    {
-        Session session(request);
-        // Until connected the end signals keep their default action: libwayland's waits for the
-        // compositor's first answers go on through a signal, so a compositor that does not answer
-        // would keep the saver from ending; nothing needs tearing down yet.
-        if (!session.Connect()) return 2;
-        struct sigaction end {};
-        end.sa_handler = NoteEndSignal; // no SA_RESTART: the wait returns at once
-        sigaction(SIGTERM, &end, nullptr);
-        sigaction(SIGINT, &end, nullptr);
-        sigaction(SIGHUP, &end, nullptr);
-        if (request.stats) {
-            struct sigaction stats {};
-            stats.sa_handler = NoteStatsRequest;
-            sigaction(SIGUSR1, &stats, nullptr);
-        }
-        session.Run();
-        if (!session.endReason.empty()) {
-            std::fprintf(stderr, "vorla: %s\n", session.endReason.c_str());
-            if (session.code == 0) session.code = 2;
-        }
-        code = session.code;
-    } // the compositor's connection closed
-    if (EndSignal) {
-        // Torn down: the process ends by the signal, with its default action (status 143 for
-        // SIGTERM in a shell), as a program stopped by a signal does.
-        std::signal(EndSignal, SIG_DFL);
-        std::raise(EndSignal);
+int RunWaylandSession(const loop::SaverRequest& saver) {
+    const WaylandRequest request = WaylandRequestOf(saver);
+    Session host(request);
+    // Until connected the end signals keep their default action: libwayland's waits for the
+    // compositor's first answers go on through a signal, so a compositor that does not answer would
+    // keep the saver from ending; nothing needs tearing down yet.
+    if (!host.Connect()) return 2;
+    host.session.Run(host);
+    host.Stop();
+    wl_display_flush(host.display);
+    if (!host.endReason.empty()) {
+        std::fprintf(stderr, "vorla: %s\n", host.endReason.c_str());
+        if (host.code == 0) host.code = 2;
     }
-    return code;
+    return host.code; // the compositor's connection closes with host
 }
 
 } // namespace vorla::host

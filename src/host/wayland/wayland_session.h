@@ -3,27 +3,14 @@
 // the compositor has the layer shell, else full screen in one toplevel per output (-s only).
 #pragma once
 
-#include <string>
+#include "loop/saver_request.h"
 
 namespace vorla::host {
 
-// Where the colours are looked up.
-enum class WaylandLookup {
-    Automatic, // OpenGL ES on a hardware renderer, else the CPU
-    Cpu,       // --no-gl
-    Gpu,       // --gl: OpenGL ES even where it renders in software
-};
-
-struct WaylandRequest {
-    bool wallpaper = false; // --wallpaper: the background layer, input never ends it
-    std::string monitor;    // "" every output; a number counts outputs in announce order; else a name
-    bool stats = false;     // --stats: the presenter's counters at exit and on SIGUSR1
-    WaylandLookup lookup = WaylandLookup::Automatic;
-};
-
-// Built where VORLA_HAVE_WAYLAND_HOST is defined. Runs the saver and returns the exit code: 0 when it ended
-// by input, a signal or the compositor closing its surfaces; 2 when it could not run (with one line on
-// stderr).
-int RunWaylandSession(const WaylandRequest& request);
+// Runs the saver (request.place FullScreen or Wallpaper; --monitor by number or by name, --no-gl,
+// --gl, --stats) and returns the exit code: 0 when it ended by input, a signal or the compositor
+// closing its surfaces; 2 when it could not run (with one line on stderr). Built with the Wayland
+// host's libraries only (the program's entry is told whether it is there).
+int RunWaylandSession(const loop::SaverRequest& request);
 
 } // namespace vorla::host

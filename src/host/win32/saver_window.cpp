@@ -19,16 +19,6 @@ constexpr char SaverClassName[] = "WindowsScreenSaverClass";
 // A mouse movement of more than this many pixels from where the saver started ends it.
 constexpr LONG MouseSlack = 4;
 
-struct SaverHostState {
-    HWND window = nullptr;
-    HWND previewParent = nullptr;
-    bool fullScreen = true;
-    bool closing = false;
-    POINT startCursor{0, 0};
-    SIZE size{0, 0}; // the window's size in the pixels the process sees
-};
-SaverHostState Host;
-
 // ---- Whether anybody can see the saver: Windows tells of a locked session and of the monitor
 // turned off; a hidden or minimised window (or preview parent) shows nothing either. Meanwhile the
 // saver animates as ever, and the whole window is drawn afresh once it can be seen again.
@@ -44,40 +34,57 @@ struct VisibilityState {
     bool sessionWatched = false;
     HPOWERNOTIFY displayWatch = nullptr;
 };
-VisibilityState Visibility;
 
-void WatchVisibility(HWND window) {
-    Visibility.sessionWatched = ::WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION) != FALSE;
-    Visibility.displayWatch =
+// What the library keeps of the one saver window while it runs: RunSaver owns it, and the window's
+// procedures reach it through the window (GWLP_USERDATA, from its creation parameter).
+struct SaverHost {
+    HWND window = nullptr;
+    HWND previewParent = nullptr;
+    bool fullScreen = true;
+    bool closing = false;
+    POINT startCursor{0, 0};
+    SIZE size{0, 0}; // the window's size in the pixels the process sees
+    VisibilityState visibility;
+    WindowPresenter presenter; // where the emulated display serves
+};
+
+// Null before the window's WM_NCCREATE.
+SaverHost* HostOf(HWND window) {
+    return reinterpret_cast<SaverHost*>(::GetWindowLongPtrA(window, GWLP_USERDATA));
+}
+
+void WatchVisibility(VisibilityState& visibility, HWND window) {
+    visibility.sessionWatched = ::WTSRegisterSessionNotification(window, NOTIFY_FOR_THIS_SESSION) != FALSE;
+    visibility.displayWatch =
         ::RegisterPowerSettingNotification(window, &ConsoleDisplayState, DEVICE_NOTIFY_WINDOW_HANDLE);
 }
 
-void StopWatchingVisibility(HWND window) {
-    if (Visibility.sessionWatched) ::WTSUnRegisterSessionNotification(window);
-    if (Visibility.displayWatch) ::UnregisterPowerSettingNotification(Visibility.displayWatch);
-    Visibility.sessionWatched = false;
-    Visibility.displayWatch = nullptr;
+void StopWatchingVisibility(VisibilityState& visibility, HWND window) {
+    if (visibility.sessionWatched) ::WTSUnRegisterSessionNotification(window);
+    if (visibility.displayWatch) ::UnregisterPowerSettingNotification(visibility.displayWatch);
+    visibility.sessionWatched = false;
+    visibility.displayWatch = nullptr;
 }
 
 // Takes note of what a message says about the session and the monitor.
-void NoteVisibilityMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+void NoteVisibilityMessage(VisibilityState& visibility, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_WTSSESSION_CHANGE) {
-        if (wParam == WTS_SESSION_LOCK) Visibility.sessionLocked = true;
-        if (wParam == WTS_SESSION_UNLOCK) Visibility.sessionLocked = false;
+        if (wParam == WTS_SESSION_LOCK) visibility.sessionLocked = true;
+        if (wParam == WTS_SESSION_UNLOCK) visibility.sessionLocked = false;
     } else if (message == WM_POWERBROADCAST && wParam == PBT_POWERSETTINGCHANGE && lParam != 0) {
         const auto* setting = reinterpret_cast<const POWERBROADCAST_SETTING*>(lParam);
         if (::IsEqualGUID(setting->PowerSetting, ConsoleDisplayState) &&
             setting->DataLength >= sizeof(DWORD)) {
             DWORD state = 1;
             std::memcpy(&state, setting->Data, sizeof state);
-            Visibility.displayOff = state == 0;
+            visibility.displayOff = state == 0;
         }
     }
 }
 
 // Whether a present now would be seen.
-bool Seen(HWND window) {
-    if (Visibility.sessionLocked || Visibility.displayOff) return false;
+bool Seen(const VisibilityState& visibility, HWND window) {
+    if (visibility.sessionLocked || visibility.displayOff) return false;
     if (!::IsWindowVisible(window) || ::IsIconic(window)) return false;
     const HWND top = ::GetAncestor(window, GA_ROOT);
     return top == nullptr || !::IsIconic(top);
@@ -87,25 +94,29 @@ bool Seen(HWND window) {
 // so that the emulated display can place it before its WM_CREATE runs.
 LRESULT CALLBACK SaverWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_NCCREATE) {
-        Host.window = window;
+        auto* host = static_cast<SaverHost*>(reinterpret_cast<const CREATESTRUCTA*>(lParam)->lpCreateParams);
+        ::SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(host));
+        host->window = window;
         SetEmulatedOrigin(window);
     }
-    if (message == WM_DESTROY) StopWatchingVisibility(window);
-    NoteVisibilityMessage(message, wParam, lParam);
+    if (SaverHost* host = HostOf(window)) {
+        if (message == WM_DESTROY) StopWatchingVisibility(host->visibility, window);
+        NoteVisibilityMessage(host->visibility, message, wParam, lParam);
+    }
     return ScreenSaverProc(window, message, wParam, lParam);
 }
 
-void CloseSaver(HWND window) {
-    if (Host.closing) return;
-    Host.closing = true;
+void CloseSaver(SaverHost& host, HWND window) {
+    if (host.closing) return;
+    host.closing = true;
     ::PostMessageA(window, WM_CLOSE, 0, 0);
 }
 
-bool MovedBeyondSlack() {
+bool MovedBeyondSlack(const SaverHost& host) {
     POINT now;
     if (!::GetCursorPos(&now)) return false;
-    return std::labs(now.x - Host.startCursor.x) > MouseSlack ||
-           std::labs(now.y - Host.startCursor.y) > MouseSlack;
+    return std::labs(now.x - host.startCursor.x) > MouseSlack ||
+           std::labs(now.y - host.startCursor.y) > MouseSlack;
 }
 
 // The display refresh interval in milliseconds (60 Hz when the system does not say).
@@ -162,10 +173,10 @@ double ProcessCpuSeconds() {
     return seconds(kernel) + seconds(user);
 }
 
-void WritePresentLog(double uptime) {
+void WritePresentLog(const SaverHost& host, double uptime) {
     char path[MAX_PATH];
     if (::GetEnvironmentVariableA("VORLA_PRESENT_LOG", path, sizeof path) == 0) return;
-    const PresentStatistics s = GetPresentStatistics();
+    const PresentStatistics& s = host.presenter.Statistics();
     char temporary[MAX_PATH + 8];
     std::snprintf(temporary, sizeof temporary, "%s.new", path);
     if (FILE* file = std::fopen(temporary, "w")) {
@@ -176,7 +187,7 @@ void WritePresentLog(double uptime) {
                      s.frames, s.seconds, s.fullFrames, s.fullSeconds,
                      s.fullFrames > 0 ? 1000.0 * s.fullSeconds / static_cast<double>(s.fullFrames) : 0.0,
                      UsingEmulatedDisplay() ? vorla::emu::GetGdiCounters().animatePalette : -1L,
-                     ProcessCpuSeconds(), uptime, s.unseenFrames, Host.size.cx, Host.size.cy,
+                     ProcessCpuSeconds(), uptime, s.unseenFrames, host.size.cx, host.size.cy,
                      DpiAwarenessName());
         const bool written = std::fclose(file) == 0;
         if (!written || !::MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) ::DeleteFileA(temporary);
@@ -186,13 +197,14 @@ void WritePresentLog(double uptime) {
 } // namespace
 
 int RunSaver(HWND previewParent) {
-    Host.previewParent = previewParent;
-    Host.fullScreen = previewParent == nullptr;
+    SaverHost host;
+    host.previewParent = previewParent;
+    host.fullScreen = previewParent == nullptr;
 
     RECT area;
     DWORD style;
     DWORD exStyle;
-    if (Host.fullScreen) {
+    if (host.fullScreen) {
         area.left = ::GetSystemMetrics(SM_XVIRTUALSCREEN);
         area.top = ::GetSystemMetrics(SM_YVIRTUALSCREEN);
         area.right = area.left + ::GetSystemMetrics(SM_CXVIRTUALSCREEN);
@@ -201,7 +213,7 @@ int RunSaver(HWND previewParent) {
         // palette) when the first WM_ERASEBKGND starts the saver.
         style = WS_POPUP;
         exStyle = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
-        ::GetCursorPos(&Host.startCursor);
+        ::GetCursorPos(&host.startCursor);
     } else {
         ::GetClientRect(previewParent, &area);
         style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS;
@@ -209,7 +221,7 @@ int RunSaver(HWND previewParent) {
     }
     const int width = area.right - area.left;
     const int height = area.bottom - area.top;
-    Host.size = SIZE{width, height};
+    host.size = SIZE{width, height};
 
     // The emulated display exists before the window, whose WM_CREATE already asks for the screen.
     if (WantEmulatedDisplay())
@@ -228,22 +240,22 @@ int RunSaver(HWND previewParent) {
     if (!::RegisterClassA(&windowClass)) return 1;
 
     HWND window = ::CreateWindowExA(exStyle, SaverClassName, "Vorla", style, area.left, area.top, width,
-                                    height, previewParent, nullptr, hMainInstance, nullptr);
+                                    height, previewParent, nullptr, hMainInstance, &host);
     if (window == nullptr) return 0; // refused (the cursor rests in the hot corner): nothing to show
-    if (Host.fullScreen) {
+    if (host.fullScreen) {
         ::ShowWindow(window, SW_SHOW);
         ::SetForegroundWindow(window);
         ::SetFocus(window);
     }
-    WatchVisibility(window);
+    WatchVisibility(host.visibility, window);
 
     // VORLA_PRESENT_FORMAT=8 or =32 selects one of the slower ways to present, for measurements.
     char format[8];
     if (::GetEnvironmentVariableA("VORLA_PRESENT_FORMAT", format, sizeof format) > 0) {
         if (format[0] == '8')
-            SetPresentFormat(PresentFormat::Indexed8);
+            host.presenter.SetFormat(PresentFormat::Indexed8);
         else if (format[0] == '3')
-            SetPresentFormat(PresentFormat::Lookup32);
+            host.presenter.SetFormat(PresentFormat::Lookup32);
     }
 
     // Presents ride on the messages of the saver's own timer, which come every 10-16 ms: a timer of
@@ -274,7 +286,7 @@ int RunSaver(HWND previewParent) {
             message.hwnd == nullptr && message.message == WM_TIMER && message.wParam == watchTimer;
         if (!watchTick) ::DispatchMessageA(&message);
 
-        if (!Host.fullScreen && watchTick && !::IsWindow(Host.previewParent)) {
+        if (!host.fullScreen && watchTick && !::IsWindow(host.previewParent)) {
             // The preview's parent went away; our window may have gone with it.
             if (::IsWindow(window))
                 ::DestroyWindow(window);
@@ -285,20 +297,20 @@ int RunSaver(HWND previewParent) {
             LARGE_INTEGER now;
             ::QueryPerformanceCounter(&now);
             if (now.QuadPart - lastPresent.QuadPart >= intervalTicks) {
-                const bool seen = Seen(window);
-                if (seen && !Visibility.seenLast) {
+                const bool seen = Seen(host.visibility, window);
+                if (seen && !host.visibility.seenLast) {
                     vorla::emu::TakeScreenChanges(); // all of it is drawn afresh
                     ::InvalidateRect(window, nullptr, FALSE);
                 } else if (seen) {
-                    PresentChanges(window); // what changed while unseen waits until then
+                    host.presenter.PresentChanges(window); // what changed while unseen waits until then
                 } else {
-                    CountUnseenFrame();
+                    host.presenter.CountUnseenFrame();
                 }
-                Visibility.seenLast = seen;
+                host.visibility.seenLast = seen;
                 lastPresent = now;
             }
             if (now.QuadPart - lastLog >= logTicks) {
-                WritePresentLog(uptime(now.QuadPart));
+                WritePresentLog(host, uptime(now.QuadPart));
                 lastLog = now.QuadPart;
             }
         }
@@ -306,7 +318,7 @@ int RunSaver(HWND previewParent) {
     if (watchTimer != 0) ::KillTimer(nullptr, watchTimer);
     LARGE_INTEGER ended;
     ::QueryPerformanceCounter(&ended);
-    WritePresentLog(uptime(ended.QuadPart));
+    WritePresentLog(host, uptime(ended.QuadPart));
     return exitCode;
 }
 
@@ -315,9 +327,11 @@ int RunSaver(HWND previewParent) {
 using namespace vorla::win32host;
 
 LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    SaverHost* host = HostOf(window); // null for another window, or before the saver window's creation
+    const bool fullScreen = host != nullptr && host->fullScreen;
     switch (message) {
     case WM_SETCURSOR:
-        if (Host.fullScreen) {
+        if (fullScreen) {
             ::SetCursor(nullptr);
             return TRUE;
         }
@@ -326,7 +340,7 @@ LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPAR
         if (UsingEmulatedDisplay()) {
             PAINTSTRUCT paint;
             HDC dc = ::BeginPaint(window, &paint); // sends WM_ERASEBKGND: the saver starts on the first
-            PresentAll(window, dc);
+            if (host) host->presenter.PresentAll(window, dc);
             ::EndPaint(window, &paint);
             return 0;
         }
@@ -349,7 +363,7 @@ LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPAR
         }
         break;
     case WM_MOUSEMOVE:
-        if (Host.fullScreen && MovedBeyondSlack()) CloseSaver(window);
+        if (fullScreen && MovedBeyondSlack(*host)) CloseSaver(*host, window);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
@@ -357,18 +371,18 @@ LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPAR
     case WM_XBUTTONDOWN:
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
-        if (Host.fullScreen) CloseSaver(window);
+        if (fullScreen) CloseSaver(*host, window);
         return 0;
     case WM_ACTIVATEAPP:
-        if (Host.fullScreen && wParam == FALSE) CloseSaver(window);
+        if (fullScreen && wParam == FALSE) CloseSaver(*host, window);
         break;
     case WM_ACTIVATE:
-        if (Host.fullScreen && LOWORD(wParam) == WA_INACTIVE) CloseSaver(window);
+        if (fullScreen && LOWORD(wParam) == WA_INACTIVE) CloseSaver(*host, window);
         break;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_SCREENSAVE) return FALSE; // already running
-        if (Host.fullScreen && (wParam & 0xFFF0) == SC_CLOSE) {
-            CloseSaver(window);
+        if (fullScreen && (wParam & 0xFFF0) == SC_CLOSE) {
+            CloseSaver(*host, window);
             return 0;
         }
         break;

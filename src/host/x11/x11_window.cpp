@@ -13,20 +13,12 @@
 #include <cstring>
 
 namespace vorla::host {
-namespace {
 
-struct X11State {
-    Display* display = nullptr;
-    Window watched = 0;
-    int dpms = -1;                     // unknown, 0 no, 1 yes
-    Colormap ownColourMap = 0;         // the own window's map, when it has a visual of its own
-    bool ownColourMapWritable = false; // all of its cells are the saver's (DirectColor)
-    Atom deleteWindow = 0;             // WM_DELETE_WINDOW, once a managed window asks for it
-    std::string openError;             // why the connection could not be opened
-};
-X11State x11;
+X11Connection::~X11Connection() {
+    CloseX11();
+}
 
-bool OpenDisplay() {
+bool X11Connection::OpenDisplay() {
     if (x11.display) return true;
     errno = 0;
     x11.display = XOpenDisplay(nullptr);
@@ -40,15 +32,13 @@ bool OpenDisplay() {
     return x11.display != nullptr;
 }
 
-bool QueryAttributes(Window window, XWindowAttributes* attributes) {
+bool X11Connection::QueryAttributes(Window window, XWindowAttributes* attributes) {
     XErrorTrap trap(x11.display);
     const Status ok = XGetWindowAttributes(x11.display, window, attributes);
     return ok != 0 && !trap.Failed();
 }
 
-} // namespace
-
-ForeignWindowInfo InspectForeignWindow(uint64_t* id) {
+ForeignWindowInfo X11Connection::InspectForeignWindow(uint64_t* id) {
     ForeignWindowInfo info;
     if (!OpenDisplay()) {
         info.error = x11.openError;
@@ -69,7 +59,7 @@ ForeignWindowInfo InspectForeignWindow(uint64_t* id) {
     return info;
 }
 
-ForeignWindowState QueryForeignWindow(uint64_t id, int* width, int* height) {
+ForeignWindowState X11Connection::QueryForeignWindow(uint64_t id, int* width, int* height) {
     XWindowAttributes attributes;
     if (!OpenDisplay() || !QueryAttributes(static_cast<Window>(id), &attributes))
         return ForeignWindowState::Gone;
@@ -78,17 +68,17 @@ ForeignWindowState QueryForeignWindow(uint64_t id, int* width, int* height) {
     return attributes.map_state == IsViewable ? ForeignWindowState::Viewable : ForeignWindowState::Hidden;
 }
 
-Display* OwnX11Display(std::string* why) {
+Display* X11Connection::OwnX11Display(std::string* why) {
     if (OpenDisplay()) return x11.display;
     *why = x11.openError;
     return nullptr;
 }
 
-int DisplayScreenNumber() {
+int X11Connection::DisplayScreenNumber() {
     return OpenDisplay() ? DefaultScreen(x11.display) : -1;
 }
 
-std::vector<MonitorArea> ScreenMonitors(std::string* why) {
+std::vector<MonitorArea> X11Connection::ScreenMonitors(std::string* why) {
     std::vector<MonitorArea> monitors;
     if (!OpenDisplay()) {
         *why = x11.openError;
@@ -111,7 +101,7 @@ std::vector<MonitorArea> ScreenMonitors(std::string* why) {
     return monitors;
 }
 
-bool WindowManagerRuns() {
+bool X11Connection::WindowManagerRuns() {
     if (!OpenDisplay()) return false;
     XWindowAttributes root;
     if (!XGetWindowAttributes(x11.display, DefaultRootWindow(x11.display), &root)) return false;
@@ -131,12 +121,10 @@ MonitorArea CoverOf(const std::vector<MonitorArea>& monitors) {
     return MonitorArea{left, top, right - left, bottom - top};
 }
 
-namespace {
-
 // Every window of the saver's own is made here, and with it the one colour map the saver makes: a
 // visual other than the root's needs a colour map of its own, and a DirectColor one (--colour-map)
 // gets all of its cells, for the X server's lookup to write them (OwnWindowColourMap).
-Window MakeOwnWindow(const MonitorArea& area, unsigned long visualId, bool overrideRedirect) {
+Window X11Connection::MakeOwnWindow(const MonitorArea& area, unsigned long visualId, bool overrideRedirect) {
     if (!OpenDisplay() || area.width <= 0 || area.height <= 0) return 0;
     const int screen = DefaultScreen(x11.display);
     const Window root = RootWindow(x11.display, screen);
@@ -173,9 +161,7 @@ Window MakeOwnWindow(const MonitorArea& area, unsigned long visualId, bool overr
     return window;
 }
 
-} // namespace
-
-uint64_t CreateCoverWindow(const MonitorArea& area, unsigned long visualId) {
+uint64_t X11Connection::CreateCoverWindow(const MonitorArea& area, unsigned long visualId) {
     const Window window = MakeOwnWindow(area, visualId, true);
     if (!window) return 0;
     XMapRaised(x11.display, window);
@@ -183,7 +169,7 @@ uint64_t CreateCoverWindow(const MonitorArea& area, unsigned long visualId) {
     return window;
 }
 
-uint64_t CreateManagedWindow(int width, int height, unsigned long visualId) {
+uint64_t X11Connection::CreateManagedWindow(int width, int height, unsigned long visualId) {
     if (!OpenDisplay()) return 0;
     const int screen = DefaultScreen(x11.display);
     const MonitorArea area{(DisplayWidth(x11.display, screen) - width) / 2,
@@ -198,11 +184,11 @@ uint64_t CreateManagedWindow(int width, int height, unsigned long visualId) {
     return window;
 }
 
-unsigned long OwnWindowColourMap() {
+unsigned long X11Connection::OwnWindowColourMap() const {
     return x11.ownColourMapWritable ? x11.ownColourMap : 0;
 }
 
-void DestroyOwnWindow(uint64_t window) {
+void X11Connection::DestroyOwnWindow(uint64_t window) {
     if (!x11.display || !window) return;
     XDestroyWindow(x11.display, static_cast<Window>(window));
     if (x11.ownColourMap) XFreeColormap(x11.display, x11.ownColourMap);
@@ -211,7 +197,7 @@ void DestroyOwnWindow(uint64_t window) {
     XSync(x11.display, False);
 }
 
-void TakeOwnWindowInput(Display* display, uint64_t window, bool grab) {
+void X11Connection::TakeOwnWindowInput(Display* display, uint64_t window, bool grab) {
     const Window w = static_cast<Window>(window);
     XSelectInput(display, w,
                  KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask |
@@ -226,14 +212,14 @@ void TakeOwnWindowInput(Display* display, uint64_t window, bool grab) {
     XSync(display, False);
 }
 
-void CloseX11() {
+void X11Connection::CloseX11() {
     if (x11.display) XCloseDisplay(x11.display);
     x11.display = nullptr;
     x11.watched = 0;
     x11.dpms = -1;
 }
 
-bool WatchX11Window(uint64_t id) {
+bool X11Connection::WatchX11Window(uint64_t id) {
     if (!OpenDisplay() || id == 0) return false;
     x11.watched = static_cast<Window>(id);
     XSelectInput(x11.display, x11.watched, VisibilityChangeMask | StructureNotifyMask);
@@ -241,7 +227,7 @@ bool WatchX11Window(uint64_t id) {
     return true;
 }
 
-X11WindowNews TakeX11WindowNews() {
+X11WindowNews X11Connection::TakeX11WindowNews() {
     X11WindowNews news;
     if (!x11.display || !x11.watched) return news;
     while (XPending(x11.display) > 0) {
@@ -272,22 +258,22 @@ X11WindowNews TakeX11WindowNews() {
     return news;
 }
 
-bool WaitForX11(Display* sdlDisplay, int timeoutMs) {
+bool X11Connection::WaitForX11(Display* sdlDisplay, int timeoutMs, int wakeFd) {
     if (!sdlDisplay) return true;
     XFlush(sdlDisplay);
     if (XEventsQueued(sdlDisplay, QueuedAlready) > 0) return true;
-    pollfd fds[2] = {{ConnectionNumber(sdlDisplay), POLLIN, 0}, {-1, POLLIN, 0}};
+    pollfd fds[3] = {{ConnectionNumber(sdlDisplay), POLLIN, 0}, {-1, POLLIN, 0}, {wakeFd, POLLIN, 0}};
     if (x11.display) {
         XFlush(x11.display);
         if (XEventsQueued(x11.display, QueuedAlready) > 0) return false;
         fds[1].fd = ConnectionNumber(x11.display);
     }
-    const int ready = poll(fds, 2, timeoutMs);
-    if (ready < 0) return true; // a signal: SDL turns SIGTERM and SIGINT into its quit event
+    const int ready = poll(fds, 3, timeoutMs);
+    if (ready < 0) return false; // a signal: the session looks at what it noted
     return ready > 0 && fds[0].revents != 0;
 }
 
-bool MonitorBlankedByDpms() {
+bool X11Connection::MonitorBlankedByDpms() {
     if (!x11.display || !x11.watched) return false;
     if (x11.dpms < 0) {
         int event = 0, error = 0;

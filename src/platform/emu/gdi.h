@@ -77,6 +77,8 @@ struct ScreenChanges {
     bool any() const { return palette || firstRow < lastRow; }
 };
 ScreenChanges TakeScreenChanges();
+// Adds what changes says changed to into (the rows as one span from the first to the last).
+void MergeChanges(ScreenChanges& into, const ScreenChanges& changes);
 
 // The colour a pixel shows now (0x00RRGGBB), whatever the mode.
 uint32_t ScreenPixel(int x, int y);

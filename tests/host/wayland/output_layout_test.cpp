@@ -156,20 +156,20 @@ TEST(WaylandOutputs, PointerMotionPastTheThresholdOnAnyOutputEnds) {
         {&plain, 100, 100, 100, 97.5, true},
     };
     for (const Case& c : cases) {
-        ResetClosing(ClosePolicy::AnyInput);
+        ClosingRules rules(ClosePolicy::AnyInput);
         for (const auto& [x, y] : {std::pair{c.x0, c.y0}, std::pair{c.x1, c.y1}}) {
             const DisplayPoint at = PointerOnPicture(layout, *c.slice, x, y);
-            LibraryDefaultProc(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+            rules.Handle(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
         }
-        EXPECT_EQ(Closing.closeRequested, c.ends) << c.x1 << "," << c.y1;
+        EXPECT_EQ(rules.CloseRequested(), c.ends) << c.x1 << "," << c.y1;
     }
     // Crossing from one output onto the other where they meet is no motion; elsewhere it is.
     for (const auto& [onPlainY, ends] : {std::pair{100.0, false}, std::pair{150.0, true}}) {
-        ResetClosing(ClosePolicy::AnyInput);
+        ClosingRules rules(ClosePolicy::AnyInput);
         for (const DisplayPoint at :
              {PointerOnPicture(layout, retina, 1279, 300), PointerOnPicture(layout, plain, 0, onPlainY)})
-            LibraryDefaultProc(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
-        EXPECT_EQ(Closing.closeRequested, ends) << onPlainY;
+            rules.Handle(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+        EXPECT_EQ(rules.CloseRequested(), ends) << onPlainY;
     }
 }
 

@@ -1,7 +1,7 @@
 // vorla.xml as the build makes it: xscreensaver's page for vorla offers every setting with a flag,
 // with the table's range, default and choices, and every argument it can pass is one vorla takes.
+#include "app/command_line.h"
 // MATE's entry runs the same command under the same name.
-#include "host/sdl/command_line.h"
 #include "host/xscreensaver/mate_screensaver_entry.h"
 #include "saver/settings_table.h"
 
@@ -60,7 +60,7 @@ Overrides Parsed(const std::string& argument) {
     std::vector<std::string> words;
     std::istringstream in(argument);
     for (std::string w; in >> w;) words.push_back(w);
-    return vorla::host::ParseCommandLine(words, nullptr).overrides;
+    return vorla::app::ParseCommandLine(words, nullptr).overrides;
 }
 
 TEST(VorlaXml, OffersEverySettingWithItsRangeDefaultAndChoices) {
@@ -166,9 +166,9 @@ TEST(MateScreensaverEntry, RunsTheHacksCommandUnderItsName) {
     EXPECT_EQ(keys["Type"], "Application");
     EXPECT_EQ(keys["Categories"], "Screensaver;");
     EXPECT_EQ(keys["OnlyShowIn"], "MATE;");
-    const vorla::host::CommandLine run =
-        vorla::host::ParseCommandLine({command.attributes.at("arg")}, "0x400001");
-    EXPECT_EQ(run.mode, vorla::host::RunMode::InWindow);
+    const vorla::app::CommandLine run =
+        vorla::app::ParseCommandLine({command.attributes.at("arg")}, "0x400001");
+    EXPECT_EQ(run.mode, vorla::app::RunMode::InWindow);
     EXPECT_EQ(run.windowId, 0x400001u);
 }
 

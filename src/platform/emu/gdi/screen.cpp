@@ -6,6 +6,8 @@
 #include "platform/emu/user.h"
 #endif
 
+#include <algorithm>
+
 namespace vorla::emu {
 
 using namespace gdi_detail;
@@ -97,6 +99,18 @@ ScreenChanges TakeScreenChanges() {
     const ScreenChanges changes = Gdi.screen.changes;
     Gdi.screen.changes = ScreenChanges{};
     return changes;
+}
+
+void MergeChanges(ScreenChanges& into, const ScreenChanges& changes) {
+    into.palette = into.palette || changes.palette;
+    if (changes.firstRow >= changes.lastRow) return;
+    if (into.firstRow < into.lastRow) {
+        into.firstRow = std::min(into.firstRow, changes.firstRow);
+        into.lastRow = std::max(into.lastRow, changes.lastRow);
+    } else {
+        into.firstRow = changes.firstRow;
+        into.lastRow = changes.lastRow;
+    }
 }
 
 uint32_t ScreenPixel(int x, int y) {

@@ -1,6 +1,6 @@
 // The saver's command line: every spelling of every mode, window ids, the xscreensaver environment
 // and the settings given for one run.
-#include "host/sdl/command_line.h"
+#include "app/command_line.h"
 #include "saver/settings_table.h"
 
 #include <gtest/gtest.h>
@@ -8,9 +8,9 @@
 #include <regex>
 #include <stdexcept>
 
-using vorla::host::CommandLine;
-using vorla::host::ParseCommandLine;
-using vorla::host::RunMode;
+using vorla::app::CommandLine;
+using vorla::app::ParseCommandLine;
+using vorla::app::RunMode;
 
 namespace {
 
@@ -22,7 +22,7 @@ struct ModeCase {
     bool root;
 };
 
-TEST(SdlCommandLine, ModesInEverySpelling) {
+TEST(VorlaCommandLine, ModesInEverySpelling) {
     const ModeCase cases[] = {
         {{}, nullptr, RunMode::Configure, 0, false},
         {{"/c"}, nullptr, RunMode::Configure, 0, false},
@@ -69,7 +69,7 @@ TEST(SdlCommandLine, ModesInEverySpelling) {
     }
 }
 
-TEST(SdlCommandLine, PresentingOptions) {
+TEST(VorlaCommandLine, PresentingOptions) {
     EXPECT_FALSE(ParseCommandLine({"-s"}, nullptr).fps);
     EXPECT_TRUE(ParseCommandLine({"-s", "-fps"}, nullptr).fps);
     EXPECT_TRUE(ParseCommandLine({"--fps", "--root"}, nullptr).fps);
@@ -87,7 +87,7 @@ TEST(SdlCommandLine, PresentingOptions) {
 
 // The options xscreensaver's hacks all take, with its meaning or, where it cannot apply, accepted and
 // ignored; --help names every one.
-TEST(SdlCommandLine, TheOptionsEveryXscreensaverHackTakes) {
+TEST(VorlaCommandLine, TheOptionsEveryXscreensaverHackTakes) {
     struct Case {
         std::vector<std::string> args;
         RunMode mode;
@@ -117,7 +117,7 @@ TEST(SdlCommandLine, TheOptionsEveryXscreensaverHackTakes) {
     for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
              {"-visual", "sparkly"}, {"-visual"}, {"-display"}, {"-display", ""}})
         EXPECT_THROW(ParseCommandLine(bad, nullptr), std::invalid_argument) << bad[0];
-    const std::string help = vorla::host::UsageText();
+    const std::string help = vorla::app::UsageText();
     for (const char* option : {"-display", "-mono", "-install", "-noinstall", "-visual", "-fps", "-no-fps",
                                "-root", "-window", "-window-id"})
         EXPECT_TRUE(std::regex_search(help, std::regex(std::string("(  |, )") + option + "[ ,\n]")))
@@ -127,7 +127,7 @@ TEST(SdlCommandLine, TheOptionsEveryXscreensaverHackTakes) {
 // Run by xscreensaver (XSCREENSAVER_WINDOW), every setting of the panel is set for the run: the ones
 // the panel passed as it passed them, the others at the panel's defaults, the table's; control.ini
 // answers for none of them. Run otherwise, only what was given is set.
-TEST(SdlCommandLine, UnderXscreensaverThePanelDecidesEverySetting) {
+TEST(VorlaCommandLine, UnderXscreensaverThePanelDecidesEverySetting) {
     using Overrides = std::vector<std::pair<std::string, std::string>>;
     auto find = [](const Overrides& overrides, const std::string& key) {
         int count = 0;
@@ -157,7 +157,7 @@ TEST(SdlCommandLine, UnderXscreensaverThePanelDecidesEverySetting) {
     EXPECT_EQ(ParseCommandLine({"-c"}, "0x400001").overrides, Overrides{});
 }
 
-TEST(SdlCommandLine, SettingsForThisRun) {
+TEST(VorlaCommandLine, SettingsForThisRun) {
     const CommandLine line =
         ParseCommandLine({"-s", "--num-pts", "3", "--density", "100", "--type", "6", "--delay", "0",
                           "--effect", "Smooth", "--tweak", "1000", "--shifted"},
@@ -171,9 +171,9 @@ TEST(SdlCommandLine, SettingsForThisRun) {
               (std::vector<std::pair<std::string, std::string>>{{"Effect", "3"}, {"Shifted", "0"}}));
 }
 
-TEST(SdlCommandLine, TheWaylandHostServesFullScreenAndTheWallpaperOnWayland) {
-    using vorla::host::ChooseHost;
-    using vorla::host::LinuxHost;
+TEST(VorlaCommandLine, TheWaylandHostServesFullScreenAndTheWallpaperOnWayland) {
+    using vorla::app::ChooseHost;
+    using vorla::app::LinuxHost;
     struct Case {
         std::vector<std::string> args;
         const char* waylandDisplay;
@@ -200,12 +200,14 @@ TEST(SdlCommandLine, TheWaylandHostServesFullScreenAndTheWallpaperOnWayland) {
     for (const Case& c : cases) {
         std::string shown;
         for (const auto& a : c.args) shown += a + " ";
-        EXPECT_EQ(ChooseHost(ParseCommandLine(c.args, nullptr), c.waylandDisplay, c.sdlVideoDriver, c.built), c.host)
-            << shown << (c.waylandDisplay ? c.waylandDisplay : "-") << " " << (c.sdlVideoDriver ? c.sdlVideoDriver : "-");
+        EXPECT_EQ(ChooseHost(ParseCommandLine(c.args, nullptr), c.waylandDisplay, c.sdlVideoDriver, c.built),
+                  c.host)
+            << shown << (c.waylandDisplay ? c.waylandDisplay : "-") << " "
+            << (c.sdlVideoDriver ? c.sdlVideoDriver : "-");
     }
 }
 
-TEST(SdlCommandLine, RefusesWhatItCannotUse) {
+TEST(VorlaCommandLine, RefusesWhatItCannotUse) {
     const std::vector<std::vector<std::string>> bad = {
         {"--density", "x"},
         {"--density", "0"},

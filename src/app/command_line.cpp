@@ -1,4 +1,4 @@
-#include "host/sdl/command_line.h"
+#include "app/command_line.h"
 
 #include "command_line/options.h"
 #include "host/xscreensaver/hack_options.h"
@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-namespace vorla::host {
+namespace vorla::app {
 namespace {
 
 using cli::UsageError;
@@ -128,7 +128,7 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
                   }
               }},
          }},
-        {"The options every xscreensaver hack takes", HackStandardOptions(line.display)},
+        {"The options every xscreensaver hack takes", host::HackStandardOptions(line.display)},
     };
 }
 
@@ -188,9 +188,22 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
     // at the panel's default (the table's), whatever control.ini holds.
     if (xscreensaverWindow && *xscreensaverWindow && line.mode == RunMode::InWindow) {
         line.panelDefaults = true;
-        line.overrides = WithPanelDefaults(line.overrides);
+        line.overrides = host::WithPanelDefaults(line.overrides);
     }
     return line;
+}
+
+loop::SaverPlace PlaceOf(RunMode mode) {
+    switch (mode) {
+    case RunMode::InWindow:
+        return loop::SaverPlace::InWindow;
+    case RunMode::Windowed:
+        return loop::SaverPlace::Windowed;
+    case RunMode::Wallpaper:
+        return loop::SaverPlace::Wallpaper;
+    default:
+        return loop::SaverPlace::FullScreen;
+    }
 }
 
 LinuxHost ChooseHost(const CommandLine& line, const char* waylandDisplay, const char* sdlVideoDriver,
@@ -217,4 +230,4 @@ std::string VersionText() {
     return cli::VersionText("vorla");
 }
 
-} // namespace vorla::host
+} // namespace vorla::app

@@ -3,13 +3,15 @@
 // every xscreensaver hack takes) and the settings that override control.ini for one run.
 #pragma once
 
+#include "loop/saver_request.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-namespace vorla::host {
+namespace vorla::app {
 
 enum class RunMode {
     FullScreen,        // /s: the whole display, cursor hidden, any input ends the saver
@@ -24,24 +26,15 @@ enum class RunMode {
     Version,
 };
 
-struct CommandLine {
+struct CommandLine : loop::SaverRequest {
     RunMode mode = RunMode::Configure;
-    uint64_t windowId = 0;  // InWindow: the X11 window; 0 with root = the root window
-    bool root = false;      // --root without XSCREENSAVER_WINDOW
-    bool noGl = false;      // --no-gl: the CPU presenter
-    bool forceGl = false;   // --gl: OpenGL even when it renders in software
-    bool colourMap = false; // --colour-map: the X server looks the colours up in the window's colour map
-    bool stats = false;     // --stats: print the presenter's counters at exit
-    bool fps = false;       // -fps, --fps: frames per second and CPU share drawn in a corner
-    int monitor = -1;       // --monitor N: full screen on monitor N (from 0) only; -1: every monitor
-    std::string monitorName; // --monitor NAME: the Wayland output of that name only
-    std::string display;    // -display NAME: the X display for this run; empty: $DISPLAY
-    // Under xscreensaver (XSCREENSAVER_WINDOW set): the settings its panel did not pass take the
-    // table's defaults, not control.ini's, so that what the panel shows is what runs.
-    bool panelDefaults = false;
+    std::string display; // -display NAME: the X display for this run; empty: $DISPLAY
     // Settings for this run only: (key, decimal value) in the settings section.
     std::vector<std::pair<std::string, std::string>> overrides;
 };
+
+// Where a run of mode FullScreen, InWindow, Windowed or Wallpaper shows the saver.
+loop::SaverPlace PlaceOf(RunMode mode);
 
 // Parses argv (without argv[0]). xscreensaverWindow is the value of XSCREENSAVER_WINDOW, or null.
 // Throws vorla::cli::UsageError (a std::invalid_argument) with a one-line message naming the problem.
@@ -62,4 +55,4 @@ LinuxHost ChooseHost(const CommandLine& line, const char* waylandDisplay, const 
 std::string UsageText();
 std::string VersionText();
 
-} // namespace vorla::host
+} // namespace vorla::app

@@ -1,6 +1,6 @@
 // Settings given on the command line answer in place of control.ini's keys for this run, whatever the
 // file holds, and the file is left as it was.
-#include "host/sdl/settings_overrides.h"
+#include "loop/settings_overrides.h"
 #include "platform/win32.h"
 #include "saver/image_params.h"
 #include "saver/settings_store.h"
@@ -21,7 +21,7 @@ std::string ReadAll(const std::filesystem::path& path) {
     return text.str();
 }
 
-TEST(SdlSettingsOverrides, FlagsWinOverTheFileAndWriteNothing) {
+TEST(SettingsOverrides, FlagsWinOverTheFileAndWriteNothing) {
     ResetKernel();
     const auto dir =
         std::filesystem::temp_directory_path() / ("vorla-overrides-" + std::to_string(::getpid()));
@@ -30,7 +30,7 @@ TEST(SdlSettingsOverrides, FlagsWinOverTheFileAndWriteNothing) {
     std::ofstream(dir / "control.ini", std::ios::binary) << original;
     SetSettingsDirectory(dir.string());
 
-    vorla::host::ApplySettingOverrides(
+    vorla::loop::ApplySettingOverrides(
         {{"Density", "80"}, {"Effect", "1"}, {"Shifted", "1"}, {"Tweak", "7"}});
     ResetSettingsStore();
     LoadResourceStrings();

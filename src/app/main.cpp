@@ -1,23 +1,20 @@
-// vorla: the screen saver on Linux. The screen saver library's role on SDL2: the command line, the
-// saver window, its messages and event loop, closing on input, and presenting the emulated display.
+// vorla: the screen saver on Linux. The entry parses the command line and picks what runs: a host
+// of the saver (the SDL/X11 one, or the saver's own Wayland host), the setup dialog, the
+// xscreensaver list, the wallpaper's one-per-session lock. Which hosts there are is the build's
+// (available_hosts.h); each runs the session skeleton of src/loop.
+#include "app/available_hosts.h"
+#include "app/command_line.h"
+#include "base/environment.h"
 #include "command_line/options.h"
-#include "host/sdl/command_line.h"
-#include "host/sdl/saver_session.h"
-#include "host/sdl/settings_overrides.h"
 #include "host/x11/desktop_window.h"
 #include "host/xscreensaver/programs_list.h"
 #include "loop/session_name.h"
+#include "loop/session_signals.h"
+#include "loop/settings_overrides.h"
 #include "loop/single_instance.h"
 #include "platform/win32.h"
 #include "saver/settings_store.h"
 #include "saver/settings_table.h"
-
-#ifdef VORLA_HAVE_FLTK
-#include "host/fltk/fltk_dialogs.h"
-#endif
-#ifdef VORLA_HAVE_WAYLAND_HOST
-#include "host/wayland/wayland_session.h"
-#endif
 
 #include <csignal>
 #include <cstdio>
@@ -26,6 +23,9 @@
 #include <vector>
 
 namespace {
+
+using namespace vorla::app;
+using vorla::IsSet;
 
 // The settings file must be the one the user meant, and one that cannot be read is worth a line:
 // the saver then runs with the defaults and the dialog cannot save over it.
@@ -42,20 +42,19 @@ bool CheckSettingsFile() {
 }
 
 int Configure() {
-#ifdef VORLA_HAVE_FLTK
+    if (!Hosts().configure) {
+        std::fprintf(stderr, "vorla: this build has no setup dialog; give settings on the command line "
+                             "(see --help) or edit control.ini\n");
+        return 0;
+    }
     // The dialog's result is the exit code (1 OK, 0 Cancel), as the system's saver library makes it.
-    const int result = RunConfigureMode();
+    const int result = Hosts().configure();
     return result < 0 ? 2 : result; // -1: it could not be shown, and said why
-#else
-    std::fprintf(stderr, "vorla: this build has no setup dialog; give settings on the command line "
-                         "(see --help) or edit control.ini\n");
-    return 0;
-#endif
 }
 
 // xscreensaver's daemon and settings panel offer the programs listed in ~/.xscreensaver.
-int EditXscreensaverList(vorla::host::RunMode mode) {
-    const bool add = mode == vorla::host::RunMode::AddToXscreensaver;
+int EditXscreensaverList(RunMode mode) {
+    const bool add = mode == RunMode::AddToXscreensaver;
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         std::fprintf(stderr, "vorla: HOME is not set, so there is no ~/.xscreensaver to %s\n",
@@ -74,36 +73,22 @@ int EditXscreensaverList(vorla::host::RunMode mode) {
     }
 }
 
-bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && *value;
+bool UseWaylandHost(const CommandLine& line) {
+    return ChooseHost(line, std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"),
+                      Hosts().wayland != nullptr) == LinuxHost::Wayland;
 }
 
-bool UseWaylandHost(const vorla::host::CommandLine& line) {
-#ifdef VORLA_HAVE_WAYLAND_HOST
-    constexpr bool built = true;
-#else
-    constexpr bool built = false;
-#endif
-    return vorla::host::ChooseHost(line, std::getenv("WAYLAND_DISPLAY"), std::getenv("SDL_VIDEODRIVER"), built) ==
-           vorla::host::LinuxHost::Wayland;
+// The saver in the host the run asks for, with the settings given for it.
+int RunSaver(RunHost host, CommandLine line) {
+    line.place = PlaceOf(line.mode);
+    vorla::loop::ApplySettingOverrides(line.overrides);
+    return host(line);
 }
 
-#ifdef VORLA_HAVE_WAYLAND_HOST
-vorla::host::WaylandRequest WaylandRequestOf(const vorla::host::CommandLine& line) {
-    using vorla::host::WaylandLookup;
-    vorla::host::WaylandRequest request;
-    request.wallpaper = line.mode == vorla::host::RunMode::Wallpaper;
-    request.monitor = line.monitorName.empty() && line.monitor >= 0 ? std::to_string(line.monitor) : line.monitorName;
-    request.stats = line.stats;
-    request.lookup = line.noGl ? WaylandLookup::Cpu : line.forceGl ? WaylandLookup::Gpu : WaylandLookup::Automatic;
-    return request;
-}
-#endif
 
 // --wallpaper: one per desktop session, on Wayland behind the windows, on X11 in the root window
 // unless the desktop draws its own background there.
-int RunWallpaper(vorla::host::CommandLine line) {
+int RunWallpaper(CommandLine line) {
     using namespace vorla::host;
     const bool wayland = UseWaylandHost(line);
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -111,7 +96,8 @@ int RunWallpaper(vorla::host::CommandLine line) {
                                 : IsSet("DISPLAY") ? X11SessionName(std::getenv("DISPLAY"))
                                                    : "";
     if (session.empty()) {
-        std::fprintf(stderr, "vorla: --wallpaper needs a desktop (neither WAYLAND_DISPLAY nor DISPLAY is set)\n");
+        std::fprintf(stderr,
+                     "vorla: --wallpaper needs a desktop (neither WAYLAND_DISPLAY nor DISPLAY is set)\n");
         return 2;
     }
     std::string holder;
@@ -127,14 +113,10 @@ int RunWallpaper(vorla::host::CommandLine line) {
                      holder.empty() ? "it" : holder.c_str());
         return 2;
     }
-#ifdef VORLA_HAVE_WAYLAND_HOST
-    if (wayland) {
-        ApplySettingOverrides(line.overrides);
-        return RunWaylandSession(WaylandRequestOf(line));
-    }
-#endif
+    if (wayland) return RunSaver(Hosts().wayland, line);
     if (line.monitor >= 0 || !line.monitorName.empty()) {
-        std::fprintf(stderr, "vorla: --wallpaper on X11 fills the whole root window; --monitor is for Wayland\n");
+        std::fprintf(stderr,
+                     "vorla: --wallpaper on X11 fills the whole root window; --monitor is for Wayland\n");
         return 2;
     }
     std::string owner;
@@ -143,8 +125,9 @@ int RunWallpaper(vorla::host::CommandLine line) {
         std::fprintf(stderr, "vorla: %s; for headless use try vorla-render\n", owner.c_str());
         return 2;
     case DesktopWindow::Covers:
-        std::fprintf(stderr, "vorla: the desktop draws its own background (%s covers the root window); set "
-                             "Vorla as a screen saver instead\n",
+        std::fprintf(stderr,
+                     "vorla: the desktop draws its own background (%s covers the root window); set "
+                     "Vorla as a screen saver instead\n",
                      owner.c_str());
         return 2;
     case DesktopWindow::Absent:
@@ -153,14 +136,10 @@ int RunWallpaper(vorla::host::CommandLine line) {
     line.mode = RunMode::InWindow;
     line.root = true;
     line.windowId = 0;
-    return RunSaverSession(line);
+    return RunSaver(Hosts().sdl, line);
 }
 
-
-} // namespace
-
-int main(int argc, char** argv) {
-    using namespace vorla::host;
+int Run(int argc, char** argv) {
     // A write to a display connection whose server went away must fail (EPIPE), so that the
     // lost-connection handler ends the saver with its message and exit 2; by default the signal
     // would kill the process first, silently, as often as not.
@@ -196,18 +175,23 @@ int main(int argc, char** argv) {
         return EditXscreensaverList(line.mode);
     case RunMode::Wallpaper:
         return CheckSettingsFile() ? RunWallpaper(line) : 2;
+    // --idle (watching the session's idleness and starting -s) is a module of its own: its mode
+    // comes here, beside the hosts.
     case RunMode::FullScreen:
-#ifdef VORLA_HAVE_WAYLAND_HOST
-        if (UseWaylandHost(line)) {
-            if (!CheckSettingsFile()) return 2;
-            ApplySettingOverrides(line.overrides);
-            return RunWaylandSession(WaylandRequestOf(line));
-        }
-#endif
-        [[fallthrough]];
+        if (UseWaylandHost(line)) return CheckSettingsFile() ? RunSaver(Hosts().wayland, line) : 2;
+        break;
     case RunMode::InWindow:
     case RunMode::Windowed:
         break;
     }
-    return CheckSettingsFile() ? RunSaverSession(line) : 2;
+    return CheckSettingsFile() ? RunSaver(Hosts().sdl, line) : 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int code = Run(argc, argv);
+    // A session ended by a signal (xscreensaver's SIGTERM): torn down, the process ends by it.
+    vorla::loop::EndByEndSignal();
+    return code;
 }

@@ -1,9 +1,9 @@
-#include "host/sdl/settings_overrides.h"
+#include "loop/settings_overrides.h"
 
 #include "platform/win32.h"
 #include "resources/resource_ids.h"
 
-namespace vorla::host {
+namespace vorla::loop {
 
 void ApplySettingOverrides(const std::vector<std::pair<std::string, std::string>>& overrides) {
     // The section's name is a text of the string table, as the settings store reads it.
@@ -12,4 +12,4 @@ void ApplySettingOverrides(const std::vector<std::pair<std::string, std::string>
     for (const auto& [key, value] : overrides) SetProfileOverride(section, key.c_str(), value.c_str());
 }
 
-} // namespace vorla::host
+} // namespace vorla::loop

@@ -1,0 +1,125 @@
+// SDL's video for the SDL/X11 host: the driver that suits the run (X11 where DISPLAY is meant, never
+// SDL's offscreen one, never a Wayland compositor without a seat), SDL without signal handlers of
+// its own, and the process's X error handlers in place before and after SDL's.
+#include "host/sdl/session.h"
+
+#include "base/environment.h"
+#include "host/wayland/wayland_seat.h"
+#include "host/x11/gl_probe.h"
+#include "host/x11/lost_connection.h"
+#include "host/x11/x_errors.h"
+#include "loop/debug_log.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace vorla::host::sdl {
+namespace {
+
+using loop::Debug;
+
+// SDL's Wayland driver crashes inside SDL_Init on a compositor without a seat. When SDL would go to
+// such a compositor, X11 (XWayland) is taken instead where DISPLAY names one; false (and a message)
+// when there is nothing else.
+bool AvoidSeatlessWayland() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    // SDL tries X11 first when DISPLAY is set, unless told otherwise.
+    const bool waylandFirst =
+        driver && *driver ? std::strstr(driver, "wayland") == driver : !IsSet("DISPLAY");
+    if (!waylandFirst || !IsSet("WAYLAND_DISPLAY")) return true;
+    std::string why;
+    if (AskWaylandSeat(&why) != WaylandSeat::Missing) return true;
+    if (IsSet("DISPLAY")) {
+        Debug(std::string("the Wayland compositor ") + why + ": using X11 on DISPLAY " +
+              std::getenv("DISPLAY"));
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        return true;
+    }
+    std::fprintf(stderr,
+                 "vorla: the Wayland compositor at WAYLAND_DISPLAY=%s %s, and SDL cannot start on it; set "
+                 "DISPLAY for X11 or XWayland, or use vorla-render for headless use\n",
+                 std::getenv("WAYLAND_DISPLAY"), why.c_str());
+    return false;
+}
+
+} // namespace
+
+bool StartVideo(const loop::SaverRequest& request) {
+    if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("SDL_VIDEODRIVER")) {
+        std::fprintf(stderr,
+                     "vorla: no display to show the saver on (DISPLAY is not set); use vorla-render for "
+                     "headless use\n");
+        return false;
+    }
+    if (!AvoidSeatlessWayland()) return false;
+    // The window class (X11) and application id (Wayland) that desktops file the saver's window under.
+    SDL_SetHint("SDL_VIDEO_X11_WMCLASS", "vorla");
+    SDL_SetHint("SDL_VIDEO_WAYLAND_WMCLASS", "vorla");
+    // With DISPLAY set and no Wayland compositor named, X11 is meant. Were its display not to open,
+    // SDL would go on to Wayland (whose library prints a line of its own when there is none) and to
+    // its offscreen driver, and the reason would be lost.
+    const char* chosen = std::getenv("SDL_VIDEODRIVER");
+    const bool x11Meant =
+        chosen && *chosen ? std::strcmp(chosen, "x11") == 0 : IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
+    if (x11Meant && !(chosen && *chosen)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    // No X error may reach Xlib's default handler, which exits with status 1, from the first X call
+    // on; a broken X connection (SDL's, or the saver's own) ends the process with status 2.
+    InstallXErrorHandler();
+    EndProcessOnLostXConnection();
+    // The session's own handlers answer SIGTERM, SIGINT and SIGHUP (loop/session_signals.h); SDL's
+    // would turn a signal that comes before them into a quit event, and the process would end with 0.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        if (x11Meant)
+            std::fprintf(stderr,
+                         "vorla: cannot open the X display \"%s\" (%s); for headless use try vorla-render\n",
+                         IsSet("DISPLAY") ? std::getenv("DISPLAY") : "", SDL_GetError());
+        else
+            std::fprintf(stderr,
+                         "vorla: cannot start SDL video (%s); is DISPLAY set? For headless use try "
+                         "vorla-render\n",
+                         SDL_GetError());
+        return false;
+    }
+    // Only a window system will do: SDL's offscreen driver would run the saver where nobody sees it.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const std::string driverName = driver ? driver : "";
+    if (driverName != "x11" && driverName != "wayland") {
+        std::fprintf(stderr,
+                     "vorla: no display to show the saver on (SDL video driver \"%s\"); set DISPLAY, or "
+                     "use vorla-render for headless use\n",
+                     driverName.c_str());
+        SDL_Quit();
+        return false;
+    }
+    if (request.place == loop::SaverPlace::InWindow && driverName != "x11") {
+        std::fprintf(stderr,
+                     "vorla: drawing into another program's window needs X11 (SDL uses %s); set "
+                     "SDL_VIDEODRIVER=x11, or use vorla-render for headless use\n",
+                     driverName.c_str());
+        SDL_Quit();
+        return false;
+    }
+    // SDL draws on Wayland through EGL whatever the presenter (its software renderer too), and an
+    // OpenGL driver may crash under an address-space limit.
+    if (const long long limit = AddressSpaceLimitKiB(); limit > 0 && driverName == "wayland") {
+        std::fprintf(stderr,
+                     "vorla: SDL draws on Wayland only through OpenGL, which an address-space limit (ulimit -v "
+                     "%lld) may crash; Vorla's own Wayland host (-s or --wallpaper, without -fps and "
+                     "--colour-map) draws without it, as XWayland does (DISPLAY set, SDL_VIDEODRIVER=x11)\n",
+                     limit);
+        SDL_Quit();
+        return false;
+    }
+    // SDL's video init put in handlers of its own (its error handler ends up in Xlib's default):
+    // ours again, for SDL's connection and the saver's own.
+    if (driverName == "x11") {
+        InstallXErrorHandler();
+        EndProcessOnLostXConnection();
+    }
+    return true;
+}
+
+} // namespace vorla::host::sdl
