@@ -15,14 +15,6 @@ presenter_of() {
     wait_for_line "$1" "started: .*presenter" "$SAVER" && grep -m1 "started: .*presenter" "$1"
 }
 
-# Reads the frozen saver's window: sets SHOT.
-read_window() {
-    kill -STOP "$SAVER"
-    SHOT=$("$COLOURS" "$WINDOW") || fail "cannot read the window"
-    kill -CONT "$SAVER"
-    echo "$1: $SHOT"
-}
-
 # Whether the frozen saver's window (read into SHOT) has each field named at least the value after
 # it: shot_has lit 0.3 coloured 0.3.
 shot_has() {
@@ -48,8 +40,8 @@ start_saver full -s --colour-map
 WINDOW=$(saver_window "$SAVER")
 [ -n "$WINDOW" ] || fail "full screen: no saver window"
 presenter_of "$WORK/full.log" | grep -q "presenter colour map" || fail "full screen: the colour map is not the presenter"
-wait_until shot_has lit 0.3 coloured 0.3
-read_window "full screen"
+wait_until shot_has lit 0.3 coloured 0.3 # the picture that was lit and coloured is the one checked
+echo "full screen: $SHOT"
 first=$SHOT
 [ "$(field class "$first")" = DirectColor ] || fail "full screen: the window is not DirectColor"
 [ "$(field unequal "$first")" = 0 ] || fail "full screen: pixels that are not an index in every channel"
@@ -67,7 +59,7 @@ start_saver window -w --colour-map
 WINDOW=$(saver_window "$SAVER")
 [ -n "$WINDOW" ] || fail "-w: no saver window"
 wait_until shot_has coloured 0.3
-read_window "-w"
+echo "-w: $SHOT"
 [ "$(field installed "$SHOT")" = 0 ] || fail "-w: the saver installed its colour map over the desktop's"
 [ "$(field unequal "$SHOT")" = 0 ] || fail "-w: pixels that are not an index in every channel"
 at_least "$(field coloured "$SHOT")" 0.3 || fail "-w: the window shows greys, not colours"
@@ -87,7 +79,7 @@ presenter_of "$WORK/cover.log" | grep -q "presenter colour map" || fail "monitor
 grep -q "full screen: 2 monitor(s), covering 320x480+320+0" "$WORK/cover.log" ||
     fail "monitor 1: not the second one covered"
 wait_until shot_has coloured 0.3
-read_window "monitor 1"
+echo "monitor 1: $SHOT"
 [ "$(field class "$SHOT")" = DirectColor ] || fail "monitor 1: the window is not DirectColor"
 [ "$(field installed "$SHOT")" = 1 ] || fail "monitor 1: the colour map is not installed"
 [ "$(field unequal "$SHOT")" = 0 ] || fail "monitor 1: pixels that are not an index in every channel"
