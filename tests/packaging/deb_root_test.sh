@@ -15,7 +15,7 @@ suite=${VORLA_DEBIAN_SUITE:-bookworm}
 mirror=${VORLA_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 skip() { echo "deb_root: $*: skipped"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "needs root (debootstrap and chroot)"
-for tool in debootstrap chroot; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done
+need_tools deb_root debootstrap chroot
 arch=$(dpkg --print-architecture)
 deb=$debs/vorla_${version}_$arch.deb
 need_artifact deb_root "$deb" "the deb_package test"

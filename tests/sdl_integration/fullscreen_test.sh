@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# vorla -s fills the screen and a key press ends it with exit code 0, leaving the screen black.
+# vorla -s fills the screen with a window that names its process, and a key press ends it with exit
+# code 0, leaving the screen black.
 source "$(dirname "$0")/xvfb_common.sh"
 start_xvfb 640x480x24
 
@@ -9,6 +10,9 @@ for presenter in gl cpu; do
     xdotool mousemove 320 240
     start_saver_started "s-$presenter" -s --effect smooth "${flags[@]}"
     grep -q "presenter $presenter" "$WORK/s-$presenter.log" || fail "$presenter: not the $presenter presenter"
+    # Its window says whose it is: found by the process's id, under the saver's name.
+    found=$(xdotool search --all --pid "$SAVER" --name "^Kel Vorla$" 2>/dev/null || true)
+    [ -n "$found" ] || fail "$presenter: no window of the name carries the saver's _NET_WM_PID"
     wait_lit root 0.3 || fail "$presenter: only $LIT of the screen is lit"
     echo "$presenter: $LIT of the screen lit"
     xdotool key space

@@ -20,10 +20,10 @@ skip() {
     exit 77
 }
 
-# Skips the test unless every program named is installed.
+# Skips the test unless every program named is installed (fails it instead in CI).
+source "$(dirname "${BASH_SOURCE[0]}")/../support/artifacts.sh"
 require_tools() {
-    local tool
-    for tool in "$@"; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done
+    need_tools "$(basename "$0" .sh)" "$@"
 }
 require_tools Xvfb xdotool xwd convert
 

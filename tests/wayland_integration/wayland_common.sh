@@ -20,9 +20,9 @@ skip() {
     echo "SKIP: $*"
     exit 77
 }
+source "$(dirname "${BASH_SOURCE[0]}")/../support/artifacts.sh"
 require_tools() {
-    local tool
-    for tool in "$@"; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done
+    need_tools "$(basename "$0" .sh)" "$@"
 }
 fail() {
     echo "FAIL: $*" >&2
