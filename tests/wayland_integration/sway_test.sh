@@ -26,13 +26,8 @@ frames_in_a_second() {
     echo $((after - before))
 }
 
-# Pixels of the 480 in column $2 and column $3 of screenshot $1 that differ: neighbouring columns of
-# one picture differ in a few, columns of different places in most.
-column_difference() {
-    convert "$WORK/$1.png" -crop "1x480+$2+0" +repage "$WORK/column-a.png"
-    convert "$WORK/$1.png" -crop "1x480+$3+0" +repage "$WORK/column-b.png"
-    compare -metric AE -fuzz 10% "$WORK/column-a.png" "$WORK/column-b.png" null: 2>&1
-}
+# Pixels of the 480 in column $2 and column $3 of screenshot $1 that differ.
+column_difference() { column_step "$1" "$2" "$1" "$3"; }
 # Fails unless a screenshot of the whole layout shows one picture across the seam of the outputs:
 # the columns on either side of it differ no more than neighbours within one output may, while the
 # columns at a quarter and at three quarters differ more. The outputs present at their own frame
