@@ -3,6 +3,7 @@
 # its own XDG_RUNTIME_DIR, screenshots of one output, and cleanup of everything started. A test whose
 # tools are missing ends with 77, which CTest counts as a skip.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
 VORLA=$1
 WORK=$(mktemp -d)
 chmod 755 "$WORK"
@@ -178,8 +179,8 @@ at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 at_most() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a <= b) }'; }
 
 # Starts the saver as the user with VORLA_DEBUG=1, its output in $WORK/$1.log, with the arguments
-# after $1; sets SAVER (and SAVER_LOG). Waits (up to 5 s) until it says it started; fails when it does not, or with
-# MAY_FAIL=1 returns 1.
+# after $1; sets SAVER (and SAVER_LOG). Waits (up to WAIT_DEADLINE s) until it says it started; fails
+# when it does not, or with MAY_FAIL=1 returns 1.
 start_saver() {
     local log=$1
     shift
@@ -190,11 +191,8 @@ start_saver() {
     "${USER_RUN[@]}" VORLA_DEBUG=1 "$VORLA" "$@" >"$WORK/$log.log" 2>&1 &
     SAVER=$!
     PIDS+=("$SAVER")
-    for _ in $(seq 50); do
-        grep -q "started: " "$WORK/$log.log" && { sleep 0.3; return 0; }
-        kill -0 "$SAVER" 2>/dev/null || break
-        sleep 0.1
-    done
+    # A moment more after the start line for the first frames to reach the outputs.
+    wait_for_line "$WORK/$log.log" "started: " "$SAVER" && { sleep 0.3; return 0; }
     [ "${MAY_FAIL:-0}" = 1 ] && return 1
     fail "$log: the saver did not start"
 }
