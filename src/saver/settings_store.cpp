@@ -4,6 +4,8 @@
 
 #include "saver/image_params.h"
 
+#include "resources/resource_ids.h"
+
 #include "base/wrap_math.h"
 
 #include <cstdio>
@@ -59,9 +61,12 @@ void SetSettingValue(SettingId id, int32_t value) {
 }
 
 void LoadResourceStrings() {
-    LoadStringA(hMainInstance, 1000, SaverSettings.PasswordKeyName, sizeof SaverSettings.PasswordKeyName);
-    LoadStringA(hMainInstance, 1001, SaverSettings.SettingsFileName, sizeof SaverSettings.SettingsFileName);
-    LoadStringA(hMainInstance, 1007, SaverSettings.SettingsSection, sizeof SaverSettings.SettingsSection);
+    LoadStringA(hMainInstance, IDS_PASSWORD_KEY, SaverSettings.PasswordKeyName,
+                sizeof SaverSettings.PasswordKeyName);
+    LoadStringA(hMainInstance, IDS_SETTINGS_FILE, SaverSettings.SettingsFileName,
+                sizeof SaverSettings.SettingsFileName);
+    LoadStringA(hMainInstance, IDS_SETTINGS_SECTION, SaverSettings.SettingsSection,
+                sizeof SaverSettings.SettingsSection);
 }
 
 // Values are taken as they come; users of a setting that needs a range bound it themselves.
