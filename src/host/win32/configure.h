@@ -2,7 +2,7 @@
 // with ScreenSaverConfigureDialog; the dialog's result is the exit code.
 #pragma once
 
-#include <windows.h>
+#include "platform/windows_headers.h"
 
 namespace vorla::win32host {
 

@@ -2,7 +2,7 @@
 // the emulated palette display, which the presenter shows in the saver window.
 #pragma once
 
-#include <windows.h>
+#include "platform/windows_headers.h"
 
 namespace vorla::win32host {
 

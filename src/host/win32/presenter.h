@@ -4,7 +4,7 @@
 
 #include "platform/emu/gdi.h"
 
-#include <windows.h>
+#include "platform/windows_headers.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,7 +2,7 @@
 // or a child of the preview window), its message loop and DefScreenSaverProc.
 #pragma once
 
-#include <windows.h>
+#include "platform/windows_headers.h"
 
 namespace vorla::win32host {
 

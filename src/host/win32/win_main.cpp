@@ -4,7 +4,7 @@
 #include "host/win32/saver_window.h"
 #include "platform/scrnsave.h"
 
-#include <windows.h>
+#include "platform/windows_headers.h"
 
 HINSTANCE hMainInstance = nullptr;
 
