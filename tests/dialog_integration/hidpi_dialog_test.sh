@@ -8,9 +8,8 @@
 set -euo pipefail
 artifacts=$1
 shift
-for tool in Xvfb xdotool xwd xrdb xprop convert; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+. "$(dirname "$0")/../support/harness.sh"
+require_tools Xvfb xdotool xwd xrdb xprop convert
 work=$(mktemp -d)
 pids=()
 cleanup() {

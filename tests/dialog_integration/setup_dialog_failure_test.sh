@@ -9,9 +9,8 @@
 set -euo pipefail
 case_name=$1
 shift
-for tool in Xvfb prlimit; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+. "$(dirname "$0")/../support/harness.sh"
+require_tools Xvfb prlimit
 work=$(mktemp -d)
 xvfb_pid=""
 cleanup() {

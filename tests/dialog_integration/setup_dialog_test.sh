@@ -21,9 +21,8 @@ set -euo pipefail
 case_name=$1
 artifacts=$2
 shift 2
-for tool in Xvfb xdotool xwd convert; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
-done
+. "$(dirname "$0")/../support/harness.sh"
+require_tools Xvfb xdotool xwd convert
 
 work=$(mktemp -d)
 xvfb_pid=""

@@ -5,10 +5,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 render=$1
-skip() {
-    echo "SKIP: $1"
-    exit 77
-}
+. "$root/tests/support/harness.sh"
 command -v "${EMCC:-emcc}" >/dev/null || skip "emcc not found (Debian's emscripten)"
 command -v node >/dev/null || skip "node not found (Debian's nodejs)"
 command -v zip >/dev/null && command -v unzip >/dev/null || skip "zip or unzip not found (Debian's zip, unzip)"
