@@ -1,11 +1,7 @@
+// The writers every build has; WritePng is png_writer.cpp (libpng) or png_writer_none.cpp.
 #include "tools/image_writer.h"
 
-#ifndef VORLA_RENDER_PPM_ONLY
-#include <png.h>
-#endif
-
 #include <cctype>
-#include <cerrno>
 #include <string>
 
 namespace vorla::render {
@@ -17,29 +13,6 @@ bool IsPpmPath(const std::string& path) {
     return path.size() >= 4 && std::tolower(static_cast<unsigned char>(path[path.size() - 1])) == 'm' &&
            std::tolower(static_cast<unsigned char>(path[path.size() - 3])) == 'p';
 }
-
-#ifdef VORLA_RENDER_PPM_ONLY
-void WritePng(OutputFile& out, const RgbImage&) {
-    out.Fail(0, PpmOnlyNote);
-}
-#else
-void WritePng(OutputFile& out, const RgbImage& image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGB;
-    FILE* stream = out.Stream();
-    errno = 0;
-    // The simplified writer adds no time stamp, so the same frame always gives the same bytes.
-    const int ok = png_image_write_to_stdio(&png, stream, 0, image.rgb.data(), 0, nullptr);
-    const int error = errno;
-    const std::string message = png.message;
-    png_image_free(&png);
-    if (!ok) out.Fail(error, message.c_str());
-    out.Finish();
-}
-#endif
 
 void WritePpm(OutputFile& out, const RgbImage& image) {
     const std::string header =
