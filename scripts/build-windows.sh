@@ -14,7 +14,7 @@ root=${VORLA_BUILD_ROOT:-build}
 build() { # build <dir> <toolchain> [cmake args...]
     local dir=$1 toolchain=$2
     shift 2
-    cmake -S . -B "$root/$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/$toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
+    cmake --no-warn-unused-cli -S . -B "$root/$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/$toolchain.cmake" -DCMAKE_BUILD_TYPE=Release \
         -DVORLA_BUILD_TESTS=OFF -DVORLA_BUILD_BENCH=OFF -DVORLA_BUILD_HOSTS=OFF "$@" >/dev/null
     cmake --build "$root/$dir" -j "$jobs" --target vorla_scr
     echo "build-windows: $root/$dir/src/host/win32/vorla.scr"
@@ -26,7 +26,7 @@ render() {
     mkdir -p "$tools"
     local generator=$tools/rc_to_tables
     host_tool "$generator" src/resources/rc_tables/rc_to_tables.cpp
-    cmake -S . -B "$root/render32" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release \
+    cmake --no-warn-unused-cli -S . -B "$root/render32" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release \
         -DVORLA_BUILD_TESTS=OFF -DVORLA_BUILD_BENCH=OFF -DVORLA_BUILD_HOSTS=OFF -DVORLA_WINDOWS_RENDERER=ON \
         -DVORLA_RC_TO_TABLES="$(pwd)/$generator" "$@" >/dev/null
     cmake --build "$root/render32" -j "$jobs" --target vorla-render

@@ -3,10 +3,13 @@
 # both Windows savers, vorla-render.exe, README.txt and LICENSE.txt, the browser page (dist/web, where Emscripten
 # is installed), and SHA256SUMS of them all.
 # Usage: scripts/package.sh [all|deb|windows]   (deb and windows remake only their part)
-# The same commit gives the same files, wherever it is checked out and whenever it is built: every
-# date in them is the release date of cmake/version.cmake.
+# The same commit gives the same files, wherever it is checked out, whenever it is built and in any
+# time zone and umask: every date in them is the release date of cmake/version.cmake.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# Whatever the builder's umask, every directory and file made here (the .deb's tree among them) gets
+# the usual modes.
+umask 022
 what=${1:-all}
 case "$what" in all | deb | windows) ;; *) echo "package.sh: unknown part '$what' (all, deb or windows)" >&2; exit 2 ;; esac
 scripts/install-deps.sh test
@@ -37,8 +40,23 @@ if [ "$what" != deb ]; then
     i686-w64-mingw32-strip -o "$scr32" build/win32/src/host/win32/vorla.scr
     render32=$PWD/$files/windows/vorla-render.exe
     i686-w64-mingw32-strip -o "$render32" build/render32/src/tools/vorla-render.exe
-    nsis=(makensis -V2 -WX -DSCR64="$scr64" -DSCR32="$scr32")
-    "${nsis[@]}" -DOUTFILE="$PWD/$files/windows/vorla-$version-setup.exe" "$files/windows/vorla.nsi"
+    # The Components page's "Space required" counts the uninstaller, whose size is known once
+    # makensis has made it: a first run learns it (and changes nothing of the uninstaller), the
+    # second makes the installer.
+    uninstaller_size=$PWD/$files/windows/uninstaller-size.txt
+    nsis=(makensis -V2 -WX -DSCR64="$scr64" -DSCR32="$scr32" -DUNINSTALLER_SIZE_FILE="$uninstaller_size"
+        -DUNINSTALLER_INFO="$PWD/$files/uninstaller_info")
+    rm -f "$uninstaller_size"
+    "${nsis[@]}" -DINSTALLED_KB64=0 -DINSTALLED_KB32=0 -DOUTFILE="$PWD/$files/windows/first-run-setup.exe" \
+        "$files/windows/vorla.nsi"
+    rm -f "$files/windows/first-run-setup.exe"
+    uninstaller=$(cat "$uninstaller_size")
+    kb() { stat -c %s "$@" | awk -v more="$uninstaller" '{ s += $1 } END { print int((s + more + 1023) / 1024) }'; }
+    texts=("$files/windows/README.txt" "$files/windows/LICENSE.txt")
+    "${nsis[@]}" -DINSTALLED_KB64="$(kb "$scr64" "$scr32" "${texts[@]}")" -DINSTALLED_KB32="$(kb "$scr32" "${texts[@]}")" \
+        -DOUTFILE="$PWD/$files/windows/vorla-$version-setup.exe" "$files/windows/vorla.nsi"
+    [ "$(cat "$uninstaller_size")" = "$uninstaller" ] ||
+        { echo "package.sh: the uninstaller's size changed between the two makensis runs" >&2; exit 1; }
     rm -f dist/vorla-*-setup.exe dist/vorla-*-windows.zip
     cp "$files/windows/vorla-$version-setup.exe" dist/
 
@@ -55,7 +73,8 @@ if [ "$what" != deb ]; then
     find "$stage/$top" -type d -exec chmod 755 {} + -o -type f -exec chmod 644 {} +
     find "$stage/$top" -exec touch -d "$date 12:00 UTC" {} +
     rm -f "$files/windows/$top.zip"
-    (cd "$stage" && find "$top" -type f | LC_ALL=C sort | zip -q -X -D "../$top.zip" -@)
+    # zip stores local time: in UTC the entries carry the release day whatever the builder's zone.
+    (cd "$stage" && find "$top" -type f | LC_ALL=C sort | TZ=UTC zip -q -X -D "../$top.zip" -@)
     cp "$files/windows/$top.zip" dist/
 fi
 

@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Builds Vorla and runs the saver in a window. Without a display it renders a sample picture with
 # vorla-render instead and says where it is. Installs missing Debian packages first.
-# scripts/run.sh --web [PORT] builds the browser form (dist/web) and serves it on http://127.0.0.1:PORT/.
+# scripts/run.sh --web [PORT] builds the browser form (dist/web) and serves it on http://127.0.0.1:PORT/
+# (installing the web group's packages first).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 if [ "${1:-}" = --web ]; then
     port=${2:-8000}
+    scripts/install-deps.sh web
     scripts/build-web.sh
     echo "Serving dist/web: open http://127.0.0.1:$port/ (Ctrl+C ends it)."
     exec python3 -m http.server "$port" --bind 127.0.0.1 --directory dist/web

@@ -58,13 +58,15 @@ void BM_RecolourOneThread(benchmark::State& state) {
     SetBytes(state, f);
 }
 
-// Each way to re-colour on one thread (those this processor does not have are skipped).
+// Each way to re-colour on one thread, by the kernel's name (those this processor does not have are
+// skipped).
 void BM_RecolourKernel(benchmark::State& state) {
     const auto kernel = static_cast<vorla::host::RecolourKernel>(state.range(0));
     if (!vorla::host::RecolourKernelAvailable(kernel)) {
         state.SkipWithError("not on this processor");
         return;
     }
+    state.SetLabel(vorla::host::RecolourKernelName(kernel));
     Frame f(int(state.range(1)), int(state.range(2)));
     for (auto _ : state) {
         vorla::host::BuildArgbTable(f.palette, f.table);
@@ -112,11 +114,8 @@ void BM_MemcpyArgb(benchmark::State& state) {
 BENCHMARK(BM_Recolour) VORLA_SIZES->Args({2560, 1440});
 BENCHMARK(BM_RecolourOneThread) VORLA_SIZES;
 BENCHMARK(BM_RecolourKernel)
-    ->ArgsProduct({{0, 1, 2, 3}, {1920}, {1080}})
-    ->Args({0, 3840, 2160})
-    ->Args({1, 3840, 2160})
-    ->Args({2, 3840, 2160})
-    ->Args({3, 3840, 2160})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, vorla::host::RecolourKernelCount - 1, 1), {1920}, {1080}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, vorla::host::RecolourKernelCount - 1, 1), {3840}, {2160}})
     ->ArgNames({"kernel", "w", "h"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

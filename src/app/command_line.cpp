@@ -13,8 +13,9 @@ namespace {
 using cli::UsageError;
 
 constexpr int MaxMonitor = 63;
+constexpr int MaxIdleSeconds = 86400;
 constexpr const char* TwoModes =
-    "more than one mode given; choose one of -s, -p ID, --root, -w, -c, -a, --wallpaper";
+    "more than one mode given; choose one of -s, -p ID, --root, -w, -c, -a, --wallpaper, --idle";
 
 void SetMode(CommandLine& line, bool& modeSeen, RunMode mode) {
     if (modeSeen && line.mode != mode) throw UsageError(TwoModes);
@@ -88,6 +89,24 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
              {"--remove-from-xscreensaver", "",
               "take Vorla out of the programs in ~/.xscreensaver again (before removing the package)",
               mode(RunMode::RemoveFromXscreensaver)},
+             {"--idle", "SECONDS",
+              "watch, and after SECONDS (1 to 86400) without input run full screen (-s with the settings "
+              "and options given here), again after it ends; one watcher per session",
+              [&line, &modeSeen](const std::string& value) {
+                  line.idleSeconds = cli::RequireInteger<int>("--idle", value, 1, MaxIdleSeconds);
+                  if (!modeSeen || line.mode != RunMode::IdleAutostart)
+                      SetMode(line, modeSeen, RunMode::Idle);
+              }},
+             {"--idle-autostart", "on|off",
+              "start vorla --idle at login, or no longer (the XDG autostart entry vorla-idle.desktop, which "
+              "GNOME, KDE Plasma, MATE and Xfce run); with --idle SECONDS, that delay, else 300",
+              [&line, &modeSeen](const std::string& value) {
+                  if (value != "on" && value != "off")
+                      throw cli::BadValue("--idle-autostart", value, "on or off");
+                  line.idleAutostart = value == "on";
+                  if (modeSeen && line.mode == RunMode::Idle) line.mode = RunMode::IdleAutostart;
+                  SetMode(line, modeSeen, RunMode::IdleAutostart);
+              }},
          }},
         {"Settings for this run only (control.ini is not changed)",
          cli::SettingFlags([&line](SettingId id, int32_t value) {
@@ -178,12 +197,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
     if (line.noGl && line.forceGl) throw UsageError("--gl and --no-gl ask for opposite presenters; give one");
     if (line.colourMap && line.forceGl)
         throw UsageError("--gl and --colour-map ask for different presenters; give one");
-    if (line.colourMap && line.mode != RunMode::FullScreen && line.mode != RunMode::Windowed)
+    // The idle watcher's saver runs as -s.
+    const bool fullScreen =
+        line.mode == RunMode::FullScreen || line.mode == RunMode::Idle || line.mode == RunMode::IdleAutostart;
+    if (line.colourMap && !fullScreen && line.mode != RunMode::Windowed)
         throw UsageError("--colour-map needs a window of the saver's own; give it with -s or -w");
-    if ((line.monitor >= 0 || !line.monitorName.empty()) && line.mode != RunMode::FullScreen &&
-        line.mode != RunMode::Wallpaper)
+    if ((line.monitor >= 0 || !line.monitorName.empty()) && !fullScreen && line.mode != RunMode::Wallpaper)
         throw UsageError("--monitor picks the monitor of full screen or the wallpaper; give it with -s or "
                          "--wallpaper");
+    if (line.mode == RunMode::Idle || line.mode == RunMode::IdleAutostart)
+        for (size_t i = 0; i < args.size(); ++i) {
+            if (args[i] == "--idle" || args[i] == "--idle-autostart")
+                ++i; // and its value
+            else
+                line.saverArgs.push_back(args[i]);
+        }
     // Run by xscreensaver, what its panel shows is what runs: a setting the panel did not pass is
     // at the panel's default (the table's), whatever control.ini holds.
     if (xscreensaverWindow && *xscreensaverWindow && line.mode == RunMode::InWindow) {

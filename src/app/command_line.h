@@ -22,6 +22,8 @@ enum class RunMode {
     Wallpaper,         // --wallpaper: the animation as the desktop's background, never ended by input
     AddToXscreensaver, // --add-to-xscreensaver: put Vorla into ~/.xscreensaver's programs
     RemoveFromXscreensaver, // --remove-from-xscreensaver: take it out again
+    Idle,              // --idle SECONDS: start -s after SECONDS without input, again after it ends
+    IdleAutostart,     // --idle-autostart on|off: vorla --idle at login, or no longer
     Help,
     Version,
 };
@@ -29,6 +31,11 @@ enum class RunMode {
 struct CommandLine : loop::SaverRequest {
     RunMode mode = RunMode::Configure;
     std::string display; // -display NAME: the X display for this run; empty: $DISPLAY
+    int idleSeconds = 0;      // --idle SECONDS; 0: not given
+    bool idleAutostart = false; // --idle-autostart on
+    // Idle, IdleAutostart: the arguments the saver gets after -s (all but --idle's and
+    // --idle-autostart's).
+    std::vector<std::string> saverArgs;
     // Settings for this run only: (key, decimal value) in the settings section.
     std::vector<std::pair<std::string, std::string>> overrides;
 };

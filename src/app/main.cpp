@@ -8,6 +8,7 @@
 #include "command_line/options.h"
 #include "host/x11/desktop_window.h"
 #include "host/xscreensaver/programs_list.h"
+#include "idle/idle_mode.h"
 #include "loop/session_signals.h"
 #include "loop/settings_overrides.h"
 #include "loop/single_instance.h"
@@ -105,14 +106,18 @@ std::string X11ScreenName() {
     return name;
 }
 
+// The desktop session that a one-per-session lock names; empty when there is none.
+std::string SessionName(const CommandLine& line) {
+    const bool wayland = line.mode == RunMode::Idle ? IsSet("WAYLAND_DISPLAY") : UseWaylandHost(line);
+    return wayland ? "wayland-" + WaylandSocketName() : IsSet("DISPLAY") ? "x11-" + X11ScreenName() : "";
+}
+
 // --wallpaper: one per desktop session, on Wayland behind the windows, on X11 in the root window
 // unless the desktop draws its own background there.
 int RunWallpaper(CommandLine line) {
     using namespace vorla::host;
     const bool wayland = UseWaylandHost(line);
-    const std::string session = wayland            ? "wayland-" + WaylandSocketName()
-                                : IsSet("DISPLAY") ? "x11-" + X11ScreenName()
-                                                   : "";
+    const std::string session = SessionName(line);
     if (session.empty()) {
         std::fprintf(stderr,
                      "vorla: --wallpaper needs a desktop (neither WAYLAND_DISPLAY nor DISPLAY is set)\n");
@@ -193,8 +198,11 @@ int Run(int argc, char** argv) {
         return EditXscreensaverList(line.mode);
     case RunMode::Wallpaper:
         return CheckSettingsFile() ? RunWallpaper(line) : 2;
-    // --idle (watching the session's idleness and starting -s) is a module of its own: its mode
-    // comes here, beside the hosts.
+    case RunMode::Idle: // watching the session's idleness and starting -s: a module of its own
+        return CheckSettingsFile() ? vorla::idle::RunIdleMode(line.idleSeconds, line.saverArgs, SessionName(line))
+                                   : 2;
+    case RunMode::IdleAutostart:
+        return vorla::idle::RunIdleAutostart(line.idleAutostart, line.idleSeconds, line.saverArgs);
     case RunMode::FullScreen:
         if (UseWaylandHost(line)) return CheckSettingsFile() ? RunSaver(Hosts().wayland, line) : 2;
         break;

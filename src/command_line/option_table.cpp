@@ -152,7 +152,10 @@ std::string HelpText(std::string_view usage, const std::vector<OptionGroup>& gro
     text += "\nInformation:\n";
     AppendLine(text, HelpNames, "show this help");
     AppendLine(text, VersionNames, "show the version");
-    if (!epilogue.empty()) text += "\n" + std::string(epilogue);
+    if (!epilogue.empty()) {
+        text += '\n';
+        text += epilogue;
+    }
     return text;
 }
 

@@ -106,7 +106,7 @@ void HostSession::PrintStats(const SessionHost& host) const {
     const double uptime = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun_).count();
     std::string line = "vorla stats: presenter " + s.presenter + ", display " + std::to_string(s.width) +
                        "x" + std::to_string(s.height) + ", frames " + std::to_string(s.frames);
-    char text[160];
+    char text[512]; // room for every field at its widest: a cut line would lose the last figures
     if (s.paletteUploads) line += ", palette uploads " + std::to_string(*s.paletteUploads);
     std::snprintf(
         text, sizeof text,

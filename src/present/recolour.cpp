@@ -3,18 +3,18 @@
 #include "present/palette_lookup.h"
 
 #include <algorithm>
-#ifdef __SSE2__
-#include <emmintrin.h>
-#endif
-#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
-#define VORLA_HAVE_VBMI 1
+#if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
+// Each vector kernel is compiled for its own instruction set (a target attribute) in every x86 build,
+// the 32-bit ones too, and runs only where the processor reports that set.
+#define VORLA_X86_KERNELS 1
 #include <immintrin.h>
 #else
-#define VORLA_HAVE_VBMI 0
+#define VORLA_X86_KERNELS 0
 #endif
 #include <condition_variable>
-#include <mutex>
+#include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -28,24 +28,43 @@ namespace {
 constexpr long ThreadedPixels = 5120L * 2880L + 1;
 constexpr unsigned MaxThreads = 4; // bound by memory bandwidth beyond a few threads
 
-// The table split into its four bytes, for the byte-permute kernel.
+// The table, and the same split into its four bytes (plane p holds byte p of every entry) for the
+// shuffle and byte-permute kernels.
 struct Lookup {
     const uint32_t* table;
     alignas(64) uint8_t planes[4][256];
 };
 
+[[maybe_unused]] bool UsesPlanes(RecolourKernel kernel) {
+    return kernel == RecolourKernel::Shuffle || kernel == RecolourKernel::BytePermute ||
+           kernel == RecolourKernel::BytePermuteStreaming;
+}
+
+[[maybe_unused]] bool Streams(RecolourKernel kernel) {
+    return kernel == RecolourKernel::Streaming || kernel == RecolourKernel::Shuffle ||
+           kernel == RecolourKernel::GatherStreaming || kernel == RecolourKernel::BytePermuteStreaming;
+}
+
 inline void RecolourRowScalar(const uint8_t* src, int width, const Lookup& lookup, uint32_t* dst) {
     present::LookUpPixels(src, static_cast<size_t>(width), lookup.table, dst);
 }
 
-#ifdef __SSE2__
+// The pixels before dst + x reaches an alignment of `bytes`, the vector kernels' prologue.
+inline int ScalarUntilAligned(const uint8_t* src, int width, const uint32_t* table, uint32_t* dst,
+                              unsigned bytes) {
+    int x = 0;
+    for (; x < width && (reinterpret_cast<uintptr_t>(dst + x) & (bytes - 1)) != 0; ++x) dst[x] = table[src[x]];
+    return x;
+}
+
+#if VORLA_X86_KERNELS
 // Streaming stores write whole lines without first reading them (a third less memory traffic, and
 // the lines the X server has just read are not fetched back). Scalar stores up to 16-byte alignment,
 // then four pixels per streaming store.
-inline void RecolourRowStreaming(const uint8_t* src, int width, const Lookup& lookup, uint32_t* dst) {
+__attribute__((target("sse2"))) void RecolourRowStreaming(const uint8_t* src, int width, const Lookup& lookup,
+                                                           uint32_t* dst) {
     const uint32_t* table = lookup.table;
-    int x = 0;
-    for (; x < width && (reinterpret_cast<uintptr_t>(dst + x) & 15) != 0; ++x) dst[x] = table[src[x]];
+    int x = ScalarUntilAligned(src, width, table, dst, 16);
     for (; x + 8 <= width; x += 8) {
         uint64_t eight;
         std::memcpy(&eight, src + x, 8);
@@ -60,9 +79,61 @@ inline void RecolourRowStreaming(const uint8_t* src, int width, const Lookup& lo
     }
     for (; x < width; ++x) dst[x] = table[src[x]];
 }
-#endif
 
-#if VORLA_HAVE_VBMI
+// 16 pixels at a time without a table load: a byte shuffle looks up 16 entries, so each of the four
+// output bytes is looked up in the 16 slices of its plane (the index's low nibble) and the slice of
+// the index's high nibble kept. For slice h the shuffle's selector is (index ^ 16h) plus 0x70,
+// saturated: below 0x80 (kept, low nibble intact) exactly where the high nibble is h, else 0x80 or
+// more, which the shuffle turns into 0.
+__attribute__((target("ssse3"))) void RecolourRowShuffle(const uint8_t* src, int width, const Lookup& lookup,
+                                                          uint32_t* dst) {
+    const uint32_t* table = lookup.table;
+    int x = ScalarUntilAligned(src, width, table, dst, 16);
+    const __m128i bias = _mm_set1_epi8(0x70);
+    const __m128i* planes = reinterpret_cast<const __m128i*>(lookup.planes);
+    for (; x + 16 <= width; x += 16) {
+        const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        __m128i byte[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+        for (int h = 0; h < 16; ++h) {
+            const __m128i select = _mm_adds_epu8(_mm_xor_si128(index, _mm_set1_epi8(static_cast<char>(h << 4))), bias);
+            for (int p = 0; p < 4; ++p)
+                byte[p] = _mm_or_si128(byte[p], _mm_shuffle_epi8(_mm_load_si128(planes + 16 * p + h), select));
+        }
+        const __m128i low01 = _mm_unpacklo_epi8(byte[0], byte[1]);
+        const __m128i high01 = _mm_unpackhi_epi8(byte[0], byte[1]);
+        const __m128i low23 = _mm_unpacklo_epi8(byte[2], byte[3]);
+        const __m128i high23 = _mm_unpackhi_epi8(byte[2], byte[3]);
+        __m128i* out = reinterpret_cast<__m128i*>(dst + x);
+        _mm_stream_si128(out + 0, _mm_unpacklo_epi16(low01, low23));
+        _mm_stream_si128(out + 1, _mm_unpackhi_epi16(low01, low23));
+        _mm_stream_si128(out + 2, _mm_unpacklo_epi16(high01, high23));
+        _mm_stream_si128(out + 3, _mm_unpackhi_epi16(high01, high23));
+    }
+    for (; x < width; ++x) dst[x] = table[src[x]];
+}
+
+// Eight pixels per gather from the table (eight indices widened to 32 bits), 32-byte stores.
+__attribute__((target("avx2"))) void RecolourRowGather(const uint8_t* src, int width, const Lookup& lookup,
+                                                        uint32_t* dst, bool streaming) {
+    const uint32_t* table = lookup.table;
+    int x = ScalarUntilAligned(src, width, table, dst, 32);
+    const int* base = reinterpret_cast<const int*>(table);
+    for (; x + 16 <= width; x += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
+        const __m256i low = _mm256_i32gather_epi32(base, _mm256_cvtepu8_epi32(sixteen), 4);
+        const __m256i high = _mm256_i32gather_epi32(base, _mm256_cvtepu8_epi32(_mm_srli_si128(sixteen, 8)), 4);
+        __m256i* out = reinterpret_cast<__m256i*>(dst + x);
+        if (streaming) {
+            _mm256_stream_si256(out, low);
+            _mm256_stream_si256(out + 1, high);
+        } else {
+            _mm256_store_si256(out, low);
+            _mm256_store_si256(out + 1, high);
+        }
+    }
+    for (; x < width; ++x) dst[x] = table[src[x]];
+}
+
 // 64 pixels at a time without a single table load: each of the four output bytes is looked up in
 // its own 256-byte plane by two 128-entry byte permutes (the index's low seven bits) and a blend
 // (its top bit); unpacking interleaves the four planes into pixels. The unpacks work within 16-byte
@@ -71,8 +142,7 @@ inline void RecolourRowStreaming(const uint8_t* src, int width, const Lookup& lo
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
 RecolourRowVbmi(const uint8_t* src, int width, const Lookup& lookup, uint32_t* dst, bool streaming) {
     const uint32_t* table = lookup.table;
-    int x = 0;
-    for (; x < width && (reinterpret_cast<uintptr_t>(dst + x) & 63) != 0; ++x) dst[x] = table[src[x]];
+    int x = ScalarUntilAligned(src, width, table, dst, 64);
     if (x + 64 <= width) {
         alignas(64) uint8_t order[64];
         for (int k = 0; k < 4; ++k)
@@ -111,26 +181,55 @@ RecolourRowVbmi(const uint8_t* src, int width, const Lookup& lookup, uint32_t* d
     for (; x < width; ++x) dst[x] = table[src[x]];
 }
 
-bool CpuHasVbmi() {
+// The streamed lines are visible to other processors (the X server) before the frame is handed on.
+__attribute__((target("sse2"))) void FenceStreamedLines() { _mm_sfence(); }
+
+// What the processor (and the system, which must save the wider registers) offers; read once.
+struct CpuSets {
+    bool sse2 = false, ssse3 = false, avx2 = false, vbmi = false;
+};
+
+CpuSets ReadCpuSets() {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
-           __builtin_cpu_supports("avx512vbmi");
+    CpuSets sets;
+    sets.sse2 = __builtin_cpu_supports("sse2");
+    sets.ssse3 = __builtin_cpu_supports("ssse3");
+    sets.avx2 = __builtin_cpu_supports("avx2");
+    sets.vbmi = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw") &&
+                __builtin_cpu_supports("avx512vbmi");
+    return sets;
+}
+
+const CpuSets& Cpu() {
+    static const CpuSets sets = ReadCpuSets();
+    return sets;
 }
 #endif
+
+// The kernels by name, in the order of the enumeration.
+constexpr const char* KernelNames[RecolourKernelCount] = {
+    "scalar", "sse2-stream", "ssse3-stream", "avx2", "avx2-stream", "avx512vbmi", "avx512vbmi-stream"};
 
 // Measured in the running saver at 1920 x 1080 (the whole system's CPU per frame, X server
 // included): byte permutes with streaming stores were the cheapest, table loads with ordinary stores
 // next; table loads with streaming stores cost the most below 2560 x 1440, where they beat ordinary
-// stores on frames beyond the last-level cache.
+// stores on frames beyond the last-level cache. The shuffles (64 per 16 pixels for a 256-entry
+// table) and the gathers lost to the table loads on one thread (11 and 1.4 times their time at 1080p
+// on a processor that has all kernels), so the default never takes them.
 constexpr long TableStreamingPixels = 2560L * 1440L;
 
-bool HasBytePermute() {
-#if VORLA_HAVE_VBMI
-    static const bool has = CpuHasVbmi();
-    return has;
-#else
-    return false;
-#endif
+// The kernel VORLA_RECOLOUR_KERNEL names, when the processor has it; read once.
+bool ForcedKernel(RecolourKernel* kernel) {
+    static const int forced = [] {
+        RecolourKernel named;
+        const char* name = std::getenv("VORLA_RECOLOUR_KERNEL");
+        return name && RecolourKernelNamed(name, &named) && RecolourKernelAvailable(named)
+                   ? static_cast<int>(named)
+                   : -1;
+    }();
+    if (forced < 0) return false;
+    *kernel = static_cast<RecolourKernel>(forced);
+    return true;
 }
 
 } // namespace
@@ -140,29 +239,48 @@ void BuildArgbTable(const PALETTEENTRY* systemPalette, uint32_t table[256]) {
 }
 
 bool RecolourKernelAvailable(RecolourKernel kernel) {
+#if VORLA_X86_KERNELS
+    const CpuSets& cpu = Cpu();
     switch (kernel) {
     case RecolourKernel::Scalar:
         return true;
     case RecolourKernel::Streaming:
-#ifdef __SSE2__
-        return true;
-#else
-        return false;
-#endif
+        return cpu.sse2;
+    case RecolourKernel::Shuffle:
+        return cpu.ssse3;
+    case RecolourKernel::Gather:
+    case RecolourKernel::GatherStreaming:
+        return cpu.avx2;
     case RecolourKernel::BytePermute:
     case RecolourKernel::BytePermuteStreaming:
-        return HasBytePermute();
+        return cpu.vbmi;
     }
+    return false;
+#else
+    return kernel == RecolourKernel::Scalar;
+#endif
+}
+
+const char* RecolourKernelName(RecolourKernel kernel) {
+    const int i = static_cast<int>(kernel);
+    return i >= 0 && i < RecolourKernelCount ? KernelNames[i] : "unknown";
+}
+
+bool RecolourKernelNamed(const char* name, RecolourKernel* kernel) {
+    for (int i = 0; i < RecolourKernelCount; ++i)
+        if (std::strcmp(name, KernelNames[i]) == 0) {
+            *kernel = static_cast<RecolourKernel>(i);
+            return true;
+        }
     return false;
 }
 
 RecolourKernel DefaultRecolourKernel(long pixels) {
-    if (HasBytePermute()) return RecolourKernel::BytePermuteStreaming;
-#ifdef __SSE2__
-    if (pixels >= TableStreamingPixels) return RecolourKernel::Streaming;
-#else
-    (void)pixels;
-#endif
+    RecolourKernel forced;
+    if (ForcedKernel(&forced)) return forced;
+    if (RecolourKernelAvailable(RecolourKernel::BytePermuteStreaming)) return RecolourKernel::BytePermuteStreaming;
+    if (pixels >= TableStreamingPixels && RecolourKernelAvailable(RecolourKernel::Streaming))
+        return RecolourKernel::Streaming;
     return RecolourKernel::Scalar;
 }
 
@@ -174,13 +292,18 @@ void RecolourBand(const uint8_t* src, int srcPitch, int width, int firstRow, int
         const uint8_t* in = src + static_cast<long>(y) * srcPitch;
         uint32_t* out = reinterpret_cast<uint32_t*>(dst + static_cast<long>(y - firstRow) * dstPitch);
         switch (kernel) {
-#if VORLA_HAVE_VBMI
+#if VORLA_X86_KERNELS
         case RecolourKernel::BytePermute:
         case RecolourKernel::BytePermuteStreaming:
             RecolourRowVbmi(in, width, lookup, out, kernel == RecolourKernel::BytePermuteStreaming);
             break;
-#endif
-#ifdef __SSE2__
+        case RecolourKernel::Gather:
+        case RecolourKernel::GatherStreaming:
+            RecolourRowGather(in, width, lookup, out, kernel == RecolourKernel::GatherStreaming);
+            break;
+        case RecolourKernel::Shuffle:
+            RecolourRowShuffle(in, width, lookup, out);
+            break;
         case RecolourKernel::Streaming:
             RecolourRowStreaming(in, width, lookup, out);
             break;
@@ -190,15 +313,14 @@ void RecolourBand(const uint8_t* src, int srcPitch, int width, int firstRow, int
             break;
         }
     }
-#ifdef __SSE2__
-    if (kernel != RecolourKernel::Scalar && kernel != RecolourKernel::BytePermute)
-        _mm_sfence(); // the streamed lines are visible before the frame is handed on
+#if VORLA_X86_KERNELS
+    if (Streams(kernel)) FenceStreamedLines();
 #endif
 }
 
 void MakeLookup(const uint32_t* table, RecolourKernel kernel, Lookup* lookup) {
     lookup->table = table;
-    if (kernel != RecolourKernel::BytePermute && kernel != RecolourKernel::BytePermuteStreaming) return;
+    if (!UsesPlanes(kernel)) return;
     for (int i = 0; i < 256; ++i)
         for (int p = 0; p < 4; ++p) lookup->planes[p][i] = static_cast<uint8_t>(table[i] >> (8 * p));
 }

@@ -10,13 +10,24 @@ namespace vorla::host {
 // 0xAARRGGBB (SDL_PIXELFORMAT_ARGB8888) for each of the 256 system-palette entries, alpha opaque.
 void BuildArgbTable(const PALETTEENTRY* systemPalette, uint32_t table[256]);
 
-// The ways to re-colour, all with the same result: a table load per pixel (Scalar), the same with
-// streaming stores (Streaming), and 64 pixels at a time by byte permutes where the processor has
-// AVX-512 VBMI (BytePermute, BytePermuteStreaming).
-enum class RecolourKernel { Scalar, Streaming, BytePermute, BytePermuteStreaming };
+// The ways to re-colour, all with the same result:
+// - Scalar: a table load per pixel, ordinary stores (any processor);
+// - Streaming: the same with streaming stores (SSE2);
+// - Shuffle: 16 pixels at a time by nibble lookups (SSSE3 byte shuffles), streaming stores;
+// - Gather, GatherStreaming: 8 table loads per instruction (AVX2 gathers);
+// - BytePermute, BytePermuteStreaming: 64 pixels at a time by byte permutes (AVX-512 VBMI).
+// Every build for an x86 processor has all of them, each used only where the processor has its
+// instructions.
+enum class RecolourKernel { Scalar, Streaming, Shuffle, Gather, GatherStreaming, BytePermute, BytePermuteStreaming };
+constexpr int RecolourKernelCount = 7;
 bool RecolourKernelAvailable(RecolourKernel kernel);
+// The kernel's name ("scalar", "sse2-stream", ...; the instruction set it needs), and the kernel of
+// a name (false when none is called so).
+const char* RecolourKernelName(RecolourKernel kernel);
+bool RecolourKernelNamed(const char* name, RecolourKernel* kernel);
 // The cheapest kernel this processor has for a frame of so many pixels, used by RecolourRows and
-// RecolourRowsSingle.
+// RecolourRowsSingle. VORLA_RECOLOUR_KERNEL=<name> in the environment makes it that kernel wherever
+// the processor has it (to compare kernels in the running saver).
 RecolourKernel DefaultRecolourKernel(long pixels);
 
 // Re-colours rows [firstRow, lastRow) of a width-wide index image (rows srcPitch bytes apart) into dst

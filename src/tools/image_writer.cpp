@@ -6,8 +6,11 @@
 
 namespace vorla::render {
 
-const char* const PpmOnlyNote =
-    "this build writes PPM pictures (--out NAME.ppm) and the raw dumps only, not PNG or GIF";
+#ifdef VORLA_RENDER_PPM_ONLY
+const OutputFormats WrittenFormats{.pngAndGif = false};
+#else
+const OutputFormats WrittenFormats{.pngAndGif = true};
+#endif
 
 bool IsPpmPath(const std::string& path) {
     return path.size() >= 4 && std::tolower(static_cast<unsigned char>(path[path.size() - 1])) == 'm' &&

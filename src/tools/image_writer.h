@@ -4,6 +4,7 @@
 
 #include "output/output_file.h"
 #include "tools/render_capture.h"
+#include "tools/render_options.h"
 
 #include <cstdint>
 #include <string>
@@ -14,8 +15,8 @@ namespace vorla::render {
 // Each writes the whole file and finishes it; a failure throws OutputError naming the file.
 // Whether a picture of this name is written as PPM (a name ending in ".ppm", any case); else PNG.
 bool IsPpmPath(const std::string& path);
-// Built without libpng and giflib (vorla-render.exe): what it says when asked for PNG or GIF.
-extern const char* const PpmOnlyNote;
+// What this build writes: without libpng and giflib (vorla-render.exe) PPM and the raw dumps only.
+extern const OutputFormats WrittenFormats;
 
 void WritePng(OutputFile& out, const RgbImage& image);
 void WritePpm(OutputFile& out, const RgbImage& image);

@@ -64,10 +64,6 @@ std::unique_ptr<OutputFile> OutputFor(const std::string& path) {
 } // namespace
 
 void RunRender(const RenderOptions& options) {
-#ifdef VORLA_RENDER_PPM_ONLY
-    if (!options.gif.empty() || (!options.out.empty() && !IsPpmPath(options.out)))
-        throw std::runtime_error(PpmOnlyNote);
-#endif
     // Every output gets its temporary file before the render, so a path that cannot be written
     // ends the run at once; none replaces its final name before all are complete.
     std::unique_ptr<OutputFile> out = OutputFor(options.out);

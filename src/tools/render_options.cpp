@@ -52,8 +52,15 @@ struct Given {
     bool size = false, tick = false, ms = false, timers = false, seconds = false;
 };
 
-std::vector<cli::OptionGroup> Options(RenderOptions& o, Given& given) {
+// What --out takes in a build.
+std::string PictureNames(OutputFormats formats) {
+    return formats.pngAndGif ? "FILE.png|FILE.ppm" : "FILE.ppm";
+}
+
+std::vector<cli::OptionGroup> Options(RenderOptions& o, Given& given, OutputFormats formats) {
     using Value = const std::string&;
+    // A build without GIF still reads --gif and --fps, to refuse them by name, but does not offer them.
+    const auto gifHelp = [&](const char* help) { return formats.pngAndGif ? help : ""; };
     return {
         {"What to render",
          {
@@ -92,38 +99,46 @@ std::vector<cli::OptionGroup> Options(RenderOptions& o, Given& given) {
          }},
         {"Outputs",
          {
-             {"--out", "FILE.png|FILE.ppm", "the visible frame after the last message",
+             {"--out", PictureNames(formats), "the visible frame after the last message",
               [&](Value v) { o.out = v; }},
              {"--dump-indices", "FILE", "the W*H colour values (255: not drawn)",
               [&](Value v) { o.dumpIndices = v; }},
              {"--dump-palette", "FILE", "the 235 entries last animated (r,g,b)",
               [&](Value v) { o.dumpPalette = v; }},
-             {"--gif", "FILE.gif", "an animated GIF of the run (needs --seconds and --fps)",
+             {"--gif", "FILE.gif", gifHelp("an animated GIF of the run (needs --seconds and --fps)"),
               [&](Value v) { o.gif = v; }},
-             cli::NumberOption("--fps", "F", "GIF frames a second of virtual time, 1-100", o.fps, 1u, 100u),
+             cli::NumberOption("--fps", "F", gifHelp("GIF frames a second of virtual time, 1-100"), o.fps, 1u,
+                               100u),
          }},
     };
 }
 
 } // namespace
 
-std::string RenderUsage() {
+const char* const PpmOnlyNote =
+    "this build writes PPM pictures (--out NAME.ppm) and the raw dumps only, not PNG or GIF";
+
+std::string RenderUsage(OutputFormats formats) {
     RenderOptions options;
     Given given;
+    const std::string outputs =
+        "                    --out " + PictureNames(formats) +
+        " [--dump-indices FILE] [--dump-palette FILE]\n" +
+        (formats.pngAndGif ? "                    [--gif FILE.gif --fps F --seconds S]\n" : "");
     return cli::HelpText(
         "usage: vorla-render --size WxH --start-tick T0 --ms-per-timer M (--timers N | --seconds S)\n"
-        "                    [--set Key=Value ...] [--defaults] [--display palette|truecolor]\n"
-        "                    --out FILE.png|FILE.ppm [--dump-indices FILE] [--dump-palette FILE]\n"
-        "                    [--gif FILE.gif --fps F --seconds S]\n"
-        "Renders the saver headless on a virtual clock: the start-up at tick T0, then timer message k\n"
-        "at tick T0 + k*M.\n",
-        Options(options, given), "Settings (Key): " + cli::SettingKeyList() + ".\n");
+        "                    [--set Key=Value ...] [--defaults] [--display palette|truecolor]\n" +
+            outputs +
+            "Renders the saver headless on a virtual clock: the start-up at tick T0, then timer message k\n"
+            "at tick T0 + k*M.\n",
+        Options(options, given, formats), "Settings (Key): " + cli::SettingKeyList() + ".\n");
 }
 
-RenderOptions ParseRenderOptions(int argc, char** argv) {
+RenderOptions ParseRenderOptions(int argc, char** argv, OutputFormats formats) {
     RenderOptions options;
     Given given;
-    switch (cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc), Options(options, given))) {
+    switch (cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc),
+                              Options(options, given, formats))) {
     case cli::Outcome::Help:
         options.help = true;
         return options;
@@ -138,9 +153,12 @@ RenderOptions ParseRenderOptions(int argc, char** argv) {
     if (!given.ms) throw UsageError("missing --ms-per-timer M");
     if (given.timers == given.seconds) throw UsageError("give exactly one of --timers N and --seconds S");
     if (given.seconds) options.timers = uint64_t{options.seconds} * 1000u / options.msPerTimer;
-    if (options.out.empty() && options.gif.empty()) throw UsageError("missing --out FILE.png|FILE.ppm");
+    if (options.out.empty() && options.gif.empty())
+        throw UsageError("missing --out " + PictureNames(formats));
     if (!options.out.empty() && !EndsWith(options.out, ".png") && !EndsWith(options.out, ".ppm"))
         throw cli::BadValue("--out", options.out, "a name that ends in .png or .ppm");
+    if (!formats.pngAndGif && (!options.gif.empty() || !EndsWith(options.out, ".ppm")))
+        throw UsageError(PpmOnlyNote);
     if (!options.dumpIndices.empty() && options.display != Display::Palette)
         throw UsageError("--dump-indices needs --display palette");
     if (!options.gif.empty()) {

@@ -34,7 +34,15 @@ struct RenderOptions {
 // A command line that cannot be used: the message is one line for stderr.
 using UsageError = cli::UsageError;
 
-RenderOptions ParseRenderOptions(int argc, char** argv);
-std::string RenderUsage();
+// The pictures a build writes besides PPM and the raw dumps: PNG and the animated GIF where it has
+// libpng and giflib (vorla-render.exe has neither). Its help offers only these, and its command
+// line refuses the others with PpmOnlyNote.
+struct OutputFormats {
+    bool pngAndGif = true;
+};
+extern const char* const PpmOnlyNote;
+
+RenderOptions ParseRenderOptions(int argc, char** argv, OutputFormats formats = {});
+std::string RenderUsage(OutputFormats formats = {});
 
 } // namespace vorla::render

@@ -1,6 +1,7 @@
 // vorla-render: renders the saver headless on a virtual clock, to a PNG or PPM picture, raw dumps
 // of the colour values and the animated entries, or an animated GIF.
 #include "output/output_file.h"
+#include "tools/image_writer.h"
 #include "tools/render_loop.h"
 #include "tools/render_options.h"
 
@@ -13,13 +14,13 @@ int main(int argc, char** argv) {
     using namespace vorla::render;
     RenderOptions options;
     try {
-        options = ParseRenderOptions(argc, argv);
+        options = ParseRenderOptions(argc, argv, WrittenFormats);
     } catch (const UsageError& error) {
         std::fprintf(stderr, "vorla-render: %s\n", error.what());
         return 2;
     }
     if (options.help) {
-        std::fputs(RenderUsage().c_str(), stdout);
+        std::fputs(RenderUsage(WrittenFormats).c_str(), stdout);
         return 0;
     }
     if (options.version) {

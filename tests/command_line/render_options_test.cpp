@@ -12,16 +12,19 @@ namespace {
 using vorla::render::ParseRenderOptions;
 using vorla::render::RenderOptions;
 
-RenderOptions Parse(std::vector<std::string> args) {
+using vorla::render::OutputFormats;
+constexpr OutputFormats PpmOnly{.pngAndGif = false};
+
+RenderOptions Parse(std::vector<std::string> args, OutputFormats formats = {}) {
     args.insert(args.begin(), "vorla-render");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
-    return ParseRenderOptions(static_cast<int>(argv.size()), argv.data());
+    return ParseRenderOptions(static_cast<int>(argv.size()), argv.data(), formats);
 }
 
-std::string MessageOf(const std::vector<std::string>& args) {
+std::string MessageOf(const std::vector<std::string>& args, OutputFormats formats = {}) {
     try {
-        Parse(args);
+        Parse(args, formats);
     } catch (const vorla::render::UsageError& error) {
         return error.what();
     }
@@ -75,6 +78,28 @@ TEST(RenderOptions, RefusesWithOneLineNamingTheProblem) {
          "--dump-palette and --gif name the same file \"./p.bin\""},
     };
     for (const auto& [args, message] : cases) EXPECT_EQ(MessageOf(args), message);
+}
+
+// A build without libpng and giflib offers only what it writes, and refuses the rest by name.
+TEST(RenderOptions, APpmOnlyBuildOffersAndTakesOnlyPpm) {
+    const std::string help = vorla::render::RenderUsage(PpmOnly);
+    EXPECT_EQ(help.find("png"), std::string::npos) << help;
+    EXPECT_EQ(help.find("gif"), std::string::npos) << help;
+    EXPECT_EQ(help.find("--fps"), std::string::npos) << help;
+    EXPECT_NE(help.find("--out FILE.ppm"), std::string::npos) << help;
+    const std::string full = vorla::render::RenderUsage();
+    EXPECT_NE(full.find("--out FILE.png|FILE.ppm"), std::string::npos) << full;
+    EXPECT_NE(full.find("--gif FILE.gif"), std::string::npos) << full;
+
+    EXPECT_EQ(Parse(RunWith({"--timers", "1", "--out", "x.PPM"}), PpmOnly).out, "x.PPM");
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {RunWith({"--timers", "1", "--out", "x.png"}), vorla::render::PpmOnlyNote},
+        {RunWith({"--seconds", "1", "--gif", "x.gif", "--fps", "5"}), vorla::render::PpmOnlyNote},
+        {RunWith({"--seconds", "1", "--out", "x.ppm", "--gif", "x.gif", "--fps", "5"}),
+         vorla::render::PpmOnlyNote},
+        {RunWith({"--timers", "1"}), "missing --out FILE.ppm"},
+    };
+    for (const auto& [args, message] : cases) EXPECT_EQ(MessageOf(args, PpmOnly), message);
 }
 
 } // namespace

@@ -8,8 +8,8 @@
 set -euo pipefail
 artifacts=$1
 shift
-. "$(dirname "$0")/../support/harness.sh"
-require_tools Xvfb xdotool xwd xrdb xprop convert
+. "$(dirname "$0")/../support/artifacts.sh"
+need_tools hidpi_dialog_test Xvfb xdotool xwd xrdb xprop convert
 work=$(mktemp -d)
 pids=()
 cleanup() {

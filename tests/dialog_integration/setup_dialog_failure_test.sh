@@ -9,8 +9,8 @@
 set -euo pipefail
 case_name=$1
 shift
-. "$(dirname "$0")/../support/harness.sh"
-require_tools Xvfb prlimit
+. "$(dirname "$0")/../support/artifacts.sh"
+need_tools setup_dialog_failure_test Xvfb prlimit
 work=$(mktemp -d)
 xvfb_pid=""
 cleanup() {

@@ -21,8 +21,8 @@ set -euo pipefail
 case_name=$1
 artifacts=$2
 shift 2
-. "$(dirname "$0")/../support/harness.sh"
-require_tools Xvfb xdotool xwd convert
+. "$(dirname "$0")/../support/artifacts.sh"
+need_tools setup_dialog_test Xvfb xdotool xwd convert
 
 work=$(mktemp -d)
 xvfb_pid=""

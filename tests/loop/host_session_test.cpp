@@ -74,6 +74,11 @@ struct ScriptedHost final : SessionHost {
         stats.width = 160;
         stats.height = 120;
         stats.frames = presents;
+        // Figures as wide as a long run's, so the line's last field shows whether it was cut.
+        stats.rowsUploaded = 123456789012LL;
+        stats.bytesUploaded = 987654321098765LL;
+        stats.recolouredFrames = 4;
+        stats.recolourSeconds = 0.006;
         return stats;
     }
 };
@@ -249,6 +254,7 @@ TEST_F(HostSessionTest, SigusrOneAsksForTheStatsLineWhereStatsAreOn) {
          at != std::string::npos; at = said.find("vorla stats: presenter scripted", at + 1))
         ++lines;
     EXPECT_EQ(lines, 2u) << said; // on SIGUSR1, and at the end
+    EXPECT_NE(said.find(", recoloured frames 4, recolour ms per frame 1.500\n"), std::string::npos) << said;
 
     const int plain = InChild([&] { runWithStats(false); });
     ASSERT_TRUE(WIFSIGNALED(plain));

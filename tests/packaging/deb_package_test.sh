@@ -12,9 +12,7 @@ build=$1 version=$2 prefix=$3
 . "$(dirname "$0")/../support/artifacts.sh"
 need_condition deb_package "the package needs a build configured with -DCMAKE_INSTALL_PREFIX=/usr, not $prefix" \
     test "$prefix" = /usr
-for tool in cpack dpkg-deb dpkg-shlibdeps lintian; do
-    command -v "$tool" >/dev/null || { echo "deb_package: $tool is not installed: skipped"; exit 77; }
-done
+need_tools deb_package cpack dpkg-deb dpkg-shlibdeps lintian
 failures=0
 pass() { echo "PASS: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -13,9 +13,9 @@ debs=$1 version=$2 cache=$3
 . "$(dirname "$0")/../support/artifacts.sh"
 suite=${VORLA_DEBIAN_SUITE:-bookworm}
 mirror=${VORLA_DEBIAN_MIRROR:-http://deb.debian.org/debian}
-. "$(dirname "$0")/../support/harness.sh" # skip, require_tools; its own fail counts the failures
+skip() { echo "deb_root: $*: skipped"; exit 77; }
 [ "$(id -u)" = 0 ] || skip "needs root (debootstrap and chroot)"
-require_tools debootstrap chroot
+need_tools deb_root debootstrap chroot
 arch=$(dpkg --print-architecture)
 deb=$debs/vorla_${version}_$arch.deb
 need_artifact deb_root "$deb" "the deb_package test"

@@ -8,7 +8,8 @@
 # Exit code 0: all checks passed; 1: a check failed; 77: readelf is not installed.
 set -uo pipefail
 build=$1 scratch=$2
-command -v readelf >/dev/null || { echo "install_layout: readelf is not installed: skipped"; exit 77; }
+. "$(dirname "$0")/../support/artifacts.sh"
+need_tools install_layout readelf
 failures=0
 pass() { echo "PASS: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }

@@ -7,9 +7,8 @@
 # Exit code 0: all checks passed; 1: a check failed; 77: a checking tool is not installed.
 set -uo pipefail
 vorla=$1 render=$2 files=$3 version=$4
-for tool in groff man desktop-file-validate appstreamcli; do
-    command -v "$tool" >/dev/null || { echo "package_files: $tool is not installed: skipped"; exit 77; }
-done
+. "$(dirname "$0")/../support/artifacts.sh"
+need_tools package_files groff man desktop-file-validate appstreamcli identify compare convert xmllint
 failures=0
 pass() { echo "PASS: $*"; }
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
@@ -103,30 +102,24 @@ done
 # Each PNG is the icon file's image of its size, pixel for pixel (ImageMagick reads both on its own),
 # and the small ones are the same picture as the large: the 256 one scaled down comes close.
 ico=$(cd "$(dirname "$0")/../.." && pwd)/src/resources/vorla.ico
-if command -v compare >/dev/null && [ -x /usr/bin/convert ]; then
-    for size in 16 24 32 48 64 128 256; do
-        index=$(identify "$ico" | awk -v s="${size}x$size" '$3 == s { sub(/.*\[/, "", $1); sub(/\].*/, "", $1); print $1; exit }')
-        depth=$(identify -format '%[channels] %z' "$ico[$index]" 2>/dev/null)
-        [ "$depth" = "srgba 8" ] || fail "the icon file's ${size}x$size image is '$depth', not 8-bit RGBA"
-        differ=$(compare -metric AE "$ico[$index]" "$files/icons/${size}x$size/vorla.png" null: 2>&1)
-        [ "$differ" = 0 ] && pass "the ${size}x$size icon is the icon file's image" ||
-            fail "the ${size}x$size icon differs from the icon file's image in $differ pixels"
-        if [ "$size" -lt 256 ]; then
-            small=$(mktemp --suffix=.png)
-            convert "$files/icons/256x256/vorla.png" -filter box -resize "${size}x$size" "$small"
-            error=$(compare -metric RMSE "$small" "$files/icons/${size}x$size/vorla.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
-            rm -f "$small"
-            awk -v e="$error" 'BEGIN { exit !(e < 0.05) }' && pass "the ${size}x$size icon is the 256 one scaled down (RMSE $error)" ||
-                fail "the ${size}x$size icon is not the 256 one scaled down (RMSE $error)"
-        fi
-    done
-else
-    echo "NOTE: ImageMagick is not installed: the icons' pixels are not compared with the icon file"
-fi
+for size in 16 24 32 48 64 128 256; do
+    index=$(identify "$ico" | awk -v s="${size}x$size" '$3 == s { sub(/.*\[/, "", $1); sub(/\].*/, "", $1); print $1; exit }')
+    depth=$(identify -format '%[channels] %z' "$ico[$index]" 2>/dev/null)
+    [ "$depth" = "srgba 8" ] || fail "the icon file's ${size}x$size image is '$depth', not 8-bit RGBA"
+    differ=$(compare -metric AE "$ico[$index]" "$files/icons/${size}x$size/vorla.png" null: 2>&1)
+    [ "$differ" = 0 ] && pass "the ${size}x$size icon is the icon file's image" ||
+        fail "the ${size}x$size icon differs from the icon file's image in $differ pixels"
+    if [ "$size" -lt 256 ]; then
+        small=$(mktemp --suffix=.png)
+        convert "$files/icons/256x256/vorla.png" -filter box -resize "${size}x$size" "$small"
+        error=$(compare -metric RMSE "$small" "$files/icons/${size}x$size/vorla.png" null: 2>&1 | sed 's/.*(\(.*\))/\1/')
+        rm -f "$small"
+        awk -v e="$error" 'BEGIN { exit !(e < 0.05) }' && pass "the ${size}x$size icon is the 256 one scaled down (RMSE $error)" ||
+            fail "the ${size}x$size icon is not the 256 one scaled down (RMSE $error)"
+    fi
+done
 scalable=$(cd "$(dirname "$0")/../.." && pwd)/packaging/icons/vorla.svg
-if command -v xmllint >/dev/null; then
-    xmllint --noout "$scalable" && pass "the scalable icon is well-formed XML" || fail "the scalable icon is not well-formed XML"
-fi
+xmllint --noout "$scalable" && pass "the scalable icon is well-formed XML" || fail "the scalable icon is not well-formed XML"
 
 if [ "$failures" -gt 0 ]; then
     echo "package_files: $failures check(s) failed"

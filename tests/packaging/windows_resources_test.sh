@@ -22,7 +22,7 @@ version=$1
 shift
 . "$(dirname "$0")/../support/artifacts.sh"
 objdump=x86_64-w64-mingw32-objdump
-command -v "$objdump" >/dev/null || { echo "windows_resources: $objdump is not installed: skipped"; exit 77; }
+need_tools windows_resources "$objdump"
 for scr in "$@"; do need_artifact windows_resources "$scr" scripts/package.sh; done
 failures=0
 pass() { echo "PASS: $*"; }

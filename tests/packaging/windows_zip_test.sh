@@ -8,8 +8,8 @@
 # Exit code 0: all checks passed; 1: a check failed; 77: unzip or the zip is missing.
 set -uo pipefail
 zip=$1 version=$2
-command -v unzip >/dev/null || { echo "windows_zip: unzip is not installed: skipped"; exit 77; }
 . "$(dirname "$0")/../support/artifacts.sh"
+need_tools windows_zip unzip
 need_artifact windows_zip "$zip" scripts/package.sh
 failures=0
 pass() { echo "PASS: $*"; }

@@ -3,8 +3,11 @@
 # a 64-bit prefix and into a 32-bit one (WINEARCH=win32). In each, a silent install (/S) puts the
 # savers, the uninstaller and the Add/Remove Programs entry in place and makes Vorla the current
 # screen saver; the installed vorla.scr /s runs full screen (at 144 dpi in the 64-bit prefix, in the
-# screen's own pixels); installing again and then uninstalling gives back the screen saver chosen
-# before the first install, with its ScreenSaveActive; the uninstall leaves nothing of ours.
+# screen's own pixels); installing again keeps the user's on/off; uninstalling gives back the
+# screen saver chosen before the first install and its ScreenSaveActive as they were, type and
+# absence included (a REG_EXPAND_SZ path, a REG_DWORD switch, another vorla.scr elsewhere, no saver
+# at all); the uninstall leaves nothing of ours. The Components page's "Space required" is what
+# Add/Remove Programs shows, and the uninstaller calls itself the uninstaller.
 #
 # Usage: wine_installer_test.sh <capture_check> <setup.exe> <64-bit scr> <32-bit scr> <version>
 # Exit code 0: all checks passed; 1: a check failed; 77: Wine (with wine32), Xvfb or the tools are
@@ -13,13 +16,10 @@
 set -uo pipefail
 check=$1 setup=$2 scr64=$3 scr32=$4 version=$5
 . "$(dirname "$0")/../support/artifacts.sh"
-for tool in wine wineboot wineserver Xvfb xwd xwininfo xdotool convert; do
-    command -v "$tool" >/dev/null || { echo "wine_installer: $tool is not installed: skipped"; exit 77; }
-done
-if [ ! -e /usr/lib/wine/wine ] && [ ! -e /usr/lib/i386-linux-gnu/wine/wine ]; then
-    echo "wine_installer: this Wine runs no 32-bit programs (wine32 is not installed): skipped"
-    exit 77
-fi
+probe_compiler=i686-w64-mingw32-g++-posix
+need_tools wine_installer wine wineboot wineserver Xvfb xwd xwininfo xdotool convert "$probe_compiler"
+need_condition wine_installer "this Wine runs no 32-bit programs (wine32 is not installed)" \
+    test -e /usr/lib/wine/wine -o -e /usr/lib/i386-linux-gnu/wine/wine
 for file in "$setup" "$scr64" "$scr32"; do
     need_artifact wine_installer "$file" scripts/package.sh
 done
@@ -45,10 +45,12 @@ for _ in $(seq 1 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 [ -s "$work/display" ] || { echo "FAIL: Xvfb did not start"; exit 1; }
 export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
 
+"$probe_compiler" -std=c++20 -O1 -static "$(dirname "$0")/../wine_integration/wine_probe.cpp" \
+    -o "$work/wine_probe.exe" -lgdi32 || exit 1
+
 desktop='HKCU\Control Panel\Desktop'
 uninstall_key='HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\Vorla'
 ours_key='HKCU\Software\Vorla'
-earlier='C:\windows\system32\earlier.scr'
 # reg_value <key> <value> [/reg:64|/reg:32]: the value's data, as reg.exe prints it ($view: the
 # 64-bit view in a 64-bit prefix, where the 32-bit installer writes its entry).
 reg_value() {
@@ -56,6 +58,56 @@ reg_value() {
         awk -v v="$2" '$1 == v { $1 = ""; $2 = ""; sub(/^  /, ""); print }'
 }
 bytes() { stat -c %s "$@" | awk '{ s += $1 } END { print s }'; }
+# entry <value>: the Desktop value as "TYPE DATA", or "absent"; set_entry <value> <TYPE DATA|absent>.
+entry() {
+    local line
+    line=$(wine reg query "$desktop" /v "$1" 2>/dev/null | tr -d '\r' | awk -v v="$1" '$1 == v { $1 = ""; sub(/^ +/, ""); print }')
+    echo "${line:-absent}"
+}
+set_entry() {
+    if [ "$2" = absent ]; then
+        wine reg delete "$desktop" /v "$1" /f >/dev/null 2>&1
+    else
+        wine reg add "$desktop" /v "$1" /t "${2%% *}" /d "${2#* }" /f >/dev/null 2>&1
+    fi
+}
+# The earlier choice, set before the first install and given back by the uninstall.
+set_earlier() { # set_earlier <SCRNSAVE.EXE> <ScreenSaveActive>
+    set_entry SCRNSAVE.EXE "$1"
+    set_entry ScreenSaveActive "$2"
+    wineserver -w
+}
+check_earlier() { # check_earlier <what> <SCRNSAVE.EXE> <ScreenSaveActive>
+    local saver active
+    saver=$(entry SCRNSAVE.EXE) active=$(entry ScreenSaveActive)
+    [ "$saver" = "$2" ] && [ "$active" = "$3" ] && pass "$1: SCRNSAVE.EXE '$2', ScreenSaveActive '$3' as before" ||
+        fail "$1: SCRNSAVE.EXE '$saver' (was '$2'), ScreenSaveActive '$active' (was '$3')"
+}
+# description <exe>: the FileDescription of its VERSIONINFO (UTF-16, read here with its zero bytes
+# dropped: the key, padding, then the text).
+description() {
+    tr -d '\0' <"$1" | grep -ao 'FileDescription[A-Za-z ]*' | head -n 1 | sed 's/^FileDescription//'
+}
+# NSIS's way of writing a size in KB ("1.1 MB").
+nsis_size() {
+    if [ "$1" -lt 1024 ]; then echo "$1.0 KB"; else echo "$(($1 >> 10)).$(((($1 * 10) >> 10) % 10)) MB"; fi
+}
+# space_required: what the Components page of the installer, run as a user runs it, says.
+space_required() {
+    local pid text
+    wine "$setup" &
+    pid=$!
+    # The license page: "I Agree" (id 1), once the page is there.
+    wine "$work/wine_probe.exe" text "Kel Vorla Setup" "I &Agree" >/dev/null 2>&1 &&
+        wine "$work/wine_probe.exe" click "Kel Vorla Setup" 1 >/dev/null 2>&1
+    text=$(wine "$work/wine_probe.exe" text "Kel Vorla Setup" "Space required" 2>/dev/null | tr -d '\r')
+    wine "$work/wine_probe.exe" click "Kel Vorla Setup" 2 >/dev/null 2>&1 # Cancel
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+    wineserver -w
+    echo "$text"
+}
 
 # run_saver <what> <path as Windows names it> <expected window geometry>: vorla.scr /s draws up to
 # the screen's right edge and bottom and ends on a key.
@@ -92,8 +144,9 @@ run_saver() {
 }
 
 # round <win64|win32>: install, check, run, install again, uninstall, in a fresh prefix of that kind.
+# round <win64|win32> <earlier SCRNSAVE.EXE> <earlier ScreenSaveActive>: as "TYPE DATA" or "absent".
 round() {
-    local arch=$1 rc size want_size left view=""
+    local arch=$1 earlier_saver=$2 earlier_active=$3 rc size want_size left view=""
     [ "$arch" = win64 ] && view=/reg:64
     export WINEARCH=$arch WINEPREFIX=$work/prefix-$arch
     echo "wine_installer: preparing a $arch Wine prefix"
@@ -101,9 +154,9 @@ round() {
     wineserver -w
     local c=$WINEPREFIX/drive_c
     [ "$arch" = win64 ] && wine reg add "$desktop" /v LogPixels /t REG_DWORD /d 144 /f >/dev/null 2>&1
-    wine reg add "$desktop" /v SCRNSAVE.EXE /t REG_SZ /d "$earlier" /f >/dev/null 2>&1
-    wine reg add "$desktop" /v ScreenSaveActive /t REG_SZ /d 0 /f >/dev/null 2>&1
-    wineserver -w
+    set_earlier "$earlier_saver" "$earlier_active"
+    local space
+    space=$(space_required)
 
     wine "$setup" /S
     rc=$?
@@ -136,6 +189,13 @@ round() {
     want_size=$((($(bytes "${installed[@]}") + 1023) / 1024))
     [ -n "$size" ] && [ "$((size))" = "$want_size" ] && pass "$arch: EstimatedSize is the installed files' $want_size KB" ||
         fail "$arch: EstimatedSize '$size' (the installed files take $want_size KB)"
+    [ "$space" = "Space required: $(nsis_size "$want_size")" ] &&
+        pass "$arch: the Components page says '$space', as Add/Remove Programs" ||
+        fail "$arch: the Components page says '$space', Add/Remove Programs $(nsis_size "$want_size")"
+    # What a UAC prompt shows of each (their VERSIONINFO's FileDescription).
+    [ "$(description "$setup")" = "Kel Vorla installer" ] && [ "$(description "$program/uninstall.exe")" = "Kel Vorla uninstaller" ] &&
+        pass "$arch: setup.exe is the Kel Vorla installer, uninstall.exe the Kel Vorla uninstaller" ||
+        fail "$arch: setup.exe describes itself as '$(description "$setup")', uninstall.exe as '$(description "$program/uninstall.exe")'"
     [ "$(reg_value "$uninstall_key" UninstallString $view)" = '"C:\Program Files\Vorla\uninstall.exe"' ] ||
         fail "$arch: UninstallString: $(reg_value "$uninstall_key" UninstallString $view)"
     [ "$(reg_value "$desktop" SCRNSAVE.EXE)" = 'C:\windows\System32\vorla.scr' ] &&
@@ -155,11 +215,17 @@ round() {
         run_saver "$arch, the 32-bit saver" 'C:\windows\system32\vorla.scr' 800x600+0+0
     fi
 
-    # Installing again must not take Vorla for the earlier screen saver.
+    # The user switches the saver off; installing again keeps that, and must not take Vorla for
+    # the earlier screen saver.
+    set_entry ScreenSaveActive "REG_SZ 0"
+    wineserver -w
     wine "$setup" /S
     rc=$?
     wineserver -w
     [ "$rc" = 0 ] && pass "$arch: installing again: exit code 0" || fail "$arch: installing again: exit code $rc"
+    [ "$(entry ScreenSaveActive)" = "REG_SZ 0" ] && [ "$(reg_value "$desktop" SCRNSAVE.EXE)" = 'C:\windows\System32\vorla.scr' ] &&
+        pass "$arch: installing again over Vorla keeps the saver switched off as the user left it" ||
+        fail "$arch: after installing again: ScreenSaveActive '$(entry ScreenSaveActive)', SCRNSAVE.EXE '$(reg_value "$desktop" SCRNSAVE.EXE)'"
 
     wine 'C:\Program Files\Vorla\uninstall.exe' /S
     wineserver -w # the uninstaller runs on from a copy of itself
@@ -171,15 +237,23 @@ round() {
     wine reg query "$uninstall_key" $view >/dev/null 2>&1 && fail "$arch: the Add/Remove Programs entry is left" ||
         pass "$arch: silent uninstall removes the Add/Remove Programs entry"
     wine reg query "$ours_key" >/dev/null 2>&1 && fail "$arch: $ours_key is left" || pass "$arch: no key of ours is left in HKCU"
-    [ "$(reg_value "$desktop" SCRNSAVE.EXE)" = "$earlier" ] && [ "$(reg_value "$desktop" ScreenSaveActive)" = 0 ] &&
-        pass "$arch: after install, install and uninstall the earlier screen saver is current again, switched off as before" ||
-        fail "$arch: after uninstall: SCRNSAVE.EXE '$(reg_value "$desktop" SCRNSAVE.EXE)', ScreenSaveActive '$(reg_value "$desktop" ScreenSaveActive)'"
+    check_earlier "$arch: after install, install and uninstall" "$earlier_saver" "$earlier_active"
+
+    # No screen saver at all before: none after.
+    set_earlier absent absent
+    wine "$setup" /S
+    wineserver -w
+    wine 'C:\Program Files\Vorla\uninstall.exe' /S
+    wineserver -w
+    check_earlier "$arch: with no saver chosen before, install and uninstall" absent absent
     wineserver -k 2>/dev/null
     wineserver -w 2>/dev/null
 }
 
-round win64
-round win32
+# The earlier choice: a path to expand and a switch of another type; another vorla.scr elsewhere,
+# with no switch written.
+round win64 'REG_EXPAND_SZ %SystemRoot%\system32\scrnsave.scr' 'REG_DWORD 0x0'
+round win32 'REG_SZ C:\users\me\savers\vorla.scr' absent
 
 if [ "$failures" -gt 0 ]; then
     echo "wine_installer: $failures check(s) failed"

@@ -1,84 +1,128 @@
 // The CPU presenter's lookup: every pixel becomes its palette entry's colour, whatever the frame's
 // size, the row range, the output's alignment, the way (kernel) and whether the work is split over
-// threads.
+// threads. Every kernel is compared with a plain lookup; those the processor lacks are skipped.
 #include "present/recolour.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 namespace {
 
-TEST(SdlRecolour, EveryPixelTakesItsEntrysColour) {
+using vorla::host::RecolourKernel;
+
+struct Shape {
+    int width, height, firstRow, lastRow, dstOffsetPixels;
+};
+
+// A palette whose four bytes differ per entry and from each other (a mixed-up plane shows).
+void MakeTable(uint32_t table[256]) {
     PALETTEENTRY palette[256];
     for (int i = 0; i < 256; ++i)
         palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(i ^ 0x5A), static_cast<BYTE>(255 - i), 7};
-    uint32_t table[256];
     vorla::host::BuildArgbTable(palette, table);
+}
+
+// Re-colours the shape with `recolour` and checks every pixel, and that nothing beyond a row is
+// written.
+template <typename Recolour> void Check(const Shape& c, const std::string& way, Recolour recolour) {
+    uint32_t table[256];
+    MakeTable(table);
+    std::vector<uint8_t> indices(static_cast<size_t>(c.width) * c.height);
+    uint32_t state = 12345;
+    for (auto& i : indices) i = static_cast<uint8_t>((state = state * 214013u + 2531011u) >> 16);
+    const int pitchPixels = c.width + c.dstOffsetPixels + 5;
+    const int rows = c.lastRow - c.firstRow;
+    std::vector<uint32_t> out(static_cast<size_t>(pitchPixels) * rows + c.dstOffsetPixels, 0xDEADBEEFu);
+    uint8_t* dst = reinterpret_cast<uint8_t*>(out.data() + c.dstOffsetPixels);
+    recolour(indices.data(), c.width, c.width, c.firstRow, c.lastRow, table, dst, pitchPixels * 4);
+    long wrong = 0, touched = 0;
+    for (int y = 0; y < rows; ++y) {
+        const uint32_t* row = out.data() + c.dstOffsetPixels + static_cast<size_t>(y) * pitchPixels;
+        for (int x = 0; x < c.width; ++x)
+            wrong += row[x] != table[indices[static_cast<size_t>(c.firstRow + y) * c.width + x]];
+        for (int x = c.width; x < pitchPixels - c.dstOffsetPixels && y + 1 < rows; ++x)
+            touched += row[x] != 0xDEADBEEFu;
+    }
+    EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << " " << way;
+    EXPECT_EQ(touched, 0) << c.width << "x" << c.height << " " << way << ": pixels beyond the row were written";
+}
+
+TEST(SdlRecolour, TableIsOpaqueArgb) {
+    uint32_t table[256];
+    MakeTable(table);
     EXPECT_EQ(table[0], 0xFF005AFFu);
     EXPECT_EQ(table[255], 0xFFFFA500u);
+}
 
-    using vorla::host::RecolourKernel;
-    // The default (the default kernel, split over workers beyond 5K), or one given kernel on this
-    // thread.
-    enum Way { Threaded, Scalar, Streaming, BytePermute, BytePermuteStreaming };
-    struct Case {
-        int width, height, firstRow, lastRow, dstOffsetPixels;
-        Way way;
+// The default: the default kernel, split over workers beyond 5K.
+TEST(SdlRecolour, EveryPixelTakesItsEntrysColourThreaded) {
+    const Shape shapes[] = {
+        {7, 3, 0, 3, 0},          {640, 480, 100, 101, 1}, {1920, 1080, 0, 1080, 0}, {2563, 1441, 0, 1441, 1},
+        {3840, 2160, 0, 2160, 0}, {3843, 2163, 1, 2162, 5}, {5121, 2881, 0, 2881, 0}, {5123, 2883, 1, 2882, 5},
     };
-    const Case cases[] = {
-        {7, 3, 0, 3, 0, Threaded},
-        {640, 480, 100, 101, 1, Threaded},
-        {1920, 1080, 0, 1080, 0, Threaded},
-        {2563, 1441, 0, 1441, 1, Threaded},
-        {3840, 2160, 0, 2160, 0, Threaded},
-        {3843, 2163, 1, 2162, 5, Threaded},
-        {5121, 2881, 0, 2881, 0, Threaded},
-        {5123, 2883, 1, 2882, 5, Threaded},
-        {7, 3, 0, 3, 0, BytePermute},
-        {63, 2, 0, 2, 0, BytePermute},
-        {130, 9, 2, 9, 3, BytePermute},
-        {1920, 1080, 0, 1080, 0, BytePermute},
-        {1921, 40, 0, 40, 15, BytePermute},
-        {130, 9, 2, 9, 3, BytePermuteStreaming},
-        {1920, 1080, 0, 1080, 0, BytePermuteStreaming},
-        {2560, 1440, 3, 1437, 3, Streaming},
-        {131, 5, 0, 5, 1, Streaming},
-        {2560, 1440, 3, 1437, 3, Scalar},
-    };
-    for (const Case& c : cases) {
-        const auto kernel = static_cast<RecolourKernel>(c.way - 1);
-        if (c.way != Threaded && !vorla::host::RecolourKernelAvailable(kernel)) {
-            std::printf("kernel %d is not on this processor: %dx%d not tried\n", c.way - 1, c.width,
-                        c.height);
-            continue;
-        }
-        std::vector<uint8_t> indices(static_cast<size_t>(c.width) * c.height);
-        uint32_t state = 12345;
-        for (auto& i : indices) i = static_cast<uint8_t>((state = state * 214013u + 2531011u) >> 16);
-        const int pitchPixels = c.width + c.dstOffsetPixels + 5;
-        const int rows = c.lastRow - c.firstRow;
-        std::vector<uint32_t> out(static_cast<size_t>(pitchPixels) * rows + c.dstOffsetPixels, 0xDEADBEEFu);
-        uint8_t* dst = reinterpret_cast<uint8_t*>(out.data() + c.dstOffsetPixels);
-        if (c.way == Threaded)
-            vorla::host::RecolourRows(indices.data(), c.width, c.width, c.firstRow, c.lastRow, table, dst,
-                                      pitchPixels * 4);
-        else
-            vorla::host::RecolourRowsWith(kernel, indices.data(), c.width, c.width, c.firstRow, c.lastRow,
-                                          table, dst, pitchPixels * 4);
-        long wrong = 0, touched = 0;
-        for (int y = 0; y < rows; ++y) {
-            const uint32_t* row = out.data() + c.dstOffsetPixels + static_cast<size_t>(y) * pitchPixels;
-            for (int x = 0; x < c.width; ++x)
-                wrong += row[x] != table[indices[static_cast<size_t>(c.firstRow + y) * c.width + x]];
-            for (int x = c.width; x < pitchPixels - c.dstOffsetPixels && y + 1 < rows; ++x)
-                touched += row[x] != 0xDEADBEEFu;
-        }
-        EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << " way " << c.way;
-        EXPECT_EQ(touched, 0) << c.width << "x" << c.height << " way " << c.way
-                              << ": pixels beyond the row were written";
+    for (const Shape& c : shapes) Check(c, "threaded", vorla::host::RecolourRows);
+}
+
+class RecolourKernelTest : public testing::TestWithParam<int> {};
+
+// Each kernel on the calling thread: widths below, at and around each kernel's step (8, 16, 64
+// pixels), every output alignment of a pixel up to a 64-byte line, and whole frames.
+TEST_P(RecolourKernelTest, EveryPixelTakesItsEntrysColour) {
+    const auto kernel = static_cast<RecolourKernel>(GetParam());
+    if (!vorla::host::RecolourKernelAvailable(kernel))
+        GTEST_SKIP() << vorla::host::RecolourKernelName(kernel) << " is not on this processor";
+    std::vector<Shape> shapes = {{1, 1, 0, 1, 0},    {7, 3, 0, 3, 0},       {15, 2, 0, 2, 1},
+                                 {17, 2, 0, 2, 3},   {63, 2, 0, 2, 0},      {65, 3, 1, 3, 7},
+                                 {130, 9, 2, 9, 3},  {1921, 40, 0, 40, 15}, {1920, 1080, 0, 1080, 0},
+                                 {2560, 1440, 3, 1437, 3}};
+    for (int offset = 0; offset < 16; ++offset) shapes.push_back({200, 3, 0, 3, offset});
+    const std::string way = vorla::host::RecolourKernelName(kernel);
+    for (const Shape& c : shapes)
+        Check(c, way,
+              [kernel](const uint8_t* src, int srcPitch, int width, int firstRow, int lastRow,
+                       const uint32_t* table, uint8_t* dst, int dstPitch) {
+                  vorla::host::RecolourRowsWith(kernel, src, srcPitch, width, firstRow, lastRow, table, dst,
+                                                dstPitch);
+              });
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryKernel, RecolourKernelTest, testing::Range(0, vorla::host::RecolourKernelCount),
+                         [](const testing::TestParamInfo<int>& info) {
+                             std::string name = vorla::host::RecolourKernelName(static_cast<RecolourKernel>(info.param));
+                             for (char& ch : name)
+                                 if (ch == '-') ch = '_';
+                             return name;
+                         });
+
+TEST(SdlRecolour, KernelsAreNamedBothWays) {
+    for (int i = 0; i < vorla::host::RecolourKernelCount; ++i) {
+        const auto kernel = static_cast<RecolourKernel>(i);
+        RecolourKernel named = RecolourKernel::Scalar;
+        ASSERT_TRUE(vorla::host::RecolourKernelNamed(vorla::host::RecolourKernelName(kernel), &named));
+        EXPECT_EQ(named, kernel);
     }
+    RecolourKernel untouched = RecolourKernel::Gather;
+    EXPECT_FALSE(vorla::host::RecolourKernelNamed("avx3", &untouched));
+    EXPECT_EQ(untouched, RecolourKernel::Gather);
+    EXPECT_TRUE(vorla::host::RecolourKernelAvailable(RecolourKernel::Scalar));
+}
+
+} // namespace
+
+namespace {
+
+// Run with VORLA_RECOLOUR_KERNEL set (a test of its own does): the default is that kernel.
+TEST(SdlRecolour, EnvironmentForcesTheDefaultKernel) {
+    const char* name = std::getenv("VORLA_RECOLOUR_KERNEL");
+    if (!name) GTEST_SKIP() << "VORLA_RECOLOUR_KERNEL is not set";
+    RecolourKernel named = RecolourKernel::Scalar;
+    ASSERT_TRUE(vorla::host::RecolourKernelNamed(name, &named)) << name;
+    if (!vorla::host::RecolourKernelAvailable(named)) GTEST_SKIP() << name << " is not on this processor";
+    EXPECT_EQ(vorla::host::DefaultRecolourKernel(1920L * 1080), named);
+    EXPECT_EQ(vorla::host::DefaultRecolourKernel(7680L * 4320), named);
 }
 
 } // namespace

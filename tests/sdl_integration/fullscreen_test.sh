@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# vorla -s fills the screen and a key press ends it with exit code 0, leaving the screen black.
+# vorla -s fills the screen with a window that names its process, and a key press ends it with exit
+# code 0, leaving the screen black.
 source "$(dirname "$0")/xvfb_common.sh"
 start_xvfb 640x480x24
 
@@ -12,6 +13,9 @@ for presenter in gl cpu; do
     PIDS+=("$SAVER")
     sleep 3
     kill -0 "$SAVER" 2>/dev/null || fail "$presenter: vorla -s ended early"
+    # Its window says whose it is: found by the process's id, under the saver's name.
+    found=$(xdotool search --all --pid "$SAVER" --name "^Kel Vorla$" 2>/dev/null || true)
+    [ -n "$found" ] || fail "$presenter: no window of the name carries the saver's _NET_WM_PID"
     lit=$(nonblack_fraction root)
     at_least "$lit" 0.3 || fail "$presenter: only $lit of the screen is lit"
     echo "$presenter: $lit of the screen lit"

@@ -2,7 +2,7 @@
 # vorla -s draws on the X screen that DISPLAY names, covers every RandR monitor of that screen, and
 # with --monitor N lights monitor N alone.
 source "$(dirname "$0")/xvfb_common.sh"
-command -v xrandr >/dev/null || { echo "SKIP: xrandr is not installed"; exit 77; }
+require_tools xrandr
 
 # Fraction of non-black pixels of the area $2 (WxH+X+Y) of screenshot $1. A picture may have black
 # areas of its own (its palette passes through black), so a monitor drawn on is told from one left

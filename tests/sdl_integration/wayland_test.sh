@@ -3,7 +3,7 @@
 # every presenter choice; on its headless backend (no seat, where SDL itself would crash) vorla exits
 # 2 naming the fault, and takes X11 instead when DISPLAY is set. Skips where Weston is missing.
 source "$(dirname "$0")/xvfb_common.sh"
-command -v weston >/dev/null || { echo "SKIP: weston is not installed"; exit 77; }
+require_tools weston
 start_xvfb 1024x768x24
 export XDG_RUNTIME_DIR="$WORK/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"

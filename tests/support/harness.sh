@@ -1,17 +1,17 @@
-# Sourced by the end-to-end tests: how a test skips (exit 77, which CTest counts as a skip), checks
-# for the programs it needs and fails (showing the logs of its work directory); and, with
-# start_harness, that work directory and the processes the test starts (PIDS), which cleanup ends
-# and removes when the test exits.
+# Sourced by the harnesses of the end-to-end tests that start servers (Xvfb, Wayland compositors): how
+# a test skips (exit 77, which CTest counts as a skip), checks for the programs it needs and fails
+# (showing the logs of its work directory); and, with start_harness, that work directory and the
+# processes the test starts (PIDS), which cleanup ends and removes when the test exits.
 
 skip() {
     echo "SKIP: $*"
     exit 77
 }
 
-# Skips the test unless every program named is installed.
+# Skips the test unless every program named is installed (fails it instead in CI, see artifacts.sh).
+source "$(dirname "${BASH_SOURCE[0]}")/artifacts.sh"
 require_tools() {
-    local tool
-    for tool in "$@"; do command -v "$tool" >/dev/null || skip "$tool is not installed"; done
+    need_tools "$(basename "$0" .sh)" "$@"
 }
 
 # Ends the test as failed, after every log in $WORK (its last FAIL_LOG_LINES lines, when set).

@@ -5,12 +5,10 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 render=$1
-. "$root/tests/support/harness.sh"
-command -v "${EMCC:-emcc}" >/dev/null || skip "emcc not found (Debian's emscripten)"
-command -v node >/dev/null || skip "node not found (Debian's nodejs)"
-command -v zip >/dev/null && command -v unzip >/dev/null || skip "zip or unzip not found (Debian's zip, unzip)"
+. "$root/tests/support/artifacts.sh"
+need_tools web_page "${EMCC:-emcc}" node zip unzip
 chromium=${CHROMIUM:-$(command -v chromium || command -v chromium-browser || true)}
-[ -n "$chromium" ] || skip "chromium not found (Debian's chromium)"
+[ -n "$chromium" ] || need_tools web_page chromium
 # Incremental: nothing is rebuilt when dist/web is up to date.
 VORLA_RENDER="$render" JOBS=${JOBS:-2} "$root/scripts/build-web.sh" >/dev/null
 exec node "$root/tests/web_integration/web_page_test.mjs" "$root/dist/web" "$render" "$chromium"

@@ -10,9 +10,8 @@
 set -uo pipefail
 ours=$(realpath -m "$1")
 compiler=x86_64-w64-mingw32-g++-posix
-for tool in wine wineboot wineserver iconv "$compiler"; do
-    command -v "$tool" >/dev/null || { echo "profile_wine: $tool is not installed: skipped"; exit 77; }
-done
+. "$(dirname "$0")/../support/artifacts.sh"
+need_tools profile_wine wine wineboot wineserver iconv "$compiler"
 [ -x "$ours" ] || { echo "profile_wine: $ours is missing" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorla-profile-wine.XXXXXX")

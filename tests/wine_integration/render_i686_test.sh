@@ -9,15 +9,12 @@
 # Exit code 0: all cases agree; 1: a case differs; 77: Wine with its 32-bit part is not installed.
 set -uo pipefail
 linux=$(realpath -m "$1") windows=$(realpath -m "$2")
-for tool in wine wineboot wineserver; do
-    command -v "$tool" >/dev/null || { echo "render_i686: $tool is not installed: skipped"; exit 77; }
-done
-if [ ! -e /usr/lib/wine/wine ] && [ ! -e /usr/lib/i386-linux-gnu/wine/wine ]; then
-    echo "render_i686: this Wine runs no 32-bit programs (wine32 is not installed): skipped"
-    exit 77
-fi
+. "$(dirname "$0")/../support/artifacts.sh"
+need_tools render_i686 wine wineboot wineserver
+need_condition render_i686 "this Wine runs no 32-bit programs (wine32 is not installed)" \
+    test -e /usr/lib/wine/wine -o -e /usr/lib/i386-linux-gnu/wine/wine
 if [ ! -f "$windows" ]; then
-    command -v i686-w64-mingw32-g++-posix >/dev/null || { echo "render_i686: mingw-w64 (i686) is not installed: skipped"; exit 77; }
+    need_tools render_i686 i686-w64-mingw32-g++-posix
     "$(dirname "$0")/../../scripts/build-windows.sh" render32 || exit 1
 fi
 failures=0
@@ -75,7 +72,14 @@ done
 [ "$(ls "$work/linux"/*/frame.ppm | wc -l)" -ge $((${#cases[@]} - 1)) ] ||
     fail "the Linux renderer made too few frames: the table is broken"
 
-# No libpng or giflib for mingw: one line, exit code 2, no file.
+# No libpng or giflib for mingw: --help offers neither, and asking for one gives one line, exit
+# code 2 and no file.
+help=$(wine "$windows" --help 2>&1 | tr -d '\r')
+if grep -q -- '--out FILE.ppm' <<<"$help" && ! grep -qiE 'png|gif|--fps' <<<"$help"; then
+    pass "--help offers PPM pictures and the raw dumps only"
+else
+    fail "--help offers what this build refuses: $(grep -iE 'png|gif|--fps' <<<"$help" | tr -s ' ' | tr '\n' '|')"
+fi
 for args in "--out picture.png --timers 5" "--gif film.gif --fps 10 --seconds 2"; do
     mkdir -p "$work/refuse"
     # shellcheck disable=SC2086

@@ -29,13 +29,10 @@ case "$arch" in
     win32) compiler=i686-w64-mingw32-g++-posix ;;
     *) echo "wine_acceptance: --arch is win64 or win32, not '$arch'" >&2; exit 2 ;;
 esac
-for tool in wine wineboot wineserver Xvfb xwd xdotool convert "$compiler"; do
-    command -v "$tool" >/dev/null || { echo "wine_acceptance: $tool is not installed: skipped"; exit 77; }
-done
-if [ "$arch" = win32 ] && [ ! -e /usr/lib/wine/wine ] && [ ! -e /usr/lib/i386-linux-gnu/wine/wine ]; then
-    echo "wine_acceptance: this Wine runs no 32-bit programs (wine32 is not installed): skipped"
-    exit 77
-fi
+. "$repo/tests/support/artifacts.sh"
+need_tools wine_acceptance wine wineboot wineserver Xvfb xwd xwininfo xdotool convert "$compiler"
+[ "$arch" = win64 ] || need_condition wine_acceptance "this Wine runs no 32-bit programs (wine32 is not installed)" \
+    test -e /usr/lib/wine/wine -o -e /usr/lib/i386-linux-gnu/wine/wine
 if [ -z "$scr" ]; then
     scr=$repo/build/$arch/src/host/win32/vorla.scr
     [ -f "$scr" ] || "$repo/scripts/build-windows.sh" "$arch" || exit 1
@@ -253,6 +250,17 @@ cp "$ini" "$work/before.ini"
 start_config c24-setup
 [ "$note" = "$first_note" ] && pass "24-bit setup: the note describes the emulated palette display" ||
     fail "24-bit setup: note '$note'"
+# In the middle of the 800 x 600 screen, as on Windows: X shows the client area, whose centre lies
+# below the window's by half the caption and frames.
+read -r dialog_x dialog_y dialog_w dialog_h < <(xwininfo -name "Vorla Setup" 2>/dev/null | awk '
+    /Absolute upper-left X/ { x = $NF } /Absolute upper-left Y/ { y = $NF } /Width:/ { w = $NF } /Height:/ { h = $NF }
+    END { print x, y, w, h }')
+if [ -n "${dialog_h:-}" ] && dx=$((dialog_x + dialog_w / 2 - 400)) dy=$((dialog_y + dialog_h / 2 - 300)) &&
+    [ "${dx#-}" -le 1 ] && [ "$dy" -ge 0 ] && [ "$dy" -le 16 ]; then
+    pass "setup: the dialog is centred on the screen (client area ${dialog_w}x$dialog_h at $dialog_x,$dialog_y)"
+else
+    fail "setup: the dialog is not centred on the 800x600 screen: client area ${dialog_w:-?}x${dialog_h:-?} at ${dialog_x:-?},${dialog_y:-?}"
+fi
 focus_dialog
 xdotool key Escape
 wait_exit "$config_pid" 10

@@ -3,9 +3,16 @@
 //   wine_probe note         prints the text of the setup dialog's display-mode note (control 1022)
 //   wine_probe window       prints the handle of a new top-level window (for /p and /c:<hwnd>)
 //                           and keeps it until the process is killed
+//   wine_probe text TITLE PREFIX
+//                           waits for a window whose title starts with TITLE and prints the first
+//                           text of its descendants that starts with PREFIX (an installer's page)
+//   wine_probe click TITLE ID
+//                           waits for a window whose title starts with TITLE and clicks its button
+//                           of that id
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -54,12 +61,80 @@ int KeepWindow() {
     return 0;
 }
 
+struct TextSearch {
+    const char* prefix;
+    HWND window;
+    char found[512];
+};
+
+bool StartsWith(const char* text, const char* prefix) {
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+BOOL CALLBACK MatchTitle(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<TextSearch*>(param);
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    if (!IsWindowVisible(window) || !StartsWith(text, search->prefix)) return TRUE;
+    search->window = window;
+    return FALSE;
+}
+
+// A program under Wine on a loaded machine may take long to show its window and to fill it.
+constexpr int Attempts = 300; // of 100 ms
+
+// The visible top-level window whose title starts with title, once it is there.
+HWND WaitForWindow(const char* title) {
+    for (int attempt = 0; attempt < Attempts; ++attempt) {
+        TextSearch search{title, nullptr, {}};
+        EnumWindows(MatchTitle, reinterpret_cast<LPARAM>(&search));
+        if (search.window) return search.window;
+        Sleep(100);
+    }
+    std::fprintf(stderr, "wine_probe: no window '%s...'\n", title);
+    return nullptr;
+}
+
+BOOL CALLBACK MatchText(HWND window, LPARAM param) {
+    auto* search = reinterpret_cast<TextSearch*>(param);
+    char text[512] = {};
+    GetWindowTextA(window, text, sizeof text);
+    if (!StartsWith(text, search->prefix)) return TRUE;
+    std::memcpy(search->found, text, sizeof text);
+    return FALSE;
+}
+
+int PrintText(const char* title, const char* prefix) {
+    HWND window = WaitForWindow(title);
+    for (int attempt = 0; window && attempt < Attempts; ++attempt) {
+        TextSearch search{prefix, nullptr, {}};
+        EnumChildWindows(window, MatchText, reinterpret_cast<LPARAM>(&search));
+        if (search.found[0] != '\0') {
+            std::printf("%s\n", search.found);
+            return 0;
+        }
+        Sleep(100);
+    }
+    std::fprintf(stderr, "wine_probe: no text '%s...' in a window '%s'\n", prefix, title);
+    return 1;
+}
+
+int Click(const char* title, int id) {
+    HWND window = WaitForWindow(title);
+    HWND button = window ? GetDlgItem(window, id) : nullptr;
+    if (!button) return 1;
+    SendMessageA(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 2 && std::strcmp(argv[1], "caps") == 0) return PrintCaps();
     if (argc == 2 && std::strcmp(argv[1], "note") == 0) return PrintNote();
     if (argc == 2 && std::strcmp(argv[1], "window") == 0) return KeepWindow();
-    std::fprintf(stderr, "usage: wine_probe caps|note|window\n");
+    if (argc == 4 && std::strcmp(argv[1], "text") == 0) return PrintText(argv[2], argv[3]);
+    if (argc == 4 && std::strcmp(argv[1], "click") == 0) return Click(argv[2], std::atoi(argv[3]));
+    std::fprintf(stderr, "usage: wine_probe caps|note|window|text TITLE PREFIX|click TITLE ID\n");
     return 2;
 }

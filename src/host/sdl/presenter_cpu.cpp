@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace vorla::host {
@@ -25,12 +26,14 @@ bool IsXrgb32(const SDL_Surface* surface) {
 class CpuPresenter final : public Presenter {
   public:
     CpuPresenter(SDL_Window* window, int width, int height)
-        : window_(window), width_(width), height_(height) {}
+        : window_(window), width_(width), height_(height),
+          name_(std::string("cpu, kernel ") +
+                RecolourKernelName(DefaultRecolourKernel(static_cast<long>(width) * height))) {}
     ~CpuPresenter() override {
         if (staging_) SDL_FreeSurface(staging_);
     }
 
-    const char* Name() const override { return "cpu"; }
+    const char* Name() const override { return name_.c_str(); }
 
     void Present(const emu::ScreenView& view, const emu::ScreenChanges& changes) override {
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
@@ -117,6 +120,7 @@ class CpuPresenter final : public Presenter {
     SDL_Window* window_;
     int width_;
     int height_;
+    std::string name_; // "cpu, kernel <the re-colouring kernel's name>"
     bool primed_ = false;
     bool redrawAll_ = true;
     SDL_Surface* staging_ = nullptr;

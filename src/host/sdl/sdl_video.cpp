@@ -14,6 +14,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 namespace vorla::host::sdl {
 namespace {
 
@@ -43,6 +45,20 @@ bool AvoidSeatlessWayland() {
     return false;
 }
 
+// SDL_Init connects to the D-Bus session bus (for its screen-saver inhibition and input methods,
+// neither of which a screen saver uses). Where no session bus is known, neither named by
+// DBUS_SESSION_BUS_ADDRESS nor at $XDG_RUNTIME_DIR/bus, D-Bus would start one through dbus-launch for
+// the X display (a new bus daemon on a display that had none), which delayed the first picture by 10
+// ms or more: SDL is then told there is none. A bus that exists is used as before.
+void SkipStartingASessionBus() {
+    if (IsSet("DBUS_SESSION_BUS_ADDRESS")) return;
+    if (IsSet("XDG_RUNTIME_DIR")) {
+        const std::string bus = std::string(std::getenv("XDG_RUNTIME_DIR")) + "/bus";
+        if (access(bus.c_str(), F_OK) == 0) return;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
 } // namespace
 
 bool StartVideo(const loop::SaverRequest& request) {
@@ -70,6 +86,7 @@ bool StartVideo(const loop::SaverRequest& request) {
     // The session's own handlers answer SIGTERM, SIGINT and SIGHUP (loop/session_signals.h); SDL's
     // would turn a signal that comes before them into a quit event, and the process would end with 0.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SkipStartingASessionBus();
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         if (x11Meant)
             std::fprintf(stderr,

@@ -185,6 +185,10 @@ void WindowPresenter::PresentAll(HWND window, HDC dc) {
     DrawRows(window, dc, 0, INT32_MAX);
 }
 
+const char* RecolourKernelInUse() {
+    return vorla::host::RecolourKernelName(SectionKernel());
+}
+
 void WindowPresenter::CountUnseenFrame() {
     statistics.unseenFrames += 1;
 }

@@ -24,6 +24,8 @@ struct PresentStatistics {
     double fullSeconds = 0; // presents of the whole window
     long unseenFrames = 0;  // frame times passed without a present: nobody could see the window
 };
+// The name of the kernel that re-colours the window's frames on this processor ("avx512vbmi", ...).
+const char* RecolourKernelInUse();
 
 // The saver window's presenter, owned by the host with the window.
 class WindowPresenter {

@@ -183,12 +183,12 @@ void WritePresentLog(const SaverHost& host, double uptime) {
         std::fprintf(file,
                      "frames %ld seconds %.6f fullFrames %ld fullSeconds %.6f msPerFullFrame %.3f "
                      "animatePalette %ld processCpu %.3f uptime %.3f unseenFrames %ld window %ldx%ld "
-                     "dpiAwareness %s\n",
+                     "dpiAwareness %s kernel %s\n",
                      s.frames, s.seconds, s.fullFrames, s.fullSeconds,
                      s.fullFrames > 0 ? 1000.0 * s.fullSeconds / static_cast<double>(s.fullFrames) : 0.0,
                      UsingEmulatedDisplay() ? vorla::emu::GetGdiCounters().animatePalette : -1L,
                      ProcessCpuSeconds(), uptime, s.unseenFrames, host.size.cx, host.size.cy,
-                     DpiAwarenessName());
+                     DpiAwarenessName(), RecolourKernelInUse());
         const bool written = std::fclose(file) == 0;
         if (!written || !::MoveFileExA(temporary, path, MOVEFILE_REPLACE_EXISTING)) ::DeleteFileA(temporary);
     }

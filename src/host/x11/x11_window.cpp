@@ -1,9 +1,12 @@
 #include "host/x11/x11_window.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 #include <X11/extensions/dpms.h>
 #include <poll.h>
+#include <unistd.h>
 
 #include "host/x11/x_errors.h"
 
@@ -158,6 +161,20 @@ Window X11Connection::MakeOwnWindow(const MonitorArea& area, unsigned long visua
     XStoreName(x11.display, window, "Kel Vorla");
     XClassHint hint{const_cast<char*>("vorla"), const_cast<char*>("vorla")};
     XSetClassHint(x11.display, window, &hint);
+    // Whose window it is (window managers, and tools that find windows by process, ask), with the
+    // machine the process runs on, without which the process id means nothing.
+    const long pid = static_cast<long>(getpid());
+    XChangeProperty(x11.display, window, XInternAtom(x11.display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(&pid), 1);
+    char host[256] = {};
+    if (gethostname(host, sizeof host - 1) == 0) {
+        char* names[] = {host};
+        XTextProperty machine{};
+        if (XStringListToTextProperty(names, 1, &machine)) {
+            XSetWMClientMachine(x11.display, window, &machine);
+            XFree(machine.value);
+        }
+    }
     return window;
 }
 

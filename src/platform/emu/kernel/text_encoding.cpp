@@ -117,7 +117,7 @@ DecodedText DecodeText(std::string_view bytes) {
         return decoded;
     }
     if (bytes.size() % Utf16UnitBytes != 0) {
-        decoded.oddByte = bytes.substr(bytes.size() - 1);
+        decoded.oddByte = std::string(1, bytes.back());
         bytes.remove_suffix(1);
     }
     const bool little = decoded.encoding == TextEncoding::Utf16LittleEndian;
