@@ -63,13 +63,21 @@ struct View {
 };
 
 // A file with a UTF-16 byte order mark as its lines of code units, each unit as two bytes, high byte
-// first, with the mark and an odd last byte dropped: what the service keeps of such a file.
+// first, with the mark and an odd last byte dropped: what the service keeps of such a file. A line
+// ends at LF, CR, or CR LF, as in a file of bytes.
 std::vector<std::string> Utf16Lines(const std::string& bytes) {
     const bool little = bytes[0] == '\xFF';
     std::vector<std::string> lines(1);
+    bool afterCr = false;
     for (size_t i = 2; i + 1 < bytes.size(); i += 2) {
         const char high = little ? bytes[i + 1] : bytes[i], low = little ? bytes[i] : bytes[i + 1];
-        if (high == 0 && low == '\n') {
+        const bool lf = high == 0 && low == '\n', cr = high == 0 && low == '\r';
+        if (lf && afterCr) { // the second half of CR LF
+            afterCr = false;
+            continue;
+        }
+        afterCr = cr;
+        if (lf || cr) {
             lines.emplace_back();
             continue;
         }
@@ -89,7 +97,8 @@ std::vector<std::string> Utf16Comments(const std::string& bytes) {
         size_t first = 0, end = line.size();
         while (first < end && blank(line, first)) first += 2;
         while (end > first && blank(line, end - 2)) end -= 2;
-        if (first < end && line[first] == 0 && line[first + 1] == ';') comments.push_back(line.substr(first, end - first));
+        if (first < end && line[first] == 0 && line[first + 1] == ';')
+            comments.push_back(line.substr(first, end - first));
     }
     std::sort(comments.begin(), comments.end());
     return comments;
@@ -99,14 +108,16 @@ std::vector<std::string> Comments(const std::string& bytes) {
     if (bytes.size() >= 2 && (bytes.compare(0, 2, "\xFF\xFE") == 0 || bytes.compare(0, 2, "\xFE\xFF") == 0))
         return Utf16Comments(bytes);
     std::vector<std::string> comments;
-    std::istringstream in(bytes);
-    std::string line;
-    while (std::getline(in, line)) {
-        // Compared trimmed, as the service reads lines: a file's last line may end in a lone CR,
-        // which stays part of its text when a write gives the line a proper ending.
-        const size_t first = line.find_first_not_of(" \t\r\v\f");
+    // A line ends at LF, CR, or CR LF; comments are compared trimmed, as the service reads lines.
+    for (size_t start = 0; start <= bytes.size();) {
+        size_t end = bytes.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = bytes.size();
+        const std::string line = bytes.substr(start, end - start);
+        const size_t first = line.find_first_not_of(" \t\v\f");
         if (first != std::string::npos && line[first] == ';')
-            comments.push_back(line.substr(first, line.find_last_not_of(" \t\r\v\f") - first + 1));
+            comments.push_back(line.substr(first, line.find_last_not_of(" \t\v\f") - first + 1));
+        if (end == bytes.size()) break;
+        start = end + (bytes.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     }
     std::sort(comments.begin(), comments.end());
     return comments;

@@ -24,7 +24,8 @@
 #   its name) is unmapped before the measurement, "covered" vorla under a full-screen window: both must
 #   present nothing and cost next to nothing; "wayland" is vorla -s on a headless sway of one SIZE
 #   output (software rendering, pixman; run as "nobody" under root, as sway refuses root), in the
-#   default subjects when sway is installed.
+#   default subjects when sway is installed; WAYLAND_OUTPUTS=N (default 1) splits SIZE into N outputs
+#   side by side (SIZE=3840x1080 WAYLAND_OUTPUTS=2: two 1920x1080 outputs, Xvfb's 3840x1080 picture).
 #   SCR32=path/vorla.scr adds "scr32", the 32-bit build (default build/win32/... when built).
 #   TWO_COPIES=path/bench_two_copies (default: the build tree's, next to vorla's).
 # Each subject checks that it measured what it says: vorla presented frames at SIZE, an unmapped or
@@ -104,10 +105,15 @@ start_sway() {
         chown nobody "$runtime"
         as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups)
     fi
-    echo "output HEADLESS-1 resolution $SIZE position 0 0" >"$WORK/sway.config"
+    local outputs=${WAYLAND_OUTPUTS:-1} width=${SIZE%x*} height=${SIZE#*x} i
+    : >"$WORK/sway.config"
+    for i in $(seq "$outputs"); do
+        echo "output HEADLESS-$i resolution $((width / outputs))x$height position $(((i - 1) * width / outputs)) 0" \
+            >>"$WORK/sway.config"
+    done
     printf 'xwayland disable\ndefault_border none\n' >>"$WORK/sway.config"
     chmod 644 "$WORK/sway.config"
-    "${as_user[@]}" env XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS=1 \
+    "${as_user[@]}" env XDG_RUNTIME_DIR="$runtime" WLR_BACKENDS=headless WLR_HEADLESS_OUTPUTS="$outputs" \
         WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman sway -c "$WORK/sway.config" >"$WORK/sway.log" 2>&1 &
     XVFB=$!
     for _ in $(seq 100); do ls "$runtime"/wayland-? >/dev/null 2>&1 && break; sleep 0.1; done

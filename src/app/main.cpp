@@ -8,6 +8,7 @@
 #include "command_line/options.h"
 #include "host/x11/desktop_window.h"
 #include "host/xscreensaver/programs_list.h"
+#include "loop/session_name.h"
 #include "idle/idle_mode.h"
 #include "loop/session_signals.h"
 #include "loop/settings_overrides.h"
@@ -85,31 +86,14 @@ int RunSaver(RunHost host, CommandLine line) {
     return host(line);
 }
 
-// The compositor's socket as one name, whether WAYLAND_DISPLAY gives it in XDG_RUNTIME_DIR or as a
-// full path: the socket's name within XDG_RUNTIME_DIR when it lies there, else its full path.
-std::string WaylandSocketName() {
-    const std::string name = std::getenv("WAYLAND_DISPLAY");
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    std::string folder = runtime && *runtime ? std::string(runtime) : "";
-    while (folder.size() > 1 && folder.back() == '/') folder.pop_back(); // "/run/user/1000/" too
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    if (!folder.empty() && name.rfind(folder, 0) == 0 && name.find('/', folder.size()) == std::string::npos)
-        return name.substr(folder.size());
-    return name;
-}
-
-// The X display's screen as one name: ":0" and ":0.0" are the same root window.
-std::string X11ScreenName() {
-    const std::string name = std::getenv("DISPLAY");
-    const size_t colon = name.rfind(':');
-    if (colon != std::string::npos && name.find('.', colon) == std::string::npos) return name + ".0";
-    return name;
-}
 
 // The desktop session that a one-per-session lock names; empty when there is none.
 std::string SessionName(const CommandLine& line) {
     const bool wayland = line.mode == RunMode::Idle ? IsSet("WAYLAND_DISPLAY") : UseWaylandHost(line);
-    return wayland ? "wayland-" + WaylandSocketName() : IsSet("DISPLAY") ? "x11-" + X11ScreenName() : "";
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    return wayland ? vorla::host::WaylandSessionName(std::getenv("WAYLAND_DISPLAY"), runtime ? runtime : "")
+           : IsSet("DISPLAY") ? vorla::host::X11SessionName(std::getenv("DISPLAY"))
+                              : "";
 }
 
 // --wallpaper: one per desktop session, on Wayland behind the windows, on X11 in the root window
@@ -124,7 +108,7 @@ int RunWallpaper(CommandLine line) {
         return 2;
     }
     std::string holder;
-    switch (HoldSessionLock("wallpaper-" + session, &holder)) {
+    switch (HoldSessionLock("wallpaper", session, &holder)) {
     case SessionLock::Held:
         break;
     case SessionLock::Unavailable:

@@ -41,7 +41,7 @@ int RunIdleMode(int seconds, const std::vector<std::string>& saverArgs, const st
         return 2;
     }
     std::string holder;
-    switch (host::HoldSessionLock("idle-" + session, &holder)) {
+    switch (host::HoldSessionLock("idle", session, &holder)) {
     case host::SessionLock::Held:
         break;
     case host::SessionLock::Unavailable:

@@ -10,20 +10,29 @@ require_tools xrandr
 
 field() { sed -E "s/(^|.* )$1=([^ ]+).*/\2/" <<<"$2"; }
 
-# Waits up to 5 s for the saver's log $1 to name its presenter; prints that line.
+# Waits for the saver's log $1 to name its presenter; prints that line.
 presenter_of() {
-    for _ in $(seq 50); do
-        grep -m1 "started: .*presenter" "$1" && return 0
-        sleep 0.1
+    wait_for_line "$1" "started: .*presenter" "$SAVER" && grep -m1 "started: .*presenter" "$1"
+}
+
+# Whether the frozen saver's window (read into SHOT) has each field named at least the value after
+# it: shot_has lit 0.3 coloured 0.3.
+shot_has() {
+    kill -STOP "$SAVER"
+    SHOT=$("$COLOURS" "$WINDOW")
+    kill -CONT "$SAVER"
+    while [ $# -gt 0 ]; do
+        at_least "$(field "$1" "$SHOT")" "$2" || return 1
+        shift 2
     done
 }
 
-# Reads the frozen saver's window: sets SHOT.
-read_window() {
+# Whether the colours moved since the picture $1 was read.
+colours_moved() {
     kill -STOP "$SAVER"
-    SHOT=$("$COLOURS" "$WINDOW") || fail "cannot read the window"
+    SHOT=$("$COLOURS" "$WINDOW")
     kill -CONT "$SAVER"
-    echo "$1: $SHOT"
+    [ "$(field cells "$SHOT")" != "$(field cells "$1")" ]
 }
 
 start_xvfb 640x480x24
@@ -31,8 +40,8 @@ start_saver full -s --colour-map
 WINDOW=$(saver_window "$SAVER")
 [ -n "$WINDOW" ] || fail "full screen: no saver window"
 presenter_of "$WORK/full.log" | grep -q "presenter colour map" || fail "full screen: the colour map is not the presenter"
-sleep 2
-read_window "full screen"
+wait_until shot_has lit 0.3 coloured 0.3 # the picture that was lit and coloured is the one checked
+echo "full screen: $SHOT"
 first=$SHOT
 [ "$(field class "$first")" = DirectColor ] || fail "full screen: the window is not DirectColor"
 [ "$(field unequal "$first")" = 0 ] || fail "full screen: pixels that are not an index in every channel"
@@ -40,9 +49,8 @@ first=$SHOT
 [ "$(field installed "$first")" = 1 ] || fail "full screen: the colour map is not installed"
 at_least "$(field lit "$first")" 0.3 || fail "full screen: too little of the window is lit"
 at_least "$(field coloured "$first")" 0.3 || fail "full screen: the window shows greys, not colours"
-sleep 1
-read_window "a second later"
-[ "$(field cells "$SHOT")" != "$(field cells "$first")" ] || fail "the colours did not move"
+wait_until colours_moved "$first" || fail "the colours did not move"
+echo "later: $SHOT"
 [ "$(field unequal "$SHOT")" = 0 ] || fail "later: pixels that are not an index in every channel"
 end_saver "full screen"
 
@@ -50,8 +58,8 @@ end_saver "full screen"
 start_saver window -w --colour-map
 WINDOW=$(saver_window "$SAVER")
 [ -n "$WINDOW" ] || fail "-w: no saver window"
-sleep 1
-read_window "-w"
+wait_until shot_has coloured 0.3
+echo "-w: $SHOT"
 [ "$(field installed "$SHOT")" = 0 ] || fail "-w: the saver installed its colour map over the desktop's"
 [ "$(field unequal "$SHOT")" = 0 ] || fail "-w: pixels that are not an index in every channel"
 at_least "$(field coloured "$SHOT")" 0.3 || fail "-w: the window shows greys, not colours"
@@ -70,8 +78,8 @@ WINDOW=$(saver_window "$SAVER")
 presenter_of "$WORK/cover.log" | grep -q "presenter colour map" || fail "monitor 1: not the colour map"
 grep -q "full screen: 2 monitor(s), covering 320x480+320+0" "$WORK/cover.log" ||
     fail "monitor 1: not the second one covered"
-sleep 1
-read_window "monitor 1"
+wait_until shot_has coloured 0.3
+echo "monitor 1: $SHOT"
 [ "$(field class "$SHOT")" = DirectColor ] || fail "monitor 1: the window is not DirectColor"
 [ "$(field installed "$SHOT")" = 1 ] || fail "monitor 1: the colour map is not installed"
 [ "$(field unequal "$SHOT")" = 0 ] || fail "monitor 1: pixels that are not an index in every channel"
@@ -82,12 +90,10 @@ kill "$XVFB"
 # 16 bits: DirectColor of 5-6-5 has too few cells for 256 colours.
 start_xvfb 640x480x16
 start_saver s16 -s --colour-map
-sleep 3
-kill -0 "$SAVER" 2>/dev/null || fail "16 bits: vorla -s --colour-map ended"
+wait_started s16
 grep -q "^vorla: --colour-map: the X screen has no DirectColor visual .*; looking the colours up on the CPU$" \
     "$WORK/s16.log" || fail "16 bits: no word of the fallback"
 presenter_of "$WORK/s16.log" | grep -q "presenter cpu" || fail "16 bits: not drawn by the CPU lookup"
-lit=$(nonblack_fraction root)
-at_least "$lit" 0.3 || fail "16 bits: only $lit of the screen is lit"
+wait_lit root 0.3 || fail "16 bits: only $LIT of the screen is lit"
 end_saver "16 bits"
 echo PASS

@@ -5,12 +5,10 @@ source "$(dirname "$0")/xvfb_common.sh"
 
 start_xvfb 1280x720x30
 start_saver s30 -s --no-gl
-sleep 3
-kill -0 "$SAVER" 2>/dev/null || fail "30 bits: vorla -s ended early"
+wait_started s30
 grep -q "presenter cpu" "$WORK/s30.log" || fail "30 bits: not drawn by the CPU lookup"
-lit=$(nonblack_fraction root)
-at_least "$lit" 0.3 || fail "30 bits: only $lit of the screen is lit"
-echo "30 bits: $lit of the screen lit by the CPU lookup"
+wait_lit root 0.3 || fail "30 bits: only $LIT of the screen is lit"
+echo "30 bits: $LIT of the screen lit by the CPU lookup"
 end_saver "30 bits"
 kill "${PIDS[0]}"
 

@@ -13,17 +13,22 @@ box_colours() {
     convert "xwd:$shot" -crop "120x13+6+$((h - 18))" +repage -format "%k" info:
 }
 
+# Whether the box of window $1 shows the overlay (two colours: black and white) or, for $2 = none,
+# the picture (more); sets COLOURS.
+box_shows() {
+    COLOURS=$(box_colours "$1")
+    if [ "$2" = none ]; then [ "$COLOURS" -gt 2 ]; else [ "$COLOURS" = 2 ]; fi
+}
+
 for case in "cpu --no-gl -fps" "gl --gl --fps" "none --no-gl"; do
     read -r label flags <<<"$case"
     log="$WORK/$label.log"
     # shellcheck disable=SC2086
-    VORLA_DEBUG=1 "$VORLA" -w --effect smooth $flags >"$log" 2>&1 &
-    SAVER=$!
-    PIDS+=("$SAVER")
+    start_saver_started "$label" -w --effect smooth $flags
     window=$(saver_window "$SAVER")
     [ -n "$window" ] || fail "$label: no window"
-    sleep 2.5 # the first figures come after a second
-    colours=$(box_colours "$window")
+    wait_until box_shows "$window" "$label" # the first figures come after a second
+    colours=$COLOURS
     if [ "$label" = none ]; then
         [ "$colours" -gt 2 ] || fail "without -fps the corner shows only $colours colours"
     else

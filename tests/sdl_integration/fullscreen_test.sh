@@ -8,17 +8,13 @@ for presenter in gl cpu; do
     flags=()
     if [ "$presenter" = cpu ]; then flags=(--no-gl); else flags=(--gl); fi
     xdotool mousemove 320 240
-    VORLA_DEBUG=1 "$VORLA" -s --effect smooth "${flags[@]}" >"$WORK/s-$presenter.log" 2>&1 &
-    SAVER=$!
-    PIDS+=("$SAVER")
-    sleep 3
-    kill -0 "$SAVER" 2>/dev/null || fail "$presenter: vorla -s ended early"
+    start_saver_started "s-$presenter" -s --effect smooth "${flags[@]}"
+    grep -q "presenter $presenter" "$WORK/s-$presenter.log" || fail "$presenter: not the $presenter presenter"
     # Its window says whose it is: found by the process's id, under the saver's name.
     found=$(xdotool search --all --pid "$SAVER" --name "^Kel Vorla$" 2>/dev/null || true)
     [ -n "$found" ] || fail "$presenter: no window of the name carries the saver's _NET_WM_PID"
-    lit=$(nonblack_fraction root)
-    at_least "$lit" 0.3 || fail "$presenter: only $lit of the screen is lit"
-    echo "$presenter: $lit of the screen lit"
+    wait_lit root 0.3 || fail "$presenter: only $LIT of the screen is lit"
+    echo "$presenter: $LIT of the screen lit"
     xdotool key space
     wait_exit "$SAVER" 20
     [ "$CODE" = 0 ] || fail "$presenter: exit code $CODE after a key press"

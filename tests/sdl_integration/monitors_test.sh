@@ -11,16 +11,24 @@ lit_in() {
     convert "xwd:$1" -crop "$2" +repage -fill white +opaque black -colorspace gray -format "%[fx:mean]" info:
 }
 
-# Runs vorla -s with the arguments given under $DISPLAY; leaves its log in $WORK/$LABEL.log and a
-# screenshot of screen $SHOT_SCREEN in $WORK/$LABEL.xwd, then ends it with a key press.
-run_fullscreen() {
-    local log="$WORK/$LABEL.log" base=${DISPLAY%.*}
-    VORLA_DEBUG=1 "$VORLA" -s "$@" >"$log" 2>&1 &
-    SAVER=$!
-    PIDS+=("$SAVER")
-    sleep 2
-    kill -0 "$SAVER" 2>/dev/null || fail "$LABEL: vorla -s ended early"
+# Whether every area of DRAWN ("screen:WxH+X+Y" ...) is at least 0.3 lit in fresh screenshots of the
+# screens $SCREENS ($WORK/$LABEL-<screen>.xwd).
+drawn_lit() {
+    local base=${DISPLAY%.*} s area
     for s in $SCREENS; do xwd -display "$base.$s" -root -silent >"$WORK/$LABEL-$s.xwd"; done
+    for area in $DRAWN; do
+        at_least "$(lit_in "$WORK/$LABEL-${area%%:*}.xwd" "${area#*:}")" 0.3 || return 1
+    done
+}
+
+# Runs vorla -s with the arguments given under $DISPLAY; leaves its log in $WORK/$LABEL.log and
+# screenshots of the screens $SCREENS in $WORK/$LABEL-<screen>.xwd, taken once the areas DRAWN are
+# lit (or the wait gave up), then ends it with a key press.
+run_fullscreen() {
+    local log="$WORK/$LABEL.log"
+    start_saver "$LABEL" -s "$@"
+    wait_started "$LABEL"
+    wait_until drawn_lit
     xdotool key space
     wait_exit "$SAVER" 20
     [ "$CODE" = 0 ] || fail "$LABEL: exit code $CODE after a key press"
@@ -32,6 +40,7 @@ start_xvfb 640x480x24 -screen 1 800x600x24
 base=$DISPLAY
 SCREENS="0 1"
 LABEL=screen1
+DRAWN=1:800x600+0+0
 DISPLAY=$base.1 run_fullscreen
 on0=$(lit_in "$WORK/screen1-0.xwd" 640x480+0+0)
 on1=$(lit_in "$WORK/screen1-1.xwd" 800x600+0+0)
@@ -59,6 +68,7 @@ for n in 2 3; do
     set_monitors "$n"
     w=$((960 / n))
     LABEL="all-$n"
+    DRAWN=$(for i in $(seq 0 $((n - 1))); do echo "0:${w}x300+$((i * w))+0"; done)
     run_fullscreen
     for i in $(seq 0 $((n - 1))); do
         lit=$(lit_in "$WORK/$LABEL-0.xwd" "${w}x300+$((i * w))+0")
@@ -66,6 +76,7 @@ for n in 2 3; do
     done
     echo "$n monitors: every monitor lit"
     LABEL="one-of-$n"
+    DRAWN="0:${w}x300+$w+0"
     run_fullscreen --monitor 1
     for i in $(seq 0 $((n - 1))); do
         lit=$(lit_in "$WORK/$LABEL-0.xwd" "${w}x300+$((i * w))+0")

@@ -8,10 +8,8 @@ pointer_moves || skip "this X server does not let a client move its pointer"
 
 # A mouse movement of more than a few pixels ends it too.
 xdotool mousemove 320 240
-"$VORLA" -s >"$WORK/move.log" 2>&1 &
-SAVER=$!
-PIDS+=("$SAVER")
-sleep 2
+start_saver move -s
+wait_started move
 xdotool mousemove 400 300
 wait_exit "$SAVER" 20
 [ "$CODE" = 0 ] || fail "move: exit code $CODE after moving the mouse"

@@ -15,20 +15,26 @@ corner_fraction() {
 
 window_size() { xwininfo -id "$1" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }'; }
 
+# Whether window $1 is lit, and its bottom-right quarter too (at least 0.3 of each); sets LIT and
+# CORNER.
+lit_to_the_corner() {
+    LIT=$(nonblack_fraction "$1")
+    CORNER=$(corner_fraction "$1")
+    at_least "$LIT" 0.3 && at_least "$CORNER" 0.3
+}
+
 # $1: label, $2: window, $3: log; resizes $2 to $4 x $5 and checks the saver started afresh there.
 check_resize() {
     local label=$1 window=$2 log=$3 w=$4 h=$5
     xdotool windowsize "$window" "$w" "$h"
-    sleep 1.5
-    kill -0 "$SAVER" 2>/dev/null || fail "$label: vorla ended after the resize to ${w}x$h"
+    wait_for_line "$log" "started: ${w}x$h," "$SAVER" || {
+        kill -0 "$SAVER" 2>/dev/null || fail "$label: vorla ended after the resize to ${w}x$h"
+        fail "$label: no start-up at ${w}x$h"
+    }
     [ "$(window_size "$window")" = "${w}x$h" ] || fail "$label: the window is $(window_size "$window")"
-    grep -q "started: ${w}x$h," "$log" || fail "$label: no start-up at ${w}x$h"
-    local lit corner
-    lit=$(nonblack_fraction "$window")
-    corner=$(corner_fraction "$window")
-    at_least "$lit" 0.3 || fail "$label: only $lit of the ${w}x$h window is lit"
-    at_least "$corner" 0.3 || fail "$label: only $corner of the bottom-right quarter is lit"
-    echo "$label: ${w}x$h, $lit lit, bottom-right quarter $corner"
+    wait_until lit_to_the_corner "$window" ||
+        fail "$label: only $LIT of the ${w}x$h window is lit, $CORNER of its bottom-right quarter"
+    echo "$label: ${w}x$h, $LIT lit, bottom-right quarter $CORNER"
 }
 
 # Shrinks to 1 x 1, unmaps, maps and grows again; the saver stays up and draws at the new size.
@@ -60,12 +66,9 @@ for presenter in gl cpu; do
     [ "$presenter" = cpu ] && flags=(--no-gl)
 
     log="$WORK/w-$presenter.log"
-    VORLA_DEBUG=1 "$VORLA" -w --effect smooth "${flags[@]}" >"$log" 2>&1 &
-    SAVER=$!
-    PIDS+=("$SAVER")
+    start_saver_started "w-$presenter" -w --effect smooth "${flags[@]}"
     window=$(saver_window "$SAVER")
     [ -n "$window" ] || fail "w-$presenter: the saver's window did not appear"
-    sleep 1
     grep -q "presenter $presenter" "$log" || fail "w-$presenter: not the $presenter presenter"
     check_resize "w-$presenter" "$window" "$log" 500 360
     check_resize "w-$presenter" "$window" "$log" 700 520
@@ -74,10 +77,7 @@ for presenter in gl cpu; do
 
     log="$WORK/id-$presenter.log"
     start_window 400 300
-    VORLA_DEBUG=1 "$VORLA" --window-id "$WINDOW" --effect smooth "${flags[@]}" >"$log" 2>&1 &
-    SAVER=$!
-    PIDS+=("$SAVER")
-    sleep 1.5
+    start_saver_started "id-$presenter" --window-id "$WINDOW" --effect smooth "${flags[@]}"
     grep -q "started: 400x300, presenter $presenter" "$log" || fail "id-$presenter: no start at 400x300"
     check_resize "id-$presenter" "$WINDOW" "$log" 640 480
     check_odd_sizes "id-$presenter" "$WINDOW" "$log"

@@ -53,23 +53,20 @@ fi
 # A preview of 20 x 20 is inside the 31-pixel corner: it waits, and draws once it grows.
 start_window 20 20
 start_saver small -p "$WINDOW"
-sleep 1.5
-kill -0 "$SAVER" 2>/dev/null || fail "small: the saver ended in a window smaller than the hot corner"
+wait_for_line "$WORK/small.log" "too small to start in" "$SAVER" ||
+    fail "small: the saver did not wait in a window smaller than the hot corner"
 xdotool windowsize "$WINDOW" 200 150
-sleep 1.5
-grep -q "started: 200x150" "$WORK/small.log" || fail "small: no start once the window grew"
-lit=$(nonblack_fraction "$WINDOW")
-at_least "$lit" 0.3 || fail "small: only $lit of the grown window is lit"
+wait_for_line "$WORK/small.log" "started: 200x150" "$SAVER" || fail "small: no start once the window grew"
+wait_lit "$WINDOW" 0.3 || fail "small: only $LIT of the grown window is lit"
 end_saver small
-echo "small preview: waited, then drew $lit of 200x150"
+echo "small preview: waited, then drew $LIT of 200x150"
 
 # The pointer in the screen's bottom-right corner keeps -s from starting, not a preview.
 if pointer_moves; then
     xdotool mousemove 639 479
     start_window 200 150
     start_saver corner -p "$WINDOW"
-    sleep 2
-    grep -q "started: 200x150" "$WORK/corner.log" || fail "corner: the preview did not start"
+    wait_for_line "$WORK/corner.log" "started: 200x150" "$SAVER" || fail "corner: the preview did not start"
     end_saver corner
     echo "preview with the pointer in the corner: started"
 fi

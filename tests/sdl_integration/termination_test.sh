@@ -9,8 +9,7 @@ start_window 320 240
 
 check_signal() { # $1: label, $2: signal, $3: the status expected; the saver runs as $SAVER
     local label=$1 signal=$2 expected=$3
-    sleep 2
-    kill -0 "$SAVER" 2>/dev/null || fail "$label: vorla ended early"
+    wait_started "$label"
     kill "-$signal" "$SAVER"
     wait_exit "$SAVER" 20
     [ "$CODE" = "$expected" ] || fail "$label: exit code $CODE after SIG$signal, not $expected"
@@ -51,7 +50,9 @@ check_signal hup HUP 129
 "$VORLA" -c >"$WORK/c.log" 2>&1 &
 DIALOG=$!
 PIDS+=("$DIALOG")
-sleep 2
+# The dialog's window, or the end of a build without one.
+dialog_or_end() { ! kill -0 "$DIALOG" 2>/dev/null || xdotool search --onlyvisible --name '^Vorla Setup$' >/dev/null; }
+wait_until dialog_or_end
 if ! kill -0 "$DIALOG" 2>/dev/null && grep -q "has no setup dialog" "$WORK/c.log"; then
     echo "-c: this build has no setup dialog"
 else

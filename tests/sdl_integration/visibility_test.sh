@@ -21,21 +21,35 @@ frames() {
     grep "vorla stats" "$WORK/vorla.log" | tail -1 | sed -E 's/.*, frames ([0-9]+),.*/\1/'
 }
 
-# expect_presenting <what>: frames are shown over the next second.
-expect_presenting() {
-    local a b
-    a=$(frames)
-    sleep 1
-    b=$(frames)
-    [ "$b" -gt "$a" ] || fail "$1: no frame presented in a second ($a, then $b)"
-    echo "$1: $((b - a)) frames in a second"
+# Whether more than $1 frames have been presented (sets FRAMES).
+frames_beyond() {
+    FRAMES=$(frames)
+    [ "$FRAMES" -gt "$1" ]
 }
 
-# expect_idle <what>: after a moment to take effect, no frame is shown for two seconds.
+# Whether no frame was presented for half a second (sets FRAMES).
+frames_settled() {
+    local a
+    a=$(frames)
+    sleep 0.5
+    FRAMES=$(frames)
+    [ "$FRAMES" = "$a" ]
+}
+
+# expect_presenting <what>: frames are shown again.
+expect_presenting() {
+    local a
+    a=$(frames)
+    wait_until frames_beyond "$a" || fail "$1: no frame presented in $WAIT_DEADLINE s (still $FRAMES)"
+    echo "$1: presenting"
+}
+
+# expect_idle <what>: once the saver has taken note (no frame for half a second), no frame is shown
+# for two seconds.
 expect_idle() {
     local a b
-    sleep 0.5
-    a=$(frames)
+    wait_until frames_settled || fail "$1: frames still presented after $WAIT_DEADLINE s"
+    a=$FRAMES
     sleep 2
     b=$(frames)
     [ "$b" = "$a" ] || fail "$1: $((b - a)) frames presented while nobody could see them"
@@ -44,7 +58,6 @@ expect_idle() {
 
 WINDOW=$(saver_window "$SAVER")
 [ -n "$WINDOW" ] || fail "vorla's window did not appear"
-sleep 1
 expect_presenting "shown"
 
 xdotool windowunmap "$WINDOW"

@@ -29,6 +29,13 @@ changed_fraction() {
     compare -metric AE -fuzz 2% "xwd:$1" "xwd:$2" null: 2>&1 | awk -v n="$3" '{ print $1 / n }'
 }
 
+# Whether at least 0.3 of weston's output window $output differs from $WORK/before.xwd (sets changed).
+output_shows_saver() {
+    xwd -id "$output" -silent >"$WORK/after.xwd"
+    changed=$(changed_fraction "$WORK/before.xwd" "$WORK/after.xwd" $((800 * 600)))
+    at_least "$changed" 0.3
+}
+
 # --- the headless backend: no seat
 if start_weston hl --backend=headless-backend.so; then
     env -u DISPLAY WAYLAND_DISPLAY=hl "$VORLA" -w >"$WORK/hl.log" 2>&1 &
@@ -45,8 +52,7 @@ if start_weston hl --backend=headless-backend.so; then
     SDL_VIDEODRIVER=wayland WAYLAND_DISPLAY=hl VORLA_DEBUG=1 "$VORLA" -w >"$WORK/hl-x11.log" 2>&1 &
     SAVER=$!
     PIDS+=("$SAVER")
-    sleep 2
-    kill -0 "$SAVER" 2>/dev/null || fail "headless with DISPLAY: vorla ended early"
+    wait_for_line "$WORK/hl-x11.log" "started: " "$SAVER" || fail "headless with DISPLAY: vorla did not start"
     kill -TERM "$SAVER"
     wait_exit "$SAVER" 20
     [ "$CODE" = "$ENDED_BY_SIGTERM" ] || fail "headless with DISPLAY: exit code $CODE"
@@ -80,12 +86,9 @@ for flags in "" "--no-gl" "--gl"; do
     env -u DISPLAY WAYLAND_DISPLAY=x VORLA_DEBUG=1 "$VORLA" -w --effect smooth $flags >"$log" 2>&1 &
     SAVER=$!
     PIDS+=("$SAVER")
-    sleep 2.5
-    kill -0 "$SAVER" 2>/dev/null || fail "$label: vorla ended early: $(grep -v plugin "$log")"
-    xwd -id "$output" -silent >"$WORK/after.xwd"
-    changed=$(changed_fraction "$WORK/before.xwd" "$WORK/after.xwd" $((800 * 600)))
+    wait_for_line "$log" "started: " "$SAVER" || fail "$label: vorla did not start: $(grep -v plugin "$log")"
     # The window covers 2/3 x 2/3 of the output: about 0.44 of it.
-    at_least "$changed" 0.3 || fail "$label: only $changed of weston's output shows the saver"
+    wait_until output_shows_saver || fail "$label: only $changed of weston's output shows the saver"
     kill -TERM "$SAVER"
     wait_exit "$SAVER" 20
     [ "$CODE" = "$ENDED_BY_SIGTERM" ] || fail "$label: exit code $CODE after SIGTERM"

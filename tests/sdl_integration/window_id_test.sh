@@ -7,12 +7,10 @@ start_xvfb 640x480x24
 
 check_run() { # $1: label; the saver runs as $SAVER with its log in $WORK/$1.log
     local label=$1
-    sleep 3
-    kill -0 "$SAVER" 2>/dev/null || fail "$label: vorla ended early"
+    wait_started "$label"
+    wait_lit "$WINDOW" 0.3 || fail "$label: only $LIT of the window is lit"
+    echo "$label: $LIT of the window lit"
     local lit
-    lit=$(nonblack_fraction "$WINDOW")
-    at_least "$lit" 0.3 || fail "$label: only $lit of the window is lit"
-    echo "$label: $lit of the window lit"
     kill -TERM "$SAVER"
     wait_exit "$SAVER" 20
     [ "$CODE" = "$ENDED_BY_SIGTERM" ] || fail "$label: exit code $CODE after SIGTERM"
@@ -26,9 +24,7 @@ for presenter in gl cpu; do
     flags=()
     if [ "$presenter" = cpu ]; then flags=(--no-gl); else flags=(--gl); fi
     start_window 320 240
-    VORLA_DEBUG=1 "$VORLA" --window-id "$WINDOW" --effect smooth "${flags[@]}" >"$WORK/id-$presenter.log" 2>&1 &
-    SAVER=$!
-    PIDS+=("$SAVER")
+    start_saver_started "id-$presenter" --window-id "$WINDOW" --effect smooth "${flags[@]}"
     check_run "id-$presenter"
     grep -q "presenter $presenter" "$WORK/id-$presenter.log" || fail "id-$presenter: not the $presenter presenter"
 done
@@ -45,7 +41,7 @@ start_window 200 150
 VORLA_DEBUG=1 "$VORLA" -p "$(printf '%d' "$WINDOW")" >"$WORK/gone.log" 2>&1 &
 SAVER=$!
 PIDS+=("$SAVER")
-sleep 2
+wait_started gone
 kill "$HELPER"
 wait_exit "$SAVER" 20
 [ "$CODE" = 0 ] || fail "gone: exit code $CODE after the window went away"

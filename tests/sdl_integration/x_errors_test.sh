@@ -19,8 +19,7 @@ for gl in --no-gl --gl; do
         start_saver "$label" $mode $gl
         window=$(saver_window "$SAVER")
         [ -n "$window" ] || fail "$label: no saver window"
-        sleep 1.5
-        grep -q "started:" "$WORK/$label.log" || fail "$label: did not start"
+        wait_started "$label"
         xdotool windowclose "$window"
         expect_quiet_end "$label" "$WORK/$label.log"
         echo "$label: ended with 0"
@@ -35,11 +34,10 @@ for gl in --no-gl --gl; do
         label="preview$gl-$run"
         start_window 320 240
         start_saver "$label" -p "$WINDOW" $gl
-        for _ in $(seq 30); do grep -q "started:" "$WORK/$label.log" && break; sleep 0.1; done
-        grep -q "started:" "$WORK/$label.log" || fail "$label: did not start"
+        wait_started "$label"
         xdotool windowsize "$WINDOW" $((400 + run * 10)) $((300 + run * 10))
         # Destroyed while the saver starts afresh at the new size, at a few moments of it.
-        for _ in $(seq 100); do grep -q "resized to" "$WORK/$label.log" && break; sleep 0.01; done
+        wait_for_line "$WORK/$label.log" "resized to" "$SAVER"
         delays=(0 0.005 0.01 0.02 0.05)
         sleep "${delays[run % 5]}"
         if [ $((run % 2)) = 0 ]; then xdotool windowclose "$WINDOW"; else kill "$HELPER"; fi

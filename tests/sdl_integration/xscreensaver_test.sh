@@ -50,11 +50,9 @@ DAEMON=$!
 PIDS+=("$DAEMON")
 for _ in $(seq 50); do run_as xscreensaver-command -version >/dev/null 2>&1 && break; sleep 0.2; done
 run_as xscreensaver-command -activate >/dev/null 2>&1 || fail "xscreensaver-command -activate failed"
-sleep 4
-grep -q "vorla: started: 640x480" "$WORK/xscreensaver.log" || fail "xscreensaver did not start vorla in its window"
-lit=$(nonblack_fraction root)
-at_least "$lit" 0.3 || fail "only $lit of the screen is lit"
-echo "xscreensaver: $lit of the screen lit"
+wait_for_line "$WORK/xscreensaver.log" "vorla: started: 640x480" || fail "xscreensaver did not start vorla in its window"
+wait_lit root 0.3 || fail "only $LIT of the screen is lit"
+echo "xscreensaver: $LIT of the screen lit"
 run_as xscreensaver-command -deactivate >/dev/null 2>&1
 # xscreensaver sends SIGTERM and destroys the window at once: the saver ends on whichever it hears
 # first ("closing" or "window gone"), with its teardown either way.

@@ -8,26 +8,26 @@ source "$(dirname "$0")/wayland_common.sh"
 require_tools sway swaymsg grim wtype swayidle convert compare identify weston-flower
 start_sway 2
 
+# The frame count of the saver's stats line in log $1 that a SIGUSR1 asks for now.
+stats_frames() {
+    local log="$WORK/$1.log" lines
+    lines=$(grep -c ", frames [0-9]*" "$log")
+    kill -USR1 "$SAVER"
+    wait_until eval '[ "$(grep -c ", frames [0-9]*" "$log")" -gt "$lines" ]' || fail "$1: no stats line after SIGUSR1"
+    grep -o ", frames [0-9]*" "$log" | tail -1 | tr -dc 0-9
+}
+
 # Presents counted by --stats between two SIGUSR1 a second apart.
 frames_in_a_second() {
     local before after
-    kill -USR1 "$SAVER"
-    sleep 0.2
-    before=$(grep -o ", frames [0-9]*" "$WORK/$1.log" | tail -1 | tr -dc 0-9)
+    before=$(stats_frames "$1")
     sleep 1
-    kill -USR1 "$SAVER"
-    sleep 0.2
-    after=$(grep -o ", frames [0-9]*" "$WORK/$1.log" | tail -1 | tr -dc 0-9)
+    after=$(stats_frames "$1")
     echo $((after - before))
 }
 
-# Pixels of the 480 in column $2 and column $3 of screenshot $1 that differ: neighbouring columns of
-# one picture differ in a few, columns of different places in most.
-column_difference() {
-    convert "$WORK/$1.png" -crop "1x480+$2+0" +repage "$WORK/column-a.png"
-    convert "$WORK/$1.png" -crop "1x480+$3+0" +repage "$WORK/column-b.png"
-    compare -metric AE -fuzz 10% "$WORK/column-a.png" "$WORK/column-b.png" null: 2>&1
-}
+# Pixels of the 480 in column $2 and column $3 of screenshot $1 that differ.
+column_difference() { column_step "$1" "$2" "$1" "$3"; }
 # Fails unless a screenshot of the whole layout shows one picture across the seam of the outputs:
 # the columns on either side of it differ no more than neighbours within one output may, while the
 # columns at a quarter and at three quarters differ more. The outputs present at their own frame
@@ -85,6 +85,37 @@ else
     [ "$CODE" = 2 ] || fail "-s --gl: exit code $CODE without OpenGL ES (expected 2)"
     echo "SKIP (part): no OpenGL ES here: $(cat "$WORK/gles.log")"
 fi
+
+# --- under an address-space limit no OpenGL ES driver is loaded (one may crash where an allocation
+# fails): the CPU draws, and --gl says in one line why it cannot be had
+for limit in 700000 2000000; do
+    user_run
+    SAVER_LOG=$WORK/limit-$limit.log
+    : >"$SAVER_LOG"
+    chmod 666 "$SAVER_LOG"
+    (ulimit -v $limit && exec "${USER_RUN[@]}" env VORLA_DEBUG=1 "$VORLA" -s) >"$SAVER_LOG" 2>&1 &
+    SAVER=$!
+    PIDS+=("$SAVER")
+    wait_for_line "$SAVER_LOG" "started: " "$SAVER" || fail "ulimit -v $limit: did not start ($(tail -2 "$SAVER_LOG"))"
+    grep -q "presenter wayland-shm" "$SAVER_LOG" || fail "ulimit -v $limit: not the CPU lookup"
+    end_saver "ulimit -v $limit"
+    (ulimit -v $limit && exec "${USER_RUN[@]}" "$VORLA" -s --gl) >"$WORK/limit-gl.log" 2>&1
+    code=$?
+    [ "$code" = 2 ] || fail "ulimit -v $limit, --gl: exit code $code (expected 2)"
+    [ "$(wc -l <"$WORK/limit-gl.log")" = 1 ] &&
+        grep -q "^vorla: --gl: an address-space limit is set (ulimit -v $limit)" "$WORK/limit-gl.log" ||
+        fail "ulimit -v $limit, --gl: $(cat "$WORK/limit-gl.log")"
+    # SDL's Wayland driver (-w, -fps) draws through EGL with every presenter: refused in one line.
+    for mode in -w "-s -fps" "-w --no-gl"; do
+        # shellcheck disable=SC2086
+        (ulimit -v $limit && exec "${USER_RUN[@]}" "$VORLA" $mode) >"$WORK/limit-sdl.log" 2>&1
+        code=$?
+        [ "$code" = 2 ] && [ "$(wc -l <"$WORK/limit-sdl.log")" = 1 ] &&
+            grep -q "^vorla: SDL draws on Wayland only through OpenGL, which an address-space limit (ulimit -v $limit) may crash" \
+                "$WORK/limit-sdl.log" || fail "ulimit -v $limit, $mode: exit code $code, $(cat "$WORK/limit-sdl.log")"
+    done
+done
+echo "under ulimit -v: the CPU lookup; --gl: $(cat "$WORK/limit-gl.log"); SDL: $(cat "$WORK/limit-sdl.log")"
 
 # --- one output, by number and by name
 for monitor in 1 HEADLESS-2; do
@@ -148,6 +179,14 @@ grep -q "^vorla: a wallpaper already runs in this session (process $SAVER)" "$WO
 as_user env XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR/" WAYLAND_DISPLAY="$XDG_RUNTIME_DIR/$WAYLAND_DISPLAY" \
     timeout 5 "$VORLA" --wallpaper >"$WORK/second-slash.log" 2>&1
 [ $? = 2 ] || fail "--wallpaper: a second one, XDG_RUNTIME_DIR ending in /, did not exit 2"
+# Every other spelling of the socket is the same compositor.
+for same in "./$WAYLAND_DISPLAY" "$XDG_RUNTIME_DIR//$WAYLAND_DISPLAY" "$XDG_RUNTIME_DIR/./$WAYLAND_DISPLAY" \
+    "../$(basename "$XDG_RUNTIME_DIR")/$WAYLAND_DISPLAY"; do
+    as_user env WAYLAND_DISPLAY="$same" timeout 5 "$VORLA" --wallpaper >"$WORK/second-same.log" 2>&1
+    [ $? = 2 ] || fail "--wallpaper: a second one, WAYLAND_DISPLAY=$same, did not exit 2"
+    grep -q "^vorla: a wallpaper already runs in this session (process $SAVER)" "$WORK/second-same.log" ||
+        fail "--wallpaper: the second one, WAYLAND_DISPLAY=$same, did not say why"
+done
 shown=$(frames_in_a_second wallpaper)
 [ "$shown" -gt 10 ] || fail "--wallpaper: only $shown frames in a second while seen"
 user_run

@@ -4,13 +4,7 @@
 # with 0.
 source "$(dirname "$0")/wayland_common.sh"
 require_tools weston Xvfb xwininfo xdotool xhost xwd convert compare identify
-: >"$WORK/display"
-Xvfb -displayfd 3 -screen 0 1400x600x24 -nolisten tcp 3>"$WORK/display" >"$WORK/xvfb.log" 2>&1 &
-PIDS+=("$!")
-for _ in $(seq 100); do [ -s "$WORK/display" ] && break; sleep 0.1; done
-[ -s "$WORK/display" ] || fail "Xvfb did not start"
-export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
-[ "$(id -u)" = 0 ] && xhost +si:localuser:nobody >/dev/null 2>&1
+start_xvfb 1400x600
 
 user_run
 "${USER_RUN[@]}" weston --socket=w --idle-time=0 --backend=x11-backend.so --use-pixman --output-count=2 \

@@ -5,6 +5,7 @@
 
 #include "base/environment.h"
 #include "host/wayland/wayland_seat.h"
+#include "host/x11/gl_probe.h"
 #include "host/x11/lost_connection.h"
 #include "host/x11/x_errors.h"
 #include "loop/debug_log.h"
@@ -115,6 +116,17 @@ bool StartVideo(const loop::SaverRequest& request) {
                      "vorla: drawing into another program's window needs X11 (SDL uses %s); set "
                      "SDL_VIDEODRIVER=x11, or use vorla-render for headless use\n",
                      driverName.c_str());
+        SDL_Quit();
+        return false;
+    }
+    // SDL draws on Wayland through EGL whatever the presenter (its software renderer too), and an
+    // OpenGL driver may crash under an address-space limit.
+    if (const long long limit = AddressSpaceLimitKiB(); limit > 0 && driverName == "wayland") {
+        std::fprintf(stderr,
+                     "vorla: SDL draws on Wayland only through OpenGL, which an address-space limit (ulimit -v "
+                     "%lld) may crash; Vorla's own Wayland host (-s or --wallpaper, without -fps and "
+                     "--colour-map) draws without it, as XWayland does (DISPLAY set, SDL_VIDEODRIVER=x11)\n",
+                     limit);
         SDL_Quit();
         return false;
     }

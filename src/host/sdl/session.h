@@ -24,8 +24,10 @@ namespace vorla::host::sdl {
 
 // How often a foreign window's state and size are asked for (one round trip each).
 constexpr Uint32 ForeignWindowCheckMs = 250;
-// How long the OpenGL probe's child process may take to make its context (a driver may hang).
-constexpr int GlProbeTimeoutMs = 3000;
+// How long the OpenGL probe's child process may take to make its context (a driver may hang): a
+// second of nothing on the screen is as long as a start may take before it looks broken (the start
+// itself takes under 0.1 s); a yes in the second half of it is not trusted (host/x11/gl_probe.h).
+constexpr int GlProbeTimeoutMs = 1000;
 
 // How often the monitor's power state is asked for (one round trip).
 constexpr Uint32 MonitorCheckMs = 500;

@@ -7,6 +7,7 @@
 #include "host/x11/presenter_x11_image.h"
 #include "host/x11/x_errors.h"
 #include "loop/debug_log.h"
+#include "loop/session_signals.h"
 #include "resources/saver_icon.h"
 
 #include <cstdio>
@@ -112,16 +113,22 @@ Uint32 Session::GlWindowWanted() {
     // The largest the saver draws on this screen (full screen; a window is smaller).
     const GlProbeResult probe =
         ProbeGlInChild(DisplayWidth(display, DefaultScreen(display)),
-                       DisplayHeight(display, DefaultScreen(display)), GlProbeTimeoutMs);
+                       DisplayHeight(display, DefaultScreen(display)), GlProbeTimeoutMs,
+                       [] { return loop::EndSignal() != 0; });
+    if (probe.stopped) {
+        windowGone = true; // asked to end: nothing is opened, and the teardown has nothing to do
+        return 0;
+    }
     if (!probe.works) {
         glWhy = probe.why;
+        if (request.forceGl) std::fprintf(stderr, "vorla: --gl: not using OpenGL: %s\n", glWhy.c_str());
         return 0;
     }
     if (!request.forceGl && RendererIsSoftware(probe.renderer)) {
         glWhy = "OpenGL renders in software (" + probe.renderer + "); --gl uses it all the same";
         return 0;
     }
-    Debug("OpenGL renders with " + probe.renderer);
+    Debug("OpenGL renders with " + probe.renderer + " (the probe took " + std::to_string(probe.tookMs) + " ms)");
     return GlWindowFlags();
 }
 
@@ -289,6 +296,7 @@ void Session::MeasureOwnWindow() {
 
 void Session::OpenWindow() {
     glFlag = GlWindowWanted();
+    if (windowGone) return;
     colourMapVisual = ColourMapVisual();
     if (!glFlag && !glWhy.empty()) Debug("a window without OpenGL: " + glWhy);
     if (request.place == loop::SaverPlace::InWindow) {

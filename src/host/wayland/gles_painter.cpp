@@ -5,6 +5,7 @@
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
+#include <sys/resource.h>
 #include <wayland-egl.h>
 
 #include <vector>
@@ -248,6 +249,14 @@ class EglPainter final : public GlesPainter {
 
 std::unique_ptr<GlesPainter> GlesPainter::Open(wl_display* display, int width, int height, bool allowSoftware,
                                                std::string* why) {
+    // A driver that fails to allocate crashes rather than fails, and none says beforehand what it
+    // will take: under an address-space limit (ulimit -v) none is loaded into the saver.
+    rlimit limit{};
+    if (getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) {
+        *why = "an address-space limit is set (ulimit -v " + std::to_string(limit.rlim_cur / 1024) +
+               "), under which an OpenGL ES driver may crash the saver";
+        return nullptr;
+    }
     auto painter = std::make_unique<EglPainter>();
     if (!painter->Init(display, width, height, allowSoftware, why)) return nullptr;
     return painter;

@@ -19,8 +19,9 @@ namespace vorla::host {
 class GlesPainter {
   public:
     // The painter for a display of width x height on the compositor; null (and *why) where EGL, OpenGL
-    // ES 2 or its shaders are missing, the display is larger than its textures may be, or (unless
-    // allowSoftware) it renders in software, which costs more than the CPU lookup.
+    // ES 2 or its shaders are missing, the display is larger than its textures may be, (unless
+    // allowSoftware) it renders in software, which costs more than the CPU lookup, or the process has
+    // an address-space limit (then no driver is loaded).
     static std::unique_ptr<GlesPainter> Open(wl_display* display, int width, int height, bool allowSoftware,
                                              std::string* why);
     virtual ~GlesPainter() = default;

@@ -33,7 +33,8 @@ Box UnionOf(const std::vector<OutputInfo>& outputs, const std::vector<int>& whic
     for (int i : which) {
         const OutputInfo& o = outputs[i];
         if (first) {
-            box = Box{o.x, o.y, static_cast<long long>(o.x) + o.width, static_cast<long long>(o.y) + o.height};
+            box =
+                Box{o.x, o.y, static_cast<long long>(o.x) + o.width, static_cast<long long>(o.y) + o.height};
             first = false;
             continue;
         }
@@ -47,7 +48,7 @@ Box UnionOf(const std::vector<OutputInfo>& outputs, const std::vector<int>& whic
 
 int LargestScale(const std::vector<OutputInfo>& outputs, const std::vector<int>& which) {
     int scale = 1;
-    for (int i : which) scale = std::max(scale, outputs[i].scale);
+    for (int i : which) scale = std::max(scale, PixelsPerUnit(outputs[i]));
     return scale;
 }
 
@@ -58,6 +59,12 @@ bool Fits(const std::vector<OutputInfo>& outputs, const std::vector<int>& which,
 }
 
 } // namespace
+
+int PixelsPerUnit(const OutputInfo& output) {
+    if (output.pixelWidth <= 0 || output.width <= 0) return std::max(1, output.scale);
+    const long long units = output.width;
+    return static_cast<int>(std::max(1LL, (output.pixelWidth + units - 1) / units));
+}
 
 std::optional<std::vector<int>> ChooseOutputs(const std::vector<OutputInfo>& outputs,
                                               const std::string& monitor, std::string* why) {
@@ -82,8 +89,14 @@ std::optional<std::vector<int>> ChooseOutputs(const std::vector<OutputInfo>& out
     return std::nullopt;
 }
 
+std::string FollowedMonitor(const std::string& monitor, const std::vector<OutputInfo>& outputs,
+                            const std::vector<int>& chosen) {
+    if (!AllDigits(monitor) || chosen.size() != 1 || outputs[chosen[0]].name.empty()) return monitor;
+    return outputs[chosen[0]].name;
+}
+
 PictureLayout LayOutPicture(const std::vector<OutputInfo>& outputs, const std::vector<int>& chosen,
-                            int maxSide, bool haveViewporter) {
+                            int maxSide, bool haveViewporter, bool oneSurface) {
     PictureLayout layout;
     std::vector<int> kept;
     for (int i : chosen) {
@@ -110,25 +123,36 @@ PictureLayout LayOutPicture(const std::vector<OutputInfo>& outputs, const std::v
         slice.height = o.height * layout.scale;
         slice.logicalWidth = o.width;
         slice.logicalHeight = o.height;
-        slice.viewport = haveViewporter && o.scale < layout.scale;
+        slice.viewport = haveViewporter && PixelsPerUnit(o) < layout.scale;
         slice.bufferScale = slice.viewport ? 1 : layout.scale;
         layout.slices.push_back(slice);
+    }
+    if (oneSurface && layout.slices.size() > 1) {
+        const int first = layout.slices.front().output;
+        layout.slices = {OutputSlice{first, 0, 0, layout.width, layout.height, layout.scale, false,
+                                     layout.width / layout.scale, layout.height / layout.scale}};
     }
     return layout;
 }
 
-DisplayPoint PointerOnPicture(const PictureLayout& layout, const OutputSlice& slice, double surfaceX,
-                              double surfaceY) {
-    return DisplayPoint{slice.x + static_cast<int>(std::floor(surfaceX * layout.scale)),
-                        slice.y + static_cast<int>(std::floor(surfaceY * layout.scale))};
+bool ConfiguredOverThePicture(const PictureLayout& layout, int width, int height) {
+    return layout.slices.size() > 1 && width == layout.width / layout.scale &&
+           height == layout.height / layout.scale;
+}
+
+DisplayPoint PointerOnPicture(const OutputSlice& slice, double surfaceX, double surfaceY) {
+    const double across = static_cast<double>(slice.width) / std::max(1, slice.logicalWidth);
+    const double down = static_cast<double>(slice.height) / std::max(1, slice.logicalHeight);
+    return DisplayPoint{slice.x + static_cast<int>(std::floor(surfaceX * across)),
+                        slice.y + static_cast<int>(std::floor(surfaceY * down))};
 }
 
 OutputChange DecideOutputChange(const PictureLayout& running, const std::vector<OutputInfo>& runningOutputs,
                                 const std::vector<OutputInfo>& outputs, const std::string& monitor,
-                                int maxSide, bool haveViewporter, std::string* why) {
+                                int maxSide, bool haveViewporter, std::string* why, bool oneSurface) {
     const std::optional<std::vector<int>> chosen = ChooseOutputs(outputs, monitor, why);
     if (!chosen) return OutputChange::End;
-    const PictureLayout next = LayOutPicture(outputs, *chosen, maxSide, haveViewporter);
+    const PictureLayout next = LayOutPicture(outputs, *chosen, maxSide, haveViewporter, oneSurface);
     if (next.slices.size() != running.slices.size() || next.width != running.width ||
         next.height != running.height || next.scale != running.scale)
         return OutputChange::Restart;

@@ -20,6 +20,10 @@ struct OutputInfo {
     int width = 0;
     int height = 0;
     int scale = 1; // wl_output's integer buffer scale
+    // The current mode's size as the output is turned (0 when unknown): its real pixels, which may
+    // be as many as the logical units at any scale (mutter's own layout at scale 2 is so).
+    int pixelWidth = 0;
+    int pixelHeight = 0;
     bool operator==(const OutputInfo&) const = default;
 };
 
@@ -32,9 +36,11 @@ struct OutputSlice {
     int width = 0;
     int height = 0;
     // How the surface shows a buffer of width x height: with this buffer scale (the output's own,
-    // equal to the picture's), or scaled down to the logical size through a viewport.
+    // equal to the picture's), or scaled to the surface's size through a viewport.
     int bufferScale = 1;
     bool viewport = false;
+    // The surface's size in the compositor's units: the output's logical size, until the compositor
+    // configures the surface to another.
     int logicalWidth = 0;
     int logicalHeight = 0;
     bool operator==(const OutputSlice&) const = default;
@@ -52,34 +58,49 @@ struct PictureLayout {
     bool operator==(const PictureLayout&) const = default;
 };
 
+// Display pixels per logical unit on an output: the whole number of its pixels per unit (rounded
+// up), where its mode is known, else its buffer scale.
+int PixelsPerUnit(const OutputInfo& output);
+
 // Which outputs --monitor picks: the whole list for "" (every output), the one of that index in
 // announce order for a number ("0" is the first), else the one of that name. nullopt, and *why,
 // when there is no such output.
 std::optional<std::vector<int>> ChooseOutputs(const std::vector<OutputInfo>& outputs,
                                               const std::string& monitor, std::string* why);
+// What --monitor means once it chose: a number picks its output once, which is followed by its name
+// from then on (an output unplugged before it does not move the saver to the next); a name or ""
+// stays as it is.
+std::string FollowedMonitor(const std::string& monitor, const std::vector<OutputInfo>& outputs,
+                            const std::vector<int>& chosen);
 
 // The picture over the chosen outputs (indices into outputs, in announce order). An output that
 // would make a side pass maxSide (in display pixels) is left out, keeping those that fit from the
 // first; with no viewporter every slice takes the picture's scale as its buffer scale, which makes
-// the compositor shrink it on an output of a smaller scale.
+// the compositor shrink it on an output of a smaller scale. With oneSurface (a compositor that
+// shows every window over all its outputs, as a kiosk does) the picture is one slice, shown on the
+// first output's surface.
 PictureLayout LayOutPicture(const std::vector<OutputInfo>& outputs, const std::vector<int>& chosen,
-                            int maxSide, bool haveViewporter);
+                            int maxSide, bool haveViewporter, bool oneSurface = false);
 
-// A pointer position on an output's surface (surface-local, logical units) as a display pixel of
-// the picture, so that one threshold measures motion on every output alike.
+// Whether a surface the compositor configured to width x height (its units) is stretched over the
+// whole picture rather than its own output: a kiosk places every window over all outputs.
+bool ConfiguredOverThePicture(const PictureLayout& layout, int width, int height);
+
+// A pointer position on an output's surface (surface-local, the compositor's units) as a display
+// pixel of the picture, so that one threshold measures motion on every output alike.
 struct DisplayPoint {
     int x = 0;
     int y = 0;
+    bool operator==(const DisplayPoint&) const = default;
 };
-DisplayPoint PointerOnPicture(const PictureLayout& layout, const OutputSlice& slice, double surfaceX,
-                              double surfaceY);
+DisplayPoint PointerOnPicture(const OutputSlice& slice, double surfaceX, double surfaceY);
 
 // What a change of the compositor's outputs means for a running saver: nothing (the picture would be
 // the same), a restart at the new layout, or an end (no chosen output is left; *why says so).
 enum class OutputChange { Keep, Restart, End };
 OutputChange DecideOutputChange(const PictureLayout& running, const std::vector<OutputInfo>& runningOutputs,
                                 const std::vector<OutputInfo>& outputs, const std::string& monitor,
-                                int maxSide, bool haveViewporter, std::string* why);
+                                int maxSide, bool haveViewporter, std::string* why, bool oneSurface = false);
 
 // The one line that says which outputs the size limit left out.
 std::string LeftOutMessage(const std::vector<OutputInfo>& outputs, const PictureLayout& layout, int maxSide);

@@ -29,7 +29,8 @@ const emu::ScreenChanges Everything{true, 0, 0};
 
 OutputSurface::OutputSurface(const WaylandGlobals& globals, wl_output* output, const OutputSlice& slice,
                              SurfaceRole role, GlesPainter* gpu, int pictureWidth, int pictureHeight)
-    : slice_(slice), gpu_(gpu), pictureWidth_(pictureWidth), pictureHeight_(pictureHeight) {
+    : slice_(slice), gpu_(gpu), pictureWidth_(pictureWidth), pictureHeight_(pictureHeight),
+      viewporter_(globals.viewporter) {
     surface_ = wl_compositor_create_surface(globals.compositor);
     if (!surface_) {
         error_ = "the compositor made no surface";
@@ -124,7 +125,8 @@ bool OutputSurface::MakeBuffers(wl_shm* shm) {
         // The buffer keeps the pool's memory for the compositor; the pool itself may go at once.
         wl_shm_pool* pool = wl_shm_create_pool(shm, fd, static_cast<int32_t>(bufferBytes_));
         close(fd);
-        b.buffer = wl_shm_pool_create_buffer(pool, 0, slice_.width, slice_.height, stride_, WL_SHM_FORMAT_XRGB8888);
+        b.buffer =
+            wl_shm_pool_create_buffer(pool, 0, slice_.width, slice_.height, stride_, WL_SHM_FORMAT_XRGB8888);
         wl_shm_pool_destroy(pool);
         wl_buffer_add_listener(b.buffer, &bufferListener, this);
         b.stale = Everything;
@@ -203,10 +205,29 @@ void OutputSurface::OnFrameDone(void* data, wl_callback* callback, uint32_t) {
     self->frameWanted_ = true;
 }
 
-void OutputSurface::OnLayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t,
-                                     uint32_t) {
+void OutputSurface::ShowAt(int width, int height) {
+    configuredWidth_ = width;
+    configuredHeight_ = height;
+    if (width <= 0 || height <= 0 || (width == slice_.logicalWidth && height == slice_.logicalHeight)) return;
+    if (viewporter_) {
+        if (!viewport_) viewport_ = wp_viewporter_get_viewport(viewporter_, surface_);
+        wl_surface_set_buffer_scale(surface_, 1);
+        wp_viewport_set_destination(viewport_, width, height);
+    } else if (slice_.width % width == 0 && slice_.height % height == 0 &&
+               slice_.width / width == slice_.height / height) {
+        wl_surface_set_buffer_scale(surface_, slice_.width / width);
+    } else {
+        return; // shown at its own size, where the compositor places it
+    }
+    slice_.logicalWidth = width;
+    slice_.logicalHeight = height;
+}
+
+void OutputSurface::OnLayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial,
+                                     uint32_t width, uint32_t height) {
     auto* self = static_cast<OutputSurface*>(data);
     zwlr_layer_surface_v1_ack_configure(layer, serial);
+    self->ShowAt(static_cast<int>(width), static_cast<int>(height));
     if (!self->configured_) self->frameWanted_ = true; // the first picture goes up at once
     self->configured_ = true;
 }
@@ -222,7 +243,10 @@ void OutputSurface::OnXdgConfigure(void* data, xdg_surface* surface, uint32_t se
     self->configured_ = true;
 }
 
-void OutputSurface::OnToplevelConfigure(void*, xdg_toplevel*, int32_t, int32_t, wl_array*) {}
+// The size comes before the xdg_surface's configure, which the next commit answers.
+void OutputSurface::OnToplevelConfigure(void* data, xdg_toplevel*, int32_t width, int32_t height, wl_array*) {
+    static_cast<OutputSurface*>(data)->ShowAt(width, height);
+}
 
 void OutputSurface::OnToplevelClose(void* data, xdg_toplevel*) {
     static_cast<OutputSurface*>(data)->closed_ = true;

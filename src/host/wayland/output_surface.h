@@ -67,7 +67,12 @@ class OutputSurface {
     // Empty when the surface and its buffers were made, else why not.
     const std::string& Error() const { return error_; }
     wl_surface* Surface() const { return surface_; }
+    // Its slice, with the size the surface is shown at (the compositor's configure may change it).
     const OutputSlice& Slice() const { return slice_; }
+    // The size the compositor last configured the surface to (its units; 0 x 0 before that, or when
+    // it left the size to the saver).
+    int ConfiguredWidth() const { return configuredWidth_; }
+    int ConfiguredHeight() const { return configuredHeight_; }
     // The compositor configured it (it may be shown), or took it away (closed it).
     bool Configured() const { return configured_; }
     bool Closed() const { return closed_; }
@@ -96,6 +101,11 @@ class OutputSurface {
     };
 
     bool MakeBuffers(wl_shm* shm);
+    // Shows the slice's buffers over width x height of the compositor's units, where the compositor
+    // asks for another size than the output's logical one (GNOME's own layout at scale 2 configures
+    // a full-screen window at half the logical size): through the viewport, else a buffer scale that
+    // divides the slice exactly.
+    void ShowAt(int width, int height);
     static void OnRelease(void* data, wl_buffer* buffer);
     static void OnFrameDone(void* data, wl_callback* callback, uint32_t time);
     static void OnLayerConfigure(void* data, zwlr_layer_surface_v1* layer, uint32_t serial, uint32_t width,
@@ -116,7 +126,10 @@ class OutputSurface {
     zwlr_layer_surface_v1* layer_ = nullptr;
     xdg_surface* xdgSurface_ = nullptr;
     xdg_toplevel* toplevel_ = nullptr;
+    wp_viewporter* viewporter_ = nullptr;
     wp_viewport* viewport_ = nullptr;
+    int configuredWidth_ = 0;
+    int configuredHeight_ = 0;
     wl_callback* frame_ = nullptr;
     size_t bufferBytes_ = 0; // each buffer's own shared memory
     int stride_ = 0;

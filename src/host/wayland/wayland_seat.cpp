@@ -9,6 +9,18 @@
 
 namespace vorla::host {
 
+void PointerPositions::Enter(const void* surface) {
+    surface_ = surface;
+    placed_ = false;
+}
+
+std::optional<DisplayPoint> PointerPositions::Report(DisplayPoint at) {
+    if (!surface_) return std::nullopt;
+    if (placed_) return at;
+    placed_ = true;
+    return std::nullopt;
+}
+
 #ifdef VORLA_HAVE_WAYLAND_CLIENT
 namespace {
 

@@ -3,6 +3,7 @@
 #include "host/wayland/gles_painter.h"
 #include "host/wayland/output_layout.h"
 #include "host/wayland/output_surface.h"
+#include "host/wayland/wayland_seat.h"
 #include "loop/debug_log.h"
 #include "loop/host_session.h"
 #include "loop/saver_loop.h"
@@ -82,6 +83,7 @@ struct Output {
     OutputInfo info;
     // What wl_output says; the logical rectangle comes from xdg-output where the compositor has it.
     int geometryX = 0, geometryY = 0, modeWidth = 0, modeHeight = 0;
+    bool turned = false; // by a quarter turn: the mode's width is the output's height
     bool logicalKnown = false;
     bool done = false;
     bool* changed = nullptr; // the session's note that the outputs changed
@@ -113,14 +115,20 @@ struct Session final : loop::SessionHost {
     std::vector<OutputInfo> layoutOutputs; // the outputs as they were when layout was made
     std::unique_ptr<GlesPainter> gpu;      // null: the CPU lookup into wl_shm buffers
     std::vector<std::unique_ptr<OutputSurface>> surfaces;
+    long pictureFrames = 0; // pictures that went up on some output
     const OutputSurface* pointerOn = nullptr;
+    PointerPositions pointerPositions;
+    // What --monitor follows (a number becomes its output's name once chosen).
+    std::string monitor;
+    // The compositor shows each window over all outputs (a kiosk): one window shows the picture.
+    bool oneSurface = false;
     uint32_t table[256] = {};
     bool tableBuilt = false;
     std::string endReason;
     int code = 0;
 
     explicit Session(const WaylandRequest& r)
-        : request(r), session(SessionOptionsOf(r)), loop(session.Loop()) {}
+        : request(r), session(SessionOptionsOf(r)), loop(session.Loop()), monitor(r.monitor) {}
     ~Session() override;
 
     // ---- the skeleton's calls
@@ -137,6 +145,7 @@ struct Session final : loop::SessionHost {
     void Stop();
     bool Gone(const std::string& why);
     void CheckOutputs();
+    void CheckOneSurface();
     void EraseBackgroundOnce();
     std::string PresenterName() const {
         return gpu ? "wayland-gles (" + gpu->Renderer() + ")" : "wayland-shm";
@@ -164,10 +173,12 @@ struct Session final : loop::SessionHost {
 // ---- outputs
 
 void OnOutputGeometry(void* data, wl_output*, int32_t x, int32_t y, int32_t, int32_t, int32_t, const char*,
-                      const char*, int32_t) {
+                      const char*, int32_t transform) {
     auto* o = static_cast<Output*>(data);
     o->geometryX = x;
     o->geometryY = y;
+    o->turned = transform == WL_OUTPUT_TRANSFORM_90 || transform == WL_OUTPUT_TRANSFORM_270 ||
+                transform == WL_OUTPUT_TRANSFORM_FLIPPED_90 || transform == WL_OUTPUT_TRANSFORM_FLIPPED_270;
 }
 void OnOutputMode(void* data, wl_output*, uint32_t flags, int32_t width, int32_t height, int32_t) {
     auto* o = static_cast<Output*>(data);
@@ -187,11 +198,13 @@ void OnOutputDescription(void*, wl_output*, const char*) {}
 // xdg-output) from its position and current mode at its scale.
 void OnOutputDone(void* data, wl_output*) {
     auto* o = static_cast<Output*>(data);
+    o->info.pixelWidth = o->turned ? o->modeHeight : o->modeWidth;
+    o->info.pixelHeight = o->turned ? o->modeWidth : o->modeHeight;
     if (!o->logicalKnown) {
         o->info.x = o->geometryX;
         o->info.y = o->geometryY;
-        o->info.width = o->modeWidth / o->info.scale;
-        o->info.height = o->modeHeight / o->info.scale;
+        o->info.width = o->info.pixelWidth / o->info.scale;
+        o->info.height = o->info.pixelHeight / o->info.scale;
     }
     o->done = true;
     *o->changed = true;
@@ -256,10 +269,13 @@ const wl_keyboard_listener KeyboardListener{OnKeymap, OnKeyboardEnter, OnKeyboar
 void MovePointer(Session* s, wl_fixed_t x, wl_fixed_t y) {
     if (!s->pointerOn) return;
     const DisplayPoint at =
-        PointerOnPicture(s->layout, s->pointerOn->Slice(), wl_fixed_to_double(x), wl_fixed_to_double(y));
+        PointerOnPicture(s->pointerOn->Slice(), wl_fixed_to_double(x), wl_fixed_to_double(y));
     SetCursorPosition(at.x, at.y);
-    s->SendInput(WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    Debug("the pointer at " + std::to_string(at.x) + "," + std::to_string(at.y));
+    if (const auto motion = s->pointerPositions.Report(at))
+        s->SendInput(WM_MOUSEMOVE, 0, MAKELPARAM(motion->x, motion->y));
 }
+// Every enter hides the pointer again (a compositor may show it between surfaces).
 void OnPointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t x,
                     wl_fixed_t y) {
     auto* s = static_cast<Session*>(data);
@@ -267,10 +283,15 @@ void OnPointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface
     s->pointerOn = nullptr;
     for (const auto& surf : s->surfaces)
         if (surf->Surface() == surface) s->pointerOn = surf.get();
+    s->pointerPositions.Enter(s->pointerOn);
+    Debug("the pointer came onto " + std::string(s->pointerOn ? "a surface of the saver's" : "another surface") +
+          "; hidden");
     MovePointer(s, x, y);
 }
 void OnPointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*) {
-    static_cast<Session*>(data)->pointerOn = nullptr;
+    auto* s = static_cast<Session*>(data);
+    s->pointerOn = nullptr;
+    s->pointerPositions.Leave();
 }
 void OnPointerMotion(void* data, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
     MovePointer(static_cast<Session*>(data), x, y);
@@ -309,6 +330,7 @@ void Session::OnSeatCapabilities(void* data, wl_seat* seat, uint32_t capabilitie
         wl_pointer_destroy(s->pointer);
         s->pointer = nullptr;
         s->pointerOn = nullptr;
+        s->pointerPositions.Leave();
     }
 }
 void OnSeatName(void*, wl_seat*, const char*) {}
@@ -443,12 +465,14 @@ bool Session::Connect() {
 bool Session::Start() {
     layoutOutputs = OutputInfos();
     std::string why;
-    const auto chosen = ChooseOutputs(layoutOutputs, request.monitor, &why);
+    const auto chosen = ChooseOutputs(layoutOutputs, monitor, &why);
     if (!chosen) {
         endReason = why;
         return false;
     }
-    layout = LayOutPicture(layoutOutputs, *chosen, emu::MaxScreenSide, globals.viewporter != nullptr);
+    monitor = FollowedMonitor(monitor, layoutOutputs, *chosen);
+    layout = LayOutPicture(layoutOutputs, *chosen, emu::MaxScreenSide, globals.viewporter != nullptr,
+                           oneSurface && Role() == SurfaceRole::Toplevel);
     if (layout.slices.empty()) {
         // Every chosen output alone passes the limit: nothing to show, so nothing to wait for.
         endReason = "every output is larger than the " + std::to_string(emu::MaxScreenSide) +
@@ -484,6 +508,10 @@ bool Session::Start() {
     session.OpenSaver(layout.width, layout.height, POINT{0, 0});
     tableBuilt = false;
     loop.DiscardChanges(); // the new surfaces show the whole display at their first frame
+    std::string names;
+    for (const OutputSlice& slice : layout.slices)
+        names += (names.empty() ? "" : ", ") + layoutOutputs[slice.output].name;
+    Debug("outputs covered: " + names);
     Debug("covering " + std::to_string(layout.slices.size()) + " of " + std::to_string(outputs.size()) +
           " outputs with " + std::to_string(layout.width) + "x" + std::to_string(layout.height) +
           " at scale " + std::to_string(layout.scale) +
@@ -496,6 +524,7 @@ void Session::Stop() {
     surfaces.clear();
     gpu.reset();
     pointerOn = nullptr;
+    pointerPositions.Leave();
     if (session.HasSaverWindow()) session.CloseSaver();
 }
 
@@ -511,8 +540,9 @@ void Session::CheckOutputs() {
     // Surfaces gone already (their output went): a restart in any case.
     const OutputChange change =
         surfaces.empty() ? OutputChange::Restart
-                         : DecideOutputChange(layout, layoutOutputs, OutputInfos(), request.monitor,
-                                              emu::MaxScreenSide, globals.viewporter != nullptr, &why);
+                         : DecideOutputChange(layout, layoutOutputs, OutputInfos(), monitor, emu::MaxScreenSide,
+                                              globals.viewporter != nullptr, &why,
+                                              oneSurface && Role() == SurfaceRole::Toplevel);
     if (change == OutputChange::Keep) return;
     Stop();
     if (change == OutputChange::End || !Start()) {
@@ -521,6 +551,20 @@ void Session::CheckOutputs() {
         return;
     }
     if (running) Debug("outputs changed: starting afresh");
+}
+
+// A full-screen window configured over every output, not its own (cage, a kiosk, stacks them all
+// there): one window then shows the whole picture, and the others go.
+void Session::CheckOneSurface() {
+    if (oneSurface || Role() != SurfaceRole::Toplevel) return;
+    const bool over = std::any_of(surfaces.begin(), surfaces.end(), [this](const auto& s) {
+        return ConfiguredOverThePicture(layout, s->ConfiguredWidth(), s->ConfiguredHeight());
+    });
+    if (!over) return;
+    Debug("the compositor shows each window over every output: one window shows the picture");
+    oneSurface = true;
+    Stop();
+    if (!Start()) session.Closing().RequestClose();
 }
 
 // Shown: the saver starts, as at its window's first erase-background request.
@@ -540,10 +584,12 @@ void Session::ShowFrame(const emu::ScreenChanges& changes) {
     }
     tableBuilt = true;
     const DWORD now = loop.Now();
+    bool shown = false;
     for (const auto& s : surfaces) {
         s->NoteChanges(changes);
-        s->Present(view, table, now);
+        shown = s->Present(view, table, now) || shown;
     }
+    if (shown) ++pictureFrames;
 }
 
 // What the surfaces say, for the loop: a frame may go up when one of them asked for it, and the
@@ -599,6 +645,7 @@ bool Session::Wait(loop::HostSession&, int wakeFd, DWORD timeoutMs) {
 
 bool Session::Update(loop::HostSession&) {
     CheckOutputs();
+    CheckOneSurface();
     if (session.Ending()) return true;
     // The compositor took a surface away (an output that goes takes its surfaces with it, and that
     // is a restart above): the saver ends, as on input.
@@ -616,9 +663,11 @@ loop::SessionStats Session::Stats() const {
     stats.presenter = gpu ? "wayland-gles" : "wayland-shm";
     stats.width = layout.width;
     stats.height = layout.height;
+    // Frames are pictures, whichever outputs showed them; rows, bytes and re-colourings are the
+    // outputs' together.
+    stats.frames = pictureFrames;
     for (const auto& s : surfaces) {
         const SurfaceCounts& c = s->Counts();
-        stats.frames += c.frames;
         stats.rowsUploaded += c.rowsUploaded;
         stats.bytesUploaded += c.bytesUploaded;
         stats.recolouredFrames += c.recolouredFrames;

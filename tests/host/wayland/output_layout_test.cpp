@@ -104,6 +104,67 @@ TEST(WaylandOutputs, OnePictureOverTheUnionAtTheLargestScale) {
     }
 }
 
+// GNOME's own layout at scale 2 gives an output as many logical units as pixels (800 x 600 of both at
+// scale 2), where sway's gives half: the pixels decide the picture's density, and the compositor's
+// configure (400 x 300 for that full-screen window) the size the surface shows it at.
+TEST(WaylandOutputs, ThePicturesDensityComesFromTheOutputsPixels) {
+    const OutputInfo meta0{"Meta-0", 0, 0, 800, 600, 1, 800, 600};
+    const OutputInfo meta1{"Meta-1", 800, 0, 800, 600, 2, 800, 600};
+    const OutputInfo swayScale2{"HEADLESS-1", 0, 0, 400, 300, 2, 800, 600};
+    const OutputInfo fractional{"DP-2", 400, 0, 1280, 720, 2, 1920, 1080}; // 1.5, rounded up
+    const OutputInfo turned{"DP-3", 0, 0, 600, 800, 1, 600, 800};          // its mode as it is turned
+    struct Case {
+        const char* what;
+        OutputInfo output;
+        int pixelsPerUnit;
+    };
+    for (const Case& c : std::vector<Case>{{"mutter at scale 2", meta1, 1},
+                                           {"sway at scale 2", swayScale2, 2},
+                                           {"a fractional scale", fractional, 2},
+                                           {"turned", turned, 1},
+                                           {"no mode known", Retina, 2}})
+        EXPECT_EQ(PixelsPerUnit(c.output), c.pixelsPerUnit) << c.what;
+
+    const PictureLayout gnome = LayOutPicture({meta0, meta1}, {0, 1}, 16384, true);
+    EXPECT_EQ(gnome, (PictureLayout{
+                         1600,
+                         600,
+                         1,
+                         0,
+                         0,
+                         {{0, 0, 0, 800, 600, 1, false, 800, 600}, {1, 800, 0, 800, 600, 1, false, 800, 600}},
+                         {}}));
+    const PictureLayout mixed = LayOutPicture({swayScale2, fractional}, {0, 1}, 16384, true);
+    EXPECT_EQ(mixed.width, 1680 * 2);
+    EXPECT_EQ(mixed.scale, 2);
+    EXPECT_FALSE(mixed.slices[1].viewport); // rounded up to the picture's scale: the compositor shrinks it
+
+    // The pointer over a surface shown at another size than its output's logical one is measured in
+    // the picture's pixels all the same.
+    OutputSlice shownSmaller = gnome.slices[1];
+    shownSmaller.logicalWidth = 400;
+    shownSmaller.logicalHeight = 300;
+    EXPECT_EQ(PointerOnPicture(shownSmaller, 10.5, 20.25), (DisplayPoint{800 + 21, 40}));
+    EXPECT_EQ(PointerOnPicture(gnome.slices[1], 10.5, 20.25), (DisplayPoint{800 + 10, 20}));
+}
+
+// cage places every window over all its outputs: one window then shows the whole picture.
+TEST(WaylandOutputs, AKioskShowsThePictureInOneWindow) {
+    const PictureLayout two = LayOutPicture({Retina, Plain}, {0, 1}, 16384, true);
+    EXPECT_TRUE(ConfiguredOverThePicture(two, 3200, 1280));
+    EXPECT_FALSE(ConfiguredOverThePicture(two, 1280, 720)); // its own output
+    EXPECT_FALSE(ConfiguredOverThePicture(two, 0, 0));      // the size left to the saver
+    EXPECT_FALSE(ConfiguredOverThePicture(LayOutPicture({Left}, {0}, 16384, true), 640, 480));
+
+    const PictureLayout one = LayOutPicture({Retina, Plain}, {0, 1}, 16384, true, true);
+    EXPECT_EQ(one, (PictureLayout{6400, 2560, 2, 0, 0, {{0, 0, 0, 6400, 2560, 2, false, 3200, 1280}}, {}}));
+    std::string why;
+    EXPECT_EQ(DecideOutputChange(one, {Retina, Plain}, {Retina, Plain}, "", 16384, true, &why, true),
+              OutputChange::Keep);
+    EXPECT_EQ(DecideOutputChange(one, {Retina, Plain}, {Retina}, "", 16384, true, &why, true),
+              OutputChange::Restart);
+}
+
 TEST(WaylandOutputs, TheSizeLimitKeepsTheOutputsThatFitFromTheFirst) {
     const OutputInfo wide{"W-1", 0, 0, 7680, 4320, 1};
     const OutputInfo wide2{"W-2", 7680, 0, 7680, 4320, 1};
@@ -141,7 +202,7 @@ TEST(WaylandOutputs, PointerMotionPastTheThresholdOnAnyOutputEnds) {
     const PictureLayout layout = LayOutPicture({Retina, Plain}, {0, 1}, 16384, true);
     const OutputSlice& retina = layout.slices[0];
     const OutputSlice& plain = layout.slices[1];
-    const DisplayPoint onPlain = PointerOnPicture(layout, plain, 10.5, 20.25);
+    const DisplayPoint onPlain = PointerOnPicture(plain, 10.5, 20.25);
     EXPECT_EQ(onPlain.x, 2560 + 21);
     EXPECT_EQ(onPlain.y, 400 + 40);
     struct Case {
@@ -158,7 +219,7 @@ TEST(WaylandOutputs, PointerMotionPastTheThresholdOnAnyOutputEnds) {
     for (const Case& c : cases) {
         ClosingRules rules(ClosePolicy::AnyInput);
         for (const auto& [x, y] : {std::pair{c.x0, c.y0}, std::pair{c.x1, c.y1}}) {
-            const DisplayPoint at = PointerOnPicture(layout, *c.slice, x, y);
+            const DisplayPoint at = PointerOnPicture(*c.slice, x, y);
             rules.Handle(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
         }
         EXPECT_EQ(rules.CloseRequested(), c.ends) << c.x1 << "," << c.y1;
@@ -167,7 +228,7 @@ TEST(WaylandOutputs, PointerMotionPastTheThresholdOnAnyOutputEnds) {
     for (const auto& [onPlainY, ends] : {std::pair{100.0, false}, std::pair{150.0, true}}) {
         ClosingRules rules(ClosePolicy::AnyInput);
         for (const DisplayPoint at :
-             {PointerOnPicture(layout, retina, 1279, 300), PointerOnPicture(layout, plain, 0, onPlainY)})
+             {PointerOnPicture(retina, 1279, 300), PointerOnPicture(plain, 0, onPlainY)})
             rules.Handle(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
         EXPECT_EQ(rules.CloseRequested(), ends) << onPlainY;
     }
@@ -218,6 +279,28 @@ TEST(WaylandOutputs, AnOutputThatComesOrGoesRestartsWhereThePictureChanges) {
         EXPECT_EQ(DecideOutputChange(running, c.before, c.after, c.monitor, 16384, true, &why), c.change)
             << c.what;
     }
+}
+
+// A number picks its output once and follows it by its name: an output unplugged before it does not
+// move the saver to the one after.
+TEST(WaylandOutputs, AMonitorNumberFollowsTheOutputItChose) {
+    const OutputInfo wl49{"WL-49", 0, 0, 640, 480, 1}, wl50{"WL-50", 640, 0, 640, 480, 1},
+        wl51{"WL-51", 1280, 0, 640, 480, 1};
+    const std::vector<OutputInfo> before{wl49, wl50, wl51};
+    std::string why;
+    const auto chosen = ChooseOutputs(before, "1", &why);
+    ASSERT_TRUE(chosen);
+    EXPECT_EQ(FollowedMonitor("1", before, *chosen), "WL-50");
+    EXPECT_EQ(FollowedMonitor("WL-50", before, *chosen), "WL-50");
+    EXPECT_EQ(FollowedMonitor("", before, *ChooseOutputs(before, "", &why)), "");
+    EXPECT_EQ(FollowedMonitor("0", {OutputInfo{"", 0, 0, 640, 480, 1}}, {0}), "0"); // no name to follow
+    const std::string followed = FollowedMonitor("1", before, *chosen);
+    const PictureLayout running = LayOutPicture(before, *chosen, 16384, true);
+    EXPECT_EQ(DecideOutputChange(running, before, {wl50, wl51}, followed, 16384, true, &why),
+              OutputChange::Keep);
+    EXPECT_EQ(DecideOutputChange(running, before, {wl49, wl51}, followed, 16384, true, &why),
+              OutputChange::End);
+    EXPECT_EQ(why, "--monitor WL-50: no such output; the compositor has 0 WL-49, 1 WL-51");
 }
 
 TEST(WaylandOutputs, EachSliceRecoloursAndDamagesOnlyItsChangedRows) {
