@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-namespace vorla::render {
+namespace vorla::output {
 namespace {
 
 // The temporary files of the outputs still being written, for the signal handler.
@@ -33,7 +33,7 @@ void Unregister(const char* temp) {
 
 void RemoveTemporariesAndEnd(int signal) {
     for (auto& slot : Temporaries)
-        if (const char* temp = slot.load()) output_system::Remove(temp);
+        if (const char* temp = slot.load()) system::Remove(temp);
     std::signal(signal, SIG_DFL);
     std::raise(signal);
 }
@@ -44,15 +44,15 @@ OutputError::OutputError(const std::string& path, const std::string& reason)
     : std::runtime_error("cannot write " + path + ": " + reason) {}
 
 OutputFile::OutputFile(std::string path) : path_(std::move(path)), target_(path_) {
-    fd_ = output_system::CreateTemporary(*this, target_, temp_);
+    fd_ = system::CreateTemporary(*this, target_, temp_);
     Register(temp_.c_str());
 }
 
 OutputFile::~OutputFile() {
     if (stream_ != nullptr) std::fclose(stream_);
-    if (fd_ >= 0) output_system::Close(fd_);
+    if (fd_ >= 0) system::Close(fd_);
     if (!temp_.empty()) {
-        if (!committed_) output_system::Remove(temp_.c_str());
+        if (!committed_) system::Remove(temp_.c_str());
         Unregister(temp_.c_str());
     }
 }
@@ -64,7 +64,7 @@ void OutputFile::Fail(int error, const char* fallback) const {
 void OutputFile::Write(const void* bytes, size_t size) {
     const auto* at = static_cast<const char*>(bytes);
     while (size > 0) {
-        const long n = output_system::WriteSome(fd_, at, size);
+        const long n = system::WriteSome(fd_, at, size);
         if (n < 0) Fail(errno);
         if (n == 0) Fail(0);
         at += n;
@@ -75,10 +75,10 @@ void OutputFile::Write(const void* bytes, size_t size) {
 FILE* OutputFile::Stream() {
     if (stream_ == nullptr) {
         const int fd = DuplicateDescriptor();
-        stream_ = output_system::OpenStream(fd);
+        stream_ = system::OpenStream(fd);
         if (stream_ == nullptr) {
             const int error = errno;
-            output_system::Close(fd);
+            system::Close(fd);
             Fail(error);
         }
     }
@@ -86,7 +86,7 @@ FILE* OutputFile::Stream() {
 }
 
 int OutputFile::DuplicateDescriptor() {
-    const int fd = output_system::Duplicate(fd_);
+    const int fd = system::Duplicate(fd_);
     if (fd < 0) Fail(errno);
     return fd;
 }
@@ -100,21 +100,21 @@ void OutputFile::Finish() {
         if (std::fclose(stream) != 0 && flushed) Fail(errno);
         if (!flushed) Fail(error);
     }
-    if (output_system::SyncToDisk(fd_) != 0) Fail(errno);
+    if (system::SyncToDisk(fd_) != 0) Fail(errno);
     const int fd = std::exchange(fd_, -1);
-    if (output_system::Close(fd) != 0) Fail(errno);
+    if (system::Close(fd) != 0) Fail(errno);
     finished_ = true;
 }
 
 void OutputFile::Commit() {
     if (!finished_) Finish();
-    if (const int error = output_system::Replace(temp_, target_); error != 0)
+    if (const int error = system::Replace(temp_, target_); error != 0)
         Fail(error, "the finished file could not replace it");
     committed_ = true;
 }
 
 void RemoveTemporariesOnSignals() {
-    output_system::OnEndingSignals(RemoveTemporariesAndEnd);
+    system::OnEndingSignals(RemoveTemporariesAndEnd);
 }
 
-} // namespace vorla::render
+} // namespace vorla::output

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace vorla::render::output_system {
+namespace vorla::output::system {
 namespace {
 
 // What a file made with open(..., 0666) would get.
@@ -101,4 +101,4 @@ void OnEndingSignals(void (*handler)(int)) {
     }
 }
 
-} // namespace vorla::render::output_system
+} // namespace vorla::output::system

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-namespace vorla::render {
+namespace vorla::output {
 
 class OutputFile;
 
-namespace output_system {
+namespace system {
 
 // Checks that file's final name may be replaced (a regular file its owner may write, or nothing),
 // sets target to what is replaced (the name, or the file a symbolic link there names) and creates
@@ -35,5 +35,5 @@ int Replace(const std::string& temp, const std::string& target);
 // Makes the signals that end a process by default (that are not ignored) call handler.
 void OnEndingSignals(void (*handler)(int));
 
-} // namespace output_system
-} // namespace vorla::render
+} // namespace system
+} // namespace vorla::output

@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <utility>
 
-namespace vorla::render::output_system {
+namespace vorla::output::system {
 namespace {
 
 constexpr int TemporaryNameTries = 100;
@@ -82,4 +82,4 @@ void OnEndingSignals(void (*handler)(int)) {
     for (const int signal : {SIGINT, SIGTERM}) std::signal(signal, handler);
 }
 
-} // namespace vorla::render::output_system
+} // namespace vorla::output::system

@@ -17,7 +17,7 @@ bool IsPpmPath(const std::string& path) {
            std::tolower(static_cast<unsigned char>(path[path.size() - 3])) == 'p';
 }
 
-void WritePpm(OutputFile& out, const RgbImage& image) {
+void WritePpm(output::OutputFile& out, const RgbImage& image) {
     const std::string header =
         "P6\n" + std::to_string(image.width) + " " + std::to_string(image.height) + "\n255\n";
     out.Write(header.data(), header.size());
@@ -25,12 +25,12 @@ void WritePpm(OutputFile& out, const RgbImage& image) {
     out.Finish();
 }
 
-void WriteBytes(OutputFile& out, const std::vector<uint8_t>& bytes) {
+void WriteBytes(output::OutputFile& out, const std::vector<uint8_t>& bytes) {
     out.Write(bytes.data(), bytes.size());
     out.Finish();
 }
 
-void WriteImage(OutputFile& out, const RgbImage& image) {
+void WriteImage(output::OutputFile& out, const RgbImage& image) {
     if (IsPpmPath(out.Path()))
         WritePpm(out, image);
     else

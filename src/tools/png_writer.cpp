@@ -8,7 +8,7 @@
 
 namespace vorla::render {
 
-void WritePng(OutputFile& out, const RgbImage& image) {
+void WritePng(output::OutputFile& out, const RgbImage& image) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = static_cast<png_uint_32>(image.width);

@@ -3,7 +3,7 @@
 
 namespace vorla::render {
 
-void WritePng(OutputFile& out, const RgbImage&) {
+void WritePng(output::OutputFile& out, const RgbImage&) {
     out.Fail(0, PpmOnlyNote);
 }
 

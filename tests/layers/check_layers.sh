@@ -18,7 +18,7 @@
 #    headers, are not checked: the build of that system checks them.
 # 4. A system library's headers are included only in the folders that may use it, by a target that
 #    links the library (see system_rules).
-# 5. The core (saver/, pattern/, palette/, config/) has no #if, #ifdef, #ifndef or #elif but include
+# 5. The core (settings/, saver/, pattern/, palette/, config/) has no #if, #ifdef, #ifndef or #elif but include
 #    guards: it is the same code on every system.
 set -euo pipefail
 table=$1 root=$2 nm=${3:-}
@@ -277,7 +277,7 @@ while IFS= read -r file; do
 done < <(find "$src" -name '*.cpp' -o -name '*.c' -o -name '*.h' | sort)
 
 # ---- 5. no #if in the core ----
-for folder in saver pattern palette config; do
+for folder in settings saver pattern palette config; do
     [ -d "$src/$folder" ] || continue
     while IFS= read -r file; do
         # A #ifndef whose next line defines its name is an include guard.

@@ -1,10 +1,10 @@
 #include "host/web/settings_description.h"
 
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <string>
 
-namespace vorla::web {
+namespace vorla::host::web {
 namespace {
 
 std::string Quoted(const char* text) {
@@ -54,4 +54,4 @@ std::string SettingsDescriptionJson() {
     return json + "]";
 }
 
-} // namespace vorla::web
+} // namespace vorla::host::web

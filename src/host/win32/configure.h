@@ -4,8 +4,8 @@
 
 #include "platform/windows_headers.h"
 
-namespace vorla::win32host {
+namespace vorla::host::win32 {
 
 int RunConfigure(HWND parent);
 
-} // namespace vorla::win32host
+} // namespace vorla::host::win32

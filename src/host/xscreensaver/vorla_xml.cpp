@@ -1,13 +1,13 @@
 #include "host/xscreensaver/vorla_xml.h"
 
 #include "host/xscreensaver/hack_entry.h"
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <cctype>
 #include <string_view>
 #include <vector>
 
-namespace vorla::host {
+namespace vorla::host::xscreensaver {
 namespace {
 
 // Options of vorla that are no setting but belong on the page, each an on/off check box.
@@ -172,4 +172,4 @@ std::string VorlaXml() {
            "</screensaver>\n";
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::xscreensaver

@@ -1,7 +1,7 @@
 // The page's form offers each setting with the widget the setup dialog gives it, its range and its
 // default, and the password flag not at all.
 #include "host/web/settings_description.h"
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +23,7 @@ constexpr Expected Kinds[] = {
 };
 
 TEST(SettingsDescription, EachSettingWithTheDialogsWidgetRangeAndDefault) {
-    const std::string json = vorla::web::SettingsDescriptionJson();
+    const std::string json = vorla::host::web::SettingsDescriptionJson();
     for (const Expected& e : Kinds) {
         const SettingDescription& s = Setting(e.id);
         const std::string entry = std::string("{\"key\":\"") + s.key + "\",\"kind\":\"" + e.kind +

@@ -1,8 +1,8 @@
 // The settings store: the eight settings in the settings section of control.ini, whose file,
 // section and password key names come from the string table.
-#include "saver/settings_store.h"
+#include "settings/settings_store.h"
 
-#include "saver/image_params.h"
+#include "settings/image_params.h"
 
 #include "resources/resource_ids.h"
 
