@@ -3,7 +3,7 @@
 // colour value of the animated palette (0-234) or the static black. Input: the eight values, then
 // optionally the start tick, the milliseconds per timer message and the window size.
 #include "fresh_platform.h"
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <cstdio>
 #include <cstdlib>

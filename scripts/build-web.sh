@@ -22,21 +22,15 @@ export NODE_PATH=${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs
 jobs=${JOBS:-$(nproc 2>/dev/null || echo 2)}
 
 # The resource tables are generated on this machine, by a generator built for it.
+. scripts/host-tool.sh
 tools=build/web-tools
 mkdir -p "$tools"
 generator=$tools/rc_to_tables
-source=src/resources/rc_tables/rc_to_tables.cpp
-if [ ! -x "$generator" ] || [ "$source" -nt "$generator" ] || [ src/resources/template_styles.h -nt "$generator" ]; then
-    "${CXX:-c++}" -std=c++20 -O1 -Isrc "$source" -o "$generator"
-fi
+host_tool "$generator" src/resources/rc_tables/rc_to_tables.cpp
 
 # The page's settings, for the wallpaper hosts' property files.
 describer=$tools/print_settings_description
-if [ ! -x "$describer" ] || [ src/host/web/settings_description.cpp -nt "$describer" ] ||
-   [ src/saver/settings_table.h -nt "$describer" ]; then
-    "${CXX:-c++}" -std=c++20 -O1 -Isrc src/host/web/print_settings_description.cpp \
-        src/host/web/settings_description.cpp -o "$describer"
-fi
+host_tool "$describer" src/host/web/print_settings_description.cpp src/host/web/settings_description.cpp
 # The wallpaper's preview, a still of the saver by vorla-render (VORLA_RENDER names one; else one is
 # built for this machine, without the saver's hosts).
 render=${VORLA_RENDER:-}

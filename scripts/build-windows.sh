@@ -6,6 +6,7 @@
 # VORLA_BUILD_ROOT (default build) is where the build trees go.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/host-tool.sh
 which=${1:-all}; shift || true
 jobs=${VORLA_JOBS:-$(nproc 2>/dev/null || echo 2)} # VORLA_JOBS: how many compilers at once
 root=${VORLA_BUILD_ROOT:-build}
@@ -23,10 +24,8 @@ build() { # build <dir> <toolchain> [cmake args...]
 render() {
     local tools=$root/windows-tools
     mkdir -p "$tools"
-    local generator=$tools/rc_to_tables source=src/resources/rc_tables/rc_to_tables.cpp
-    if [ ! -x "$generator" ] || [ "$source" -nt "$generator" ] || [ src/platform/emu/win32_types.h -nt "$generator" ]; then
-        "${CXX:-c++}" -std=c++20 -O1 -Isrc "$source" -o "$generator"
-    fi
+    local generator=$tools/rc_to_tables
+    host_tool "$generator" src/resources/rc_tables/rc_to_tables.cpp
     cmake --no-warn-unused-cli -S . -B "$root/render32" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-i686.cmake -DCMAKE_BUILD_TYPE=Release \
         -DVORLA_BUILD_TESTS=OFF -DVORLA_BUILD_BENCH=OFF -DVORLA_BUILD_HOSTS=OFF -DVORLA_WINDOWS_RENDERER=ON \
         -DVORLA_RC_TO_TABLES="$(pwd)/$generator" "$@" >/dev/null

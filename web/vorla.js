@@ -265,7 +265,7 @@
           stats.paletteUploads += 1;
         }
         if (first < last) {
-          call("vorla_recolour", palette ? 1 : 0, first, last);
+          call("vorla_present", palette ? 1 : 0, first, last);
           context.putImageData(frameImage(), 0, 0, 0, first, width, last - first);
           stats.rowsUploaded += last - first;
           stats.bytesUploaded += (last - first) * width * 4;

@@ -2,7 +2,7 @@
 // a new palette with each wave, on the emulated 256-colour display.
 #include "palette/palette_animator.h"
 #include "palette/wave_table.h"
-#include "saver/random.h"
+#include "settings/random.h"
 
 #include <benchmark/benchmark.h>
 

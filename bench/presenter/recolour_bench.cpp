@@ -25,7 +25,7 @@ struct Frame {
         }
         for (int i = 0; i < 256; ++i)
             palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(255 - i), static_cast<BYTE>(i * 7), 0};
-        vorla::host::BuildArgbTable(palette, table);
+        vorla::present::BuildArgbTable(palette, table);
     }
 };
 
@@ -37,9 +37,9 @@ void SetBytes(benchmark::State& state, const Frame& f) {
 void BM_Recolour(benchmark::State& state) {
     Frame f(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
-        vorla::host::BuildArgbTable(f.palette, f.table); // a palette change rebuilds the table too
-        vorla::host::RecolourRows(f.indices.data(), f.width, f.width, 0, f.height, f.table,
-                                  reinterpret_cast<uint8_t*>(f.out.data()), f.width * 4);
+        vorla::present::BuildArgbTable(f.palette, f.table); // a palette change rebuilds the table too
+        vorla::present::RecolourRows(f.indices.data(), f.width, f.width, 0, f.height, f.table,
+                                     reinterpret_cast<uint8_t*>(f.out.data()), f.width * 4);
         benchmark::DoNotOptimize(f.out.data());
         benchmark::ClobberMemory();
     }
@@ -49,9 +49,9 @@ void BM_Recolour(benchmark::State& state) {
 void BM_RecolourOneThread(benchmark::State& state) {
     Frame f(int(state.range(0)), int(state.range(1)));
     for (auto _ : state) {
-        vorla::host::BuildArgbTable(f.palette, f.table);
-        vorla::host::RecolourRowsSingle(f.indices.data(), f.width, f.width, 0, f.height, f.table,
-                                        reinterpret_cast<uint8_t*>(f.out.data()), f.width * 4);
+        vorla::present::BuildArgbTable(f.palette, f.table);
+        vorla::present::RecolourRowsSingle(f.indices.data(), f.width, f.width, 0, f.height, f.table,
+                                           reinterpret_cast<uint8_t*>(f.out.data()), f.width * 4);
         benchmark::DoNotOptimize(f.out.data());
         benchmark::ClobberMemory();
     }
@@ -61,17 +61,17 @@ void BM_RecolourOneThread(benchmark::State& state) {
 // Each way to re-colour on one thread, by the kernel's name (those this processor does not have are
 // skipped).
 void BM_RecolourKernel(benchmark::State& state) {
-    const auto kernel = static_cast<vorla::host::RecolourKernel>(state.range(0));
-    if (!vorla::host::RecolourKernelAvailable(kernel)) {
+    const auto kernel = static_cast<vorla::present::RecolourKernel>(state.range(0));
+    if (!vorla::present::RecolourKernelAvailable(kernel)) {
         state.SkipWithError("not on this processor");
         return;
     }
-    state.SetLabel(vorla::host::RecolourKernelName(kernel));
+    state.SetLabel(vorla::present::RecolourKernelName(kernel));
     Frame f(int(state.range(1)), int(state.range(2)));
     for (auto _ : state) {
-        vorla::host::BuildArgbTable(f.palette, f.table);
-        vorla::host::RecolourRowsWith(kernel, f.indices.data(), f.width, f.width, 0, f.height, f.table,
-                                      reinterpret_cast<uint8_t*>(f.out.data()), f.width * 4);
+        vorla::present::BuildArgbTable(f.palette, f.table);
+        vorla::present::RecolourRowsWith(kernel, f.indices.data(), f.width, f.width, 0, f.height, f.table,
+                                         reinterpret_cast<uint8_t*>(f.out.data()), f.width * 4);
         benchmark::DoNotOptimize(f.out.data());
         benchmark::ClobberMemory();
     }
@@ -114,8 +114,12 @@ void BM_MemcpyArgb(benchmark::State& state) {
 BENCHMARK(BM_Recolour) VORLA_SIZES->Args({2560, 1440});
 BENCHMARK(BM_RecolourOneThread) VORLA_SIZES;
 BENCHMARK(BM_RecolourKernel)
-    ->ArgsProduct({benchmark::CreateDenseRange(0, vorla::host::RecolourKernelCount - 1, 1), {1920}, {1080}})
-    ->ArgsProduct({benchmark::CreateDenseRange(0, vorla::host::RecolourKernelCount - 1, 1), {3840}, {2160}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, vorla::present::RecolourKernelCount - 1, 1),
+                   {1920},
+                   {1080}})
+    ->ArgsProduct({benchmark::CreateDenseRange(0, vorla::present::RecolourKernelCount - 1, 1),
+                   {3840},
+                   {2160}})
     ->ArgNames({"kernel", "w", "h"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

@@ -7,9 +7,9 @@
 // at once and the defaults are used).
 #include "config/config.h"
 #include "platform/win32.h"
-#include "saver/image_params.h"
+#include "settings/image_params.h"
 #include "saver/reset_every_module.h"
-#include "saver/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 namespace vorla::app {
 namespace {
 
-using cli::UsageError;
+using command_line::UsageError;
 
 constexpr int MaxMonitor = 63;
 constexpr int MaxIdleSeconds = 86400;
@@ -42,11 +42,11 @@ bool WindowIdGiven(const CommandLine& line, bool modeSeen) {
 
 uint64_t RequireWindowId(const std::string& text, const char* source) {
     if (auto id = ParseWindowId(text)) return *id;
-    throw cli::BadValue(source, text, "a window id (decimal or 0x hex)");
+    throw command_line::BadValue(source, text, "a window id (decimal or 0x hex)");
 }
 
 // The options of vorla; main's tests of the mode decide what runs.
-std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
+std::vector<command_line::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
     auto mode = [&line, &modeSeen](RunMode m) {
         return [&line, &modeSeen, m](const std::string&) { SetMode(line, modeSeen, m); };
     };
@@ -93,7 +93,7 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               "watch, and after SECONDS (1 to 86400) without input run full screen (-s with the settings "
               "and options given here), again after it ends; one watcher per session",
               [&line, &modeSeen](const std::string& value) {
-                  line.idleSeconds = cli::RequireInteger<int>("--idle", value, 1, MaxIdleSeconds);
+                  line.idleSeconds = command_line::RequireInteger<int>("--idle", value, 1, MaxIdleSeconds);
                   if (!modeSeen || line.mode != RunMode::IdleAutostart)
                       SetMode(line, modeSeen, RunMode::Idle);
               }},
@@ -102,14 +102,14 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               "GNOME, KDE Plasma, MATE and Xfce run); with --idle SECONDS, that delay, else 300",
               [&line, &modeSeen](const std::string& value) {
                   if (value != "on" && value != "off")
-                      throw cli::BadValue("--idle-autostart", value, "on or off");
+                      throw command_line::BadValue("--idle-autostart", value, "on or off");
                   line.idleAutostart = value == "on";
                   if (modeSeen && line.mode == RunMode::Idle) line.mode = RunMode::IdleAutostart;
                   SetMode(line, modeSeen, RunMode::IdleAutostart);
               }},
          }},
         {"Settings for this run only (control.ini is not changed)",
-         cli::SettingFlags([&line](SettingId id, int32_t value) {
+         command_line::SettingFlags([&line](SettingId id, int32_t value) {
              line.overrides.emplace_back(Setting(id).key, std::to_string(value));
          })},
         {"Presenting",
@@ -137,17 +137,17 @@ std::vector<cli::OptionGroup> Options(CommandLine& line, bool& modeSeen) {
               [&line](const std::string& value) {
                   if (!value.empty() &&
                       (value[0] == '-' || std::isdigit(static_cast<unsigned char>(value[0])))) {
-                      line.monitor = cli::RequireInteger<int>("--monitor", value, 0, MaxMonitor);
+                      line.monitor = command_line::RequireInteger<int>("--monitor", value, 0, MaxMonitor);
                       line.monitorName.clear();
                   } else if (!value.empty()) {
                       line.monitorName = value;
                       line.monitor = -1;
                   } else {
-                      throw cli::BadValue("--monitor", value, "a monitor number or an output name");
+                      throw command_line::BadValue("--monitor", value, "a monitor number or an output name");
                   }
               }},
          }},
-        {"The options every xscreensaver hack takes", host::HackStandardOptions(line.display)},
+        {"The options every xscreensaver hack takes", host::xscreensaver::HackStandardOptions(line.display)},
     };
 }
 
@@ -175,14 +175,14 @@ std::optional<uint64_t> ParseWindowId(const std::string& text) {
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* xscreensaverWindow) {
     CommandLine line;
     bool modeSeen = false;
-    switch (cli::ParseOptions(args, Options(line, modeSeen))) {
-    case cli::Outcome::Help:
+    switch (command_line::ParseOptions(args, Options(line, modeSeen))) {
+    case command_line::Outcome::Help:
         line.mode = RunMode::Help;
         return line;
-    case cli::Outcome::Version:
+    case command_line::Outcome::Version:
         line.mode = RunMode::Version;
         return line;
-    case cli::Outcome::Run:
+    case command_line::Outcome::Run:
         break;
     }
     // xscreensaver's daemon starts its hacks with no mode and the window in the environment; with
@@ -216,7 +216,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* x
     // at the panel's default (the table's), whatever control.ini holds.
     if (xscreensaverWindow && *xscreensaverWindow && line.mode == RunMode::InWindow) {
         line.panelDefaults = true;
-        line.overrides = host::WithPanelDefaults(line.overrides);
+        line.overrides = host::xscreensaver::WithPanelDefaults(line.overrides);
     }
     return line;
 }
@@ -246,7 +246,7 @@ LinuxHost ChooseHost(const CommandLine& line, const char* waylandDisplay, const 
 std::string UsageText() {
     CommandLine line;
     bool modeSeen = false;
-    return cli::HelpText(
+    return command_line::HelpText(
         "usage: vorla [MODE] [SETTINGS]\n"
         "A palette-animation screen saver.\n",
         Options(line, modeSeen),
@@ -255,7 +255,7 @@ std::string UsageText() {
 }
 
 std::string VersionText() {
-    return cli::VersionText("vorla");
+    return command_line::VersionText("vorla");
 }
 
 } // namespace vorla::app

@@ -22,16 +22,16 @@ enum class RunMode {
     Wallpaper,         // --wallpaper: the animation as the desktop's background, never ended by input
     AddToXscreensaver, // --add-to-xscreensaver: put Vorla into ~/.xscreensaver's programs
     RemoveFromXscreensaver, // --remove-from-xscreensaver: take it out again
-    Idle,              // --idle SECONDS: start -s after SECONDS without input, again after it ends
-    IdleAutostart,     // --idle-autostart on|off: vorla --idle at login, or no longer
+    Idle,                   // --idle SECONDS: start -s after SECONDS without input, again after it ends
+    IdleAutostart,          // --idle-autostart on|off: vorla --idle at login, or no longer
     Help,
     Version,
 };
 
 struct CommandLine : loop::SaverRequest {
     RunMode mode = RunMode::Configure;
-    std::string display; // -display NAME: the X display for this run; empty: $DISPLAY
-    int idleSeconds = 0;      // --idle SECONDS; 0: not given
+    std::string display;        // -display NAME: the X display for this run; empty: $DISPLAY
+    int idleSeconds = 0;        // --idle SECONDS; 0: not given
     bool idleAutostart = false; // --idle-autostart on
     // Idle, IdleAutostart: the arguments the saver gets after -s (all but --idle's and
     // --idle-autostart's).
@@ -44,7 +44,8 @@ struct CommandLine : loop::SaverRequest {
 loop::SaverPlace PlaceOf(RunMode mode);
 
 // Parses argv (without argv[0]). xscreensaverWindow is the value of XSCREENSAVER_WINDOW, or null.
-// Throws vorla::cli::UsageError (a std::invalid_argument) with a one-line message naming the problem.
+// Throws vorla::command_line::UsageError (a std::invalid_argument) with a one-line message naming the
+// problem.
 CommandLine ParseCommandLine(const std::vector<std::string>& args, const char* xscreensaverWindow);
 
 // Reads a window id in decimal or 0x hex; nullopt when the text is not one.

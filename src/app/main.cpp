@@ -14,8 +14,8 @@
 #include "loop/settings_overrides.h"
 #include "loop/single_instance.h"
 #include "platform/win32.h"
-#include "saver/settings_store.h"
-#include "saver/settings_table.h"
+#include "settings/settings_store.h"
+#include "settings/settings_table.h"
 
 #include <csignal>
 #include <cstdio>
@@ -64,8 +64,9 @@ int EditXscreensaverList(RunMode mode) {
     }
     try {
         const std::string path = std::string(home) + "/.xscreensaver";
-        const std::string said = add ? vorla::host::AddToXscreensaverList(path, "/etc/X11/app-defaults/XScreenSaver")
-                                     : vorla::host::RemoveFromXscreensaverList(path);
+        const std::string said =
+            add ? vorla::host::xscreensaver::AddToXscreensaverList(path, "/etc/X11/app-defaults/XScreenSaver")
+                : vorla::host::xscreensaver::RemoveFromXscreensaverList(path);
         std::printf("vorla: %s\n", said.c_str());
         return 0;
     } catch (const std::runtime_error& failure) {
@@ -86,20 +87,18 @@ int RunSaver(RunHost host, CommandLine line) {
     return host(line);
 }
 
-
 // The desktop session that a one-per-session lock names; empty when there is none.
 std::string SessionName(const CommandLine& line) {
     const bool wayland = line.mode == RunMode::Idle ? IsSet("WAYLAND_DISPLAY") : UseWaylandHost(line);
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    return wayland ? vorla::host::WaylandSessionName(std::getenv("WAYLAND_DISPLAY"), runtime ? runtime : "")
-           : IsSet("DISPLAY") ? vorla::host::X11SessionName(std::getenv("DISPLAY"))
+    return wayland ? vorla::loop::WaylandSessionName(std::getenv("WAYLAND_DISPLAY"), runtime ? runtime : "")
+           : IsSet("DISPLAY") ? vorla::loop::X11SessionName(std::getenv("DISPLAY"))
                               : "";
 }
 
 // --wallpaper: one per desktop session, on Wayland behind the windows, on X11 in the root window
 // unless the desktop draws its own background there.
 int RunWallpaper(CommandLine line) {
-    using namespace vorla::host;
     const bool wayland = UseWaylandHost(line);
     const std::string session = SessionName(line);
     if (session.empty()) {
@@ -108,13 +107,13 @@ int RunWallpaper(CommandLine line) {
         return 2;
     }
     std::string holder;
-    switch (HoldSessionLock("wallpaper", session, &holder)) {
-    case SessionLock::Held:
+    switch (vorla::loop::HoldSessionLock("wallpaper", session, &holder)) {
+    case vorla::loop::SessionLock::Held:
         break;
-    case SessionLock::Unavailable:
+    case vorla::loop::SessionLock::Unavailable:
         std::fprintf(stderr, "vorla: --wallpaper cannot take its one-per-session lock: %s\n", holder.c_str());
         return 2;
-    case SessionLock::HeldByOther:
+    case vorla::loop::SessionLock::HeldByOther:
         std::fprintf(stderr, "vorla: a wallpaper already runs in this session%s; stop it first (kill %s)\n",
                      holder.empty() ? "" : (" (process " + holder + ")").c_str(),
                      holder.empty() ? "it" : holder.c_str());
@@ -127,17 +126,17 @@ int RunWallpaper(CommandLine line) {
         return 2;
     }
     std::string owner;
-    switch (FindDesktopWindow(&owner)) {
-    case DesktopWindow::NoDisplay:
+    switch (vorla::host::x11::FindDesktopWindow(&owner)) {
+    case vorla::host::x11::DesktopWindow::NoDisplay:
         std::fprintf(stderr, "vorla: %s; for headless use try vorla-render\n", owner.c_str());
         return 2;
-    case DesktopWindow::Covers:
+    case vorla::host::x11::DesktopWindow::Covers:
         std::fprintf(stderr,
                      "vorla: the desktop draws its own background (%s covers the root window); set "
                      "Vorla as a screen saver instead\n",
                      owner.c_str());
         return 2;
-    case DesktopWindow::Absent:
+    case vorla::host::x11::DesktopWindow::Absent:
         break;
     }
     line.mode = RunMode::InWindow;
@@ -155,7 +154,7 @@ int Run(int argc, char** argv) {
     CommandLine line;
     try {
         line = ParseCommandLine(args, std::getenv("XSCREENSAVER_WINDOW"));
-    } catch (const vorla::cli::UsageError& bad) {
+    } catch (const vorla::command_line::UsageError& bad) {
         std::fprintf(stderr, "vorla: %s\n", bad.what());
         return 2;
     }
@@ -183,8 +182,9 @@ int Run(int argc, char** argv) {
     case RunMode::Wallpaper:
         return CheckSettingsFile() ? RunWallpaper(line) : 2;
     case RunMode::Idle: // watching the session's idleness and starting -s: a module of its own
-        return CheckSettingsFile() ? vorla::idle::RunIdleMode(line.idleSeconds, line.saverArgs, SessionName(line))
-                                   : 2;
+        return CheckSettingsFile()
+                   ? vorla::idle::RunIdleMode(line.idleSeconds, line.saverArgs, SessionName(line))
+                   : 2;
     case RunMode::IdleAutostart:
         return vorla::idle::RunIdleAutostart(line.idleAutostart, line.idleSeconds, line.saverArgs);
     case RunMode::FullScreen:

@@ -8,7 +8,7 @@
 #error "VORLA_VERSION: the build gives the project's version"
 #endif
 
-namespace vorla::cli {
+namespace vorla::command_line {
 namespace {
 
 // The spellings of --help and --version, which every program has.
@@ -163,4 +163,4 @@ std::string VersionText(std::string_view program) {
     return std::string(program) + " " VORLA_VERSION "\n";
 }
 
-} // namespace vorla::cli
+} // namespace vorla::command_line

@@ -3,7 +3,7 @@
 // --version from the build; and the options that the settings table gives both programs.
 #pragma once
 
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <charconv>
 #include <cstdint>
@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-namespace vorla::cli {
+namespace vorla::command_line {
 
 // A command line that cannot be used. The message is one line; the program prints it after its name.
 struct UsageError : std::invalid_argument {
@@ -101,4 +101,4 @@ int32_t SettingValueWithin(const SettingDescription& setting, std::string_view t
 // The keys of the table, "NumPts, Density, ..., Shifted".
 std::string SettingKeyList();
 
-} // namespace vorla::cli
+} // namespace vorla::command_line

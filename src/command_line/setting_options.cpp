@@ -2,7 +2,7 @@
 // vorla-render's Key=Value assignments.
 #include "command_line/options.h"
 
-namespace vorla::cli {
+namespace vorla::command_line {
 namespace {
 
 bool HasNamedChoices(const SettingDescription& setting) {
@@ -101,4 +101,4 @@ std::string SettingKeyList() {
     return list;
 }
 
-} // namespace vorla::cli
+} // namespace vorla::command_line

@@ -5,10 +5,11 @@
 #pragma once
 
 #include "platform/win32.h"
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <span>
 
 // Control ids of the setup dialog and the web-links dialog.
@@ -29,6 +30,18 @@ inline constexpr SettingSlider SettingSliders[] = {
     {SettingId::Delay, IDC_DELAY_SLIDER, IDC_DELAY_BOX},
     {SettingId::Tweak, IDC_TWEAK_SLIDER, IDC_TWEAK_BOX},
 };
+// The controls are the dialog resource's; which settings have a slider is the settings table's.
+static_assert(
+    [] {
+        size_t row = 0;
+        for (const SettingDescription& s : Settings) {
+            if (s.widget != SettingWidget::Slider) continue;
+            if (row == std::size(SettingSliders) || SettingSliders[row].setting != s.id) return false;
+            ++row;
+        }
+        return row == std::size(SettingSliders);
+    }(),
+    "a slider for each setting the table gives one, in the table's order");
 
 // Sets every value box to its slider's current position.
 void ShowSliderValues(HWND dialog);

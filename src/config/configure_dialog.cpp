@@ -2,7 +2,7 @@
 // preset buttons and the combo box's selection changes to the preset list, opens the web links, and
 // on OK writes all eight settings (and stays open, saying why, when they could not be written).
 #include "config/config.h"
-#include "saver/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <cstdint>
 

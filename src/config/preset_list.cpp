@@ -3,7 +3,7 @@
 // the sliders that the setup dialog shares.
 #include "config/config.h"
 #include "base/wrap_math.h"
-#include "saver/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <cstdint>
 #include <cstdio>

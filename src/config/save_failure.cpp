@@ -1,7 +1,7 @@
 // Telling the user that the settings file was not written: a failed save must never look like one
 // that succeeded.
 #include "config/config.h"
-#include "saver/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <cstdio>
 #include <cstring>

@@ -90,7 +90,7 @@ std::string SetAutostart(const std::string& path, bool on, const std::string& en
     const bool present = ReadFile(path, now);
     if (present && now == entry) return path + " is already in place; Vorla starts on idle at login";
     MakeFolders(path);
-    render::OutputFile file(path);
+    output::OutputFile file(path);
     file.Write(entry.data(), entry.size());
     file.Finish();
     file.Commit();

@@ -41,13 +41,13 @@ int RunIdleMode(int seconds, const std::vector<std::string>& saverArgs, const st
         return 2;
     }
     std::string holder;
-    switch (host::HoldSessionLock("idle", session, &holder)) {
-    case host::SessionLock::Held:
+    switch (loop::HoldSessionLock("idle", session, &holder)) {
+    case loop::SessionLock::Held:
         break;
-    case host::SessionLock::Unavailable:
+    case loop::SessionLock::Unavailable:
         std::fprintf(stderr, "vorla: --idle cannot take its one-per-session lock: %s\n", holder.c_str());
         return 2;
-    case host::SessionLock::HeldByOther:
+    case loop::SessionLock::HeldByOther:
         std::fprintf(stderr,
                      "vorla: an idle watcher already runs in this session%s; stop it first (kill %s)\n",
                      holder.empty() ? "" : (" (process " + holder + ")").c_str(),
@@ -61,13 +61,13 @@ int RunIdleMode(int seconds, const std::vector<std::string>& saverArgs, const st
     std::string why;
     // GNOME first, on Wayland and Xorg alike: its compositor tells of idleness on the session bus, and
     // its session manager of the programs that hold it off.
-    if (std::unique_ptr<host::GnomeIdle> gnome = host::ConnectGnomeIdle(&why))
+    if (std::unique_ptr<host::dbus::GnomeIdle> gnome = host::dbus::ConnectGnomeIdle(&why))
         return RunWatcher(*gnome, *gnome, delay, SaverArguments(saverArgs));
     note(why);
     if (IsSet("WAYLAND_DISPLAY")) {
         // X11's idle time under XWayland counts only the input to X clients: no fallback to it here.
 #ifdef VORLA_HAVE_WAYLAND_IDLE
-        if (std::unique_ptr<IdleDesktop> wayland = host::ConnectWaylandIdle(&why)) {
+        if (std::unique_ptr<IdleDesktop> wayland = host::wayland::ConnectWaylandIdle(&why)) {
             WlrootsLockerState locker;
             return RunWatcher(*wayland, locker, delay, SaverArguments(saverArgs));
         }
@@ -75,9 +75,9 @@ int RunIdleMode(int seconds, const std::vector<std::string>& saverArgs, const st
 #else
         note("this build has no Wayland idle protocols");
 #endif
-    } else if (std::unique_ptr<IdleDesktop> x11 = host::ConnectX11Idle(&why)) {
+    } else if (std::unique_ptr<IdleDesktop> x11 = host::x11::ConnectX11Idle(&why)) {
         // Under MATE its screen saver knows the inhibitors; elsewhere on X11 none can be seen.
-        std::unique_ptr<SessionState> mate = host::ConnectMateSession();
+        std::unique_ptr<SessionState> mate = host::dbus::ConnectMateSession();
         NoSessionState none;
         return RunWatcher(*x11, mate ? *mate : static_cast<SessionState&>(none), delay,
                           SaverArguments(saverArgs));

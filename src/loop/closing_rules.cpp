@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-namespace vorla::host {
+namespace vorla::loop {
 namespace {
 
 constexpr WPARAM VirtualKeyEscape = 0x1B;
@@ -67,4 +67,4 @@ LRESULT ClosingRules::Handle(HWND window, UINT message, WPARAM wParam, LPARAM lP
     }
 }
 
-} // namespace vorla::host
+} // namespace vorla::loop

@@ -6,7 +6,7 @@
 
 #include "platform/win32.h"
 
-namespace vorla::host {
+namespace vorla::loop {
 
 enum class ClosePolicy { AnyInput, EscapeOrClick, Never };
 
@@ -40,4 +40,4 @@ class ClosingRules {
     bool closeRequested_ = false;
 };
 
-} // namespace vorla::host
+} // namespace vorla::loop

@@ -4,9 +4,9 @@
 #include "loop/saver_window_cycle.h"
 #include "loop/session_signals.h"
 #include "platform/win32.h"
-#include "saver/saver_shell.h"
-#include "saver/settings_store.h"
-#include "saver/settings_table.h"
+#include "settings/saver_shell.h"
+#include "settings/settings_store.h"
+#include "settings/settings_table.h"
 
 #include <cstdio>
 #include <ctime>
@@ -29,7 +29,7 @@ bool HostSession::OpenSaver(int width, int height, POINT cursor) {
     if (window_) CloseSaver();
     width_ = width;
     height_ = height;
-    window_ = host::OpenSaverWindow(width, height, cursor);
+    window_ = loop::OpenSaverWindow(width, height, cursor);
     started_ = false;
     return window_ != nullptr;
 }
@@ -37,7 +37,7 @@ bool HostSession::OpenSaver(int width, int height, POINT cursor) {
 void HostSession::StartSaver(const std::string& presenterName) {
     if (started_ || !window_) return;
     started_ = true;
-    host::StartSaver(window_, loop_);
+    loop::StartSaver(window_, loop_);
     Debug("started: " + std::to_string(width_) + "x" + std::to_string(height_) + ", presenter " +
           presenterName);
     if (DebugEnabled()) {
@@ -49,7 +49,7 @@ void HostSession::StartSaver(const std::string& presenterName) {
 }
 
 void HostSession::CloseSaver() {
-    host::CloseSaverWindow(window_);
+    loop::CloseSaverWindow(window_);
     window_ = nullptr;
     started_ = false;
 }

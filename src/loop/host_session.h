@@ -73,7 +73,7 @@ class SessionHost {
 };
 
 struct SessionOptions {
-    host::ClosePolicy policy = host::ClosePolicy::Never;
+    loop::ClosePolicy policy = loop::ClosePolicy::Never;
     bool stats = false; // --stats: the stats line at the end and on SIGUSR1
     // Said after the settings in the debug log's start line (where they come from, when unusual).
     std::string settingsNote;
@@ -91,7 +91,7 @@ class HostSession {
 
     SaverLoop& Loop() { return loop_; }
     const SaverLoop& Loop() const { return loop_; }
-    host::ClosingRules& Closing() { return closing_; }
+    loop::ClosingRules& Closing() { return closing_; }
     // The session ends at the next turn of its loop: closed by the rules, or by a signal.
     bool Ending() const;
 
@@ -119,7 +119,7 @@ class HostSession {
 
     SessionOptions options_;
     SaverLoop loop_;
-    host::ClosingRules closing_;
+    loop::ClosingRules closing_;
     HWND window_ = nullptr;
     int width_ = 0;
     int height_ = 0;

@@ -3,7 +3,7 @@
 #include "loop/saver_loop.h"
 #include "saver/reset_every_module.h"
 
-namespace vorla::host {
+namespace vorla::loop {
 
 HWND OpenSaverWindow(int width, int height, POINT cursor, emu::DisplayMode mode) {
     emu::CreateScreen(width, height, mode);
@@ -23,4 +23,4 @@ void CloseSaverWindow(HWND window) {
     ResetSaverModules();
 }
 
-} // namespace vorla::host
+} // namespace vorla::loop

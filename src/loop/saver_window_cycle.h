@@ -11,7 +11,7 @@ namespace vorla::loop {
 class SaverLoop;
 }
 
-namespace vorla::host {
+namespace vorla::loop {
 
 // Creates the emulated palette display at width x height, puts the emulated cursor at cursor and
 // creates the saver window covering the display. Null when the saver refused to start (the cursor
@@ -28,4 +28,4 @@ void StartSaver(HWND window, loop::SaverLoop& loop);
 // given on the command line and the library's default procedure stay.
 void CloseSaverWindow(HWND window);
 
-} // namespace vorla::host
+} // namespace vorla::loop

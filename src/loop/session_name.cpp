@@ -4,7 +4,7 @@
 #include <cctype>
 #include <sys/stat.h>
 
-namespace vorla::host {
+namespace vorla::loop {
 namespace {
 
 bool AllDigits(const std::string& text) {
@@ -55,4 +55,4 @@ std::string X11SessionName(const std::string& display) {
     return "x11-" + host + ":" + Decimal(number) + "." + Decimal(screen);
 }
 
-} // namespace vorla::host
+} // namespace vorla::loop

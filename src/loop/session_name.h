@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace vorla::host {
+namespace vorla::loop {
 
 // The Wayland compositor that waylandDisplay (WAYLAND_DISPLAY: a socket name within runtimeDir, or
 // a full path) names, as libwayland finds its socket: "wayland-<device>-<inode>" of the socket, so
@@ -18,4 +18,4 @@ std::string WaylandSessionName(const std::string& waylandDisplay, const std::str
 // parse is named by its text.
 std::string X11SessionName(const std::string& display);
 
-} // namespace vorla::host
+} // namespace vorla::loop

@@ -11,7 +11,7 @@
 #include <sys/utsname.h>
 #include <unistd.h>
 
-namespace vorla::host {
+namespace vorla::loop {
 namespace {
 
 std::string Flat(std::string name) {
@@ -140,4 +140,4 @@ SessionLock HoldSessionLock(const std::string& kind, const std::string& session,
     return SessionLock::HeldByOther;
 }
 
-} // namespace vorla::host
+} // namespace vorla::loop

@@ -4,12 +4,12 @@
 
 #include <string>
 
-namespace vorla::host {
+namespace vorla::loop {
 
 enum class SessionLock {
-    Held,         // this process holds it now
-    HeldByOther,  // another process holds it
-    Unavailable,  // the lock cannot be taken at all
+    Held,        // this process holds it now
+    HeldByOther, // another process holds it
+    Unavailable, // the lock cannot be taken at all
 };
 
 // Takes the lock of kind ("wallpaper", "idle": what is one per session) in session (a name from
@@ -24,4 +24,4 @@ enum class SessionLock {
 // cannot see its id); Unavailable: *holder says why the lock cannot be taken.
 SessionLock HoldSessionLock(const std::string& kind, const std::string& session, std::string* holder);
 
-} // namespace vorla::host
+} // namespace vorla::loop

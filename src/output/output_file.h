@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace vorla::render {
+namespace vorla::output {
 
 // Why an output could not be written, as one line: "cannot write PATH: REASON".
 struct OutputError : std::runtime_error {
@@ -57,4 +57,4 @@ class OutputFile {
 // process ends by the signal.
 void RemoveTemporariesOnSignals();
 
-} // namespace vorla::render
+} // namespace vorla::output

@@ -1,7 +1,7 @@
 // The animator's record and module state: creation and destruction of the animated palette and its
 // three memory blocks, and the setters through which the pattern generator configures it.
 #include "palette/palette_animator.h"
-#include "saver/random.h"
+#include "settings/random.h"
 
 #include <cstddef>
 

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "platform/win32.h"
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <cstdint>
 

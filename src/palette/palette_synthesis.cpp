@@ -3,7 +3,7 @@
 #include "palette/palette_animator.h"
 #include "palette/palette_arithmetic.h"
 #include "palette/wave_table.h"
-#include "saver/random.h"
+#include "settings/random.h"
 
 namespace {
 
@@ -57,7 +57,8 @@ void SelectEffect(PaletteAnimator* animator, int32_t effect, uint32_t shiftedFla
         break;
     case PaletteEffect::Random:
         animator->ramp = (RandomDraw() % RandomEffectOdds == RandomEffectChosen) ? 1 : 0;
-        if (animator->ramp == 0) animator->fade = (RandomDraw() % RandomEffectOdds == RandomEffectChosen) ? 1 : 0;
+        if (animator->ramp == 0)
+            animator->fade = (RandomDraw() % RandomEffectOdds == RandomEffectChosen) ? 1 : 0;
         break;
     }
     animator->shifted = shiftedFlag;

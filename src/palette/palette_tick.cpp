@@ -5,7 +5,7 @@
 #include "base/ticks.h"
 #include "base/wrap_math.h"
 #include "palette/palette_arithmetic.h"
-#include "saver/random.h"
+#include "settings/random.h"
 
 #include <cstring>
 
@@ -31,7 +31,8 @@ void StartPaletteChange(PaletteAnimator* animator) {
     std::memcpy(animator->target, animator->current, ColourArrayBytes);
     animator->crossFading = 1;
     animator->crossFadePos = 0;
-    animator->crossFadeStep = static_cast<uint32_t>(RandomDraw() % CrossFadeStepChoices + ShortestCrossFadeStep);
+    animator->crossFadeStep =
+        static_cast<uint32_t>(RandomDraw() % CrossFadeStepChoices + ShortestCrossFadeStep);
 }
 
 // Weights 255 - t and t (not 256 - t): a blend is at most 254 and never quite reaches the target.
@@ -39,7 +40,8 @@ void CrossFadeStep(PaletteAnimator* animator) {
     const uint32_t t = animator->crossFadePos;
     for (int i = 0; i < ColourArrayBytes; ++i) {
         const uint32_t blend =
-            (uint32_t{animator->old[i]} * (FullBlendWeight - t) + uint32_t{animator->target[i]} * t) >> BlendShift;
+            (uint32_t{animator->old[i]} * (FullBlendWeight - t) + uint32_t{animator->target[i]} * t) >>
+            BlendShift;
         animator->current[i] = static_cast<uint8_t>(blend);
     }
     animator->crossFadePos = t + animator->crossFadeStep;

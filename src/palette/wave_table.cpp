@@ -2,7 +2,7 @@
 // -16383 ... 16383, so that a sample's magnitude shifted right by 6 is a channel value 0-255.
 #include "palette/wave_table.h"
 #include "palette/palette_arithmetic.h"
-#include "saver/random.h"
+#include "settings/random.h"
 
 #include <algorithm>
 

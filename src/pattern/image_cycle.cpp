@@ -2,7 +2,7 @@
 // finished image is held), the blackening of the window and the teardown.
 #include "pattern/pattern_generator.h"
 #include "base/ticks.h"
-#include "saver/saver_shell.h"
+#include "settings/saver_shell.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // tables and the palette animator's configuration. The order of the random draws decides the picture.
 #include "pattern/pattern_generator.h"
 #include "base/wrap_math.h"
-#include "saver/random.h"
-#include "saver/saver_shell.h"
-#include "saver/settings_store.h"
-#include "saver/settings_table.h"
+#include "settings/random.h"
+#include "settings/saver_shell.h"
+#include "settings/settings_store.h"
+#include "settings/settings_table.h"
 
 #include <cmath>
 

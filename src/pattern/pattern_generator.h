@@ -5,7 +5,7 @@
 
 #include "palette/palette_animator.h"
 #include "platform/win32.h"
-#include "saver/image_params.h"
+#include "settings/image_params.h"
 
 #include <cstdint>
 

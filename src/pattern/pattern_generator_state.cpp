@@ -1,5 +1,5 @@
 #include "pattern/pattern_generator.h"
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 PatternGeneratorState PatternGenerator;
 

@@ -3,7 +3,7 @@
 // columnTable and one rowTable entry.
 #include "pattern/pattern_generator.h"
 #include "base/wrap_math.h"
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 // host) calls the real functions as usual.
 #pragma once
 
-#include <windows.h>
+#include "platform/windows_headers.h"
 
 namespace vorla::gdi {
 

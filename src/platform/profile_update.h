@@ -7,7 +7,7 @@
 // is not writable by every user.
 #pragma once
 
-#include <windows.h>
+#include "platform/windows_headers.h"
 
 #include <cstring>
 

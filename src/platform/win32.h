@@ -8,10 +8,7 @@
 #include "platform/native.h"
 
 #if VORLA_NATIVE_WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_headers.h"
 #include <shellapi.h>
 #include "platform/gdi.h"
 #include "platform/profile_update.h"

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace vorla::host {
+namespace vorla::present {
 
 struct PresenterStats {
     long frames = 0;             // frames presented
@@ -44,4 +44,4 @@ class Presenter {
     std::string overlay_;
 };
 
-} // namespace vorla::host
+} // namespace vorla::present

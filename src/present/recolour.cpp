@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-namespace vorla::host {
+namespace vorla::present {
 namespace {
 
 // Splitting a frame buys time, not CPU: the workers' bands run slower side by side on one memory bus,
@@ -53,7 +53,8 @@ inline void RecolourRowScalar(const uint8_t* src, int width, const Lookup& looku
 inline int ScalarUntilAligned(const uint8_t* src, int width, const uint32_t* table, uint32_t* dst,
                               unsigned bytes) {
     int x = 0;
-    for (; x < width && (reinterpret_cast<uintptr_t>(dst + x) & (bytes - 1)) != 0; ++x) dst[x] = table[src[x]];
+    for (; x < width && (reinterpret_cast<uintptr_t>(dst + x) & (bytes - 1)) != 0; ++x)
+        dst[x] = table[src[x]];
     return x;
 }
 
@@ -62,7 +63,7 @@ inline int ScalarUntilAligned(const uint8_t* src, int width, const uint32_t* tab
 // the lines the X server has just read are not fetched back). Scalar stores up to 16-byte alignment,
 // then four pixels per streaming store.
 __attribute__((target("sse2"))) void RecolourRowStreaming(const uint8_t* src, int width, const Lookup& lookup,
-                                                           uint32_t* dst) {
+                                                          uint32_t* dst) {
     const uint32_t* table = lookup.table;
     int x = ScalarUntilAligned(src, width, table, dst, 16);
     for (; x + 8 <= width; x += 8) {
@@ -86,18 +87,21 @@ __attribute__((target("sse2"))) void RecolourRowStreaming(const uint8_t* src, in
 // saturated: below 0x80 (kept, low nibble intact) exactly where the high nibble is h, else 0x80 or
 // more, which the shuffle turns into 0.
 __attribute__((target("ssse3"))) void RecolourRowShuffle(const uint8_t* src, int width, const Lookup& lookup,
-                                                          uint32_t* dst) {
+                                                         uint32_t* dst) {
     const uint32_t* table = lookup.table;
     int x = ScalarUntilAligned(src, width, table, dst, 16);
     const __m128i bias = _mm_set1_epi8(0x70);
     const __m128i* planes = reinterpret_cast<const __m128i*>(lookup.planes);
     for (; x + 16 <= width; x += 16) {
         const __m128i index = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
-        __m128i byte[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128()};
+        __m128i byte[4] = {_mm_setzero_si128(), _mm_setzero_si128(), _mm_setzero_si128(),
+                           _mm_setzero_si128()};
         for (int h = 0; h < 16; ++h) {
-            const __m128i select = _mm_adds_epu8(_mm_xor_si128(index, _mm_set1_epi8(static_cast<char>(h << 4))), bias);
+            const __m128i select =
+                _mm_adds_epu8(_mm_xor_si128(index, _mm_set1_epi8(static_cast<char>(h << 4))), bias);
             for (int p = 0; p < 4; ++p)
-                byte[p] = _mm_or_si128(byte[p], _mm_shuffle_epi8(_mm_load_si128(planes + 16 * p + h), select));
+                byte[p] =
+                    _mm_or_si128(byte[p], _mm_shuffle_epi8(_mm_load_si128(planes + 16 * p + h), select));
         }
         const __m128i low01 = _mm_unpacklo_epi8(byte[0], byte[1]);
         const __m128i high01 = _mm_unpackhi_epi8(byte[0], byte[1]);
@@ -114,14 +118,15 @@ __attribute__((target("ssse3"))) void RecolourRowShuffle(const uint8_t* src, int
 
 // Eight pixels per gather from the table (eight indices widened to 32 bits), 32-byte stores.
 __attribute__((target("avx2"))) void RecolourRowGather(const uint8_t* src, int width, const Lookup& lookup,
-                                                        uint32_t* dst, bool streaming) {
+                                                       uint32_t* dst, bool streaming) {
     const uint32_t* table = lookup.table;
     int x = ScalarUntilAligned(src, width, table, dst, 32);
     const int* base = reinterpret_cast<const int*>(table);
     for (; x + 16 <= width; x += 16) {
         const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + x));
         const __m256i low = _mm256_i32gather_epi32(base, _mm256_cvtepu8_epi32(sixteen), 4);
-        const __m256i high = _mm256_i32gather_epi32(base, _mm256_cvtepu8_epi32(_mm_srli_si128(sixteen, 8)), 4);
+        const __m256i high =
+            _mm256_i32gather_epi32(base, _mm256_cvtepu8_epi32(_mm_srli_si128(sixteen, 8)), 4);
         __m256i* out = reinterpret_cast<__m256i*>(dst + x);
         if (streaming) {
             _mm256_stream_si256(out, low);
@@ -182,7 +187,9 @@ RecolourRowVbmi(const uint8_t* src, int width, const Lookup& lookup, uint32_t* d
 }
 
 // The streamed lines are visible to other processors (the X server) before the frame is handed on.
-__attribute__((target("sse2"))) void FenceStreamedLines() { _mm_sfence(); }
+__attribute__((target("sse2"))) void FenceStreamedLines() {
+    _mm_sfence();
+}
 
 // What the processor (and the system, which must save the wider registers) offers; read once.
 struct CpuSets {
@@ -278,7 +285,8 @@ bool RecolourKernelNamed(const char* name, RecolourKernel* kernel) {
 RecolourKernel DefaultRecolourKernel(long pixels) {
     RecolourKernel forced;
     if (ForcedKernel(&forced)) return forced;
-    if (RecolourKernelAvailable(RecolourKernel::BytePermuteStreaming)) return RecolourKernel::BytePermuteStreaming;
+    if (RecolourKernelAvailable(RecolourKernel::BytePermuteStreaming))
+        return RecolourKernel::BytePermuteStreaming;
     if (pixels >= TableStreamingPixels && RecolourKernelAvailable(RecolourKernel::Streaming))
         return RecolourKernel::Streaming;
     return RecolourKernel::Scalar;
@@ -441,4 +449,4 @@ void RecolourRows(const uint8_t* src, int srcPitch, int width, int firstRow, int
     pool.finished.wait(guard, [&] { return pool.busy == 0; });
 }
 
-} // namespace vorla::host
+} // namespace vorla::present

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace vorla::host {
+namespace vorla::present {
 
 // 0xAARRGGBB (SDL_PIXELFORMAT_ARGB8888) for each of the 256 system-palette entries, alpha opaque.
 void BuildArgbTable(const PALETTEENTRY* systemPalette, uint32_t table[256]);
@@ -18,7 +18,15 @@ void BuildArgbTable(const PALETTEENTRY* systemPalette, uint32_t table[256]);
 // - BytePermute, BytePermuteStreaming: 64 pixels at a time by byte permutes (AVX-512 VBMI).
 // Every build for an x86 processor has all of them, each used only where the processor has its
 // instructions.
-enum class RecolourKernel { Scalar, Streaming, Shuffle, Gather, GatherStreaming, BytePermute, BytePermuteStreaming };
+enum class RecolourKernel {
+    Scalar,
+    Streaming,
+    Shuffle,
+    Gather,
+    GatherStreaming,
+    BytePermute,
+    BytePermuteStreaming
+};
 constexpr int RecolourKernelCount = 7;
 bool RecolourKernelAvailable(RecolourKernel kernel);
 // The kernel's name ("scalar", "sse2-stream", ...; the instruction set it needs), and the kernel of
@@ -43,4 +51,4 @@ void RecolourRowsSingle(const uint8_t* src, int srcPitch, int width, int firstRo
 void RecolourRowsWith(RecolourKernel kernel, const uint8_t* src, int srcPitch, int width, int firstRow,
                       int lastRow, const uint32_t table[256], uint8_t* dst, int dstPitch);
 
-} // namespace vorla::host
+} // namespace vorla::present

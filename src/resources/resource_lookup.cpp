@@ -4,7 +4,7 @@
 #include <cctype>
 #include <cstdint>
 
-namespace vorla::res {
+namespace vorla::resources {
 
 const char* FindString(unsigned id) {
     for (const StringResource& s : StringTable())
@@ -33,4 +33,4 @@ const DialogTemplate* FindDialog(const char* nameOrId) {
     return nullptr;
 }
 
-} // namespace vorla::res
+} // namespace vorla::resources

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <span>
 
-namespace vorla::res {
+namespace vorla::resources {
 
 struct StringResource {
     unsigned id;
@@ -42,4 +42,4 @@ const char* FindString(unsigned id);
 // Finds a dialog by the name or the MAKEINTRESOURCE number that DialogBoxParam gets.
 const DialogTemplate* FindDialog(const char* nameOrId);
 
-} // namespace vorla::res
+} // namespace vorla::resources

@@ -2,7 +2,7 @@
 
 #include "resources/saver_icon_bytes.h" // generated from vorla.ico: SaverIconBytes
 
-namespace vorla::res {
+namespace vorla::resources {
 namespace {
 
 uint32_t Read(std::span<const uint8_t> data, size_t at, int bytes) {
@@ -75,4 +75,4 @@ const IconImage& SaverIcon() {
     return icon;
 }
 
-} // namespace vorla::res
+} // namespace vorla::resources

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace vorla::res {
+namespace vorla::resources {
 
 struct IconImage {
     int size = 0;               // width and height in pixels; 0 when the icon cannot be read
@@ -21,4 +21,4 @@ IconImage DecodeIcon(std::span<const uint8_t> ico);
 // The saver's own icon, compiled into the program.
 const IconImage& SaverIcon();
 
-} // namespace vorla::res
+} // namespace vorla::resources

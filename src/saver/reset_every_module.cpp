@@ -3,9 +3,9 @@
 #include "palette/palette_animator.h"
 #include "pattern/pattern_generator.h"
 #include "platform/win32.h"
-#include "saver/random.h"
-#include "saver/saver_shell.h"
-#include "saver/settings_store.h"
+#include "settings/random.h"
+#include "settings/saver_shell.h"
+#include "settings/settings_store.h"
 
 void ResetSaverModules() {
     ResetSettingsStore();

@@ -3,9 +3,9 @@
 // everything down when the window is destroyed.
 #include "saver/screen_saver_proc.h"
 #include "pattern/pattern_generator.h"
-#include "saver/random.h"
-#include "saver/saver_shell.h"
-#include "saver/settings_store.h"
+#include "settings/random.h"
+#include "settings/saver_shell.h"
+#include "settings/settings_store.h"
 
 namespace {
 

@@ -18,10 +18,10 @@ bool IsPpmPath(const std::string& path);
 // What this build writes: without libpng and giflib (vorla-render.exe) PPM and the raw dumps only.
 extern const OutputFormats WrittenFormats;
 
-void WritePng(OutputFile& out, const RgbImage& image);
-void WritePpm(OutputFile& out, const RgbImage& image);
-void WriteBytes(OutputFile& out, const std::vector<uint8_t>& bytes);
+void WritePng(output::OutputFile& out, const RgbImage& image);
+void WritePpm(output::OutputFile& out, const RgbImage& image);
+void WriteBytes(output::OutputFile& out, const std::vector<uint8_t>& bytes);
 // PNG or PPM by the ending of the output's name.
-void WriteImage(OutputFile& out, const RgbImage& image);
+void WriteImage(output::OutputFile& out, const RgbImage& image);
 
 } // namespace vorla::render

@@ -25,7 +25,7 @@ namespace {
 // j * 1000 / F ms, that is message floor(j * 1000 / (F * M)); it is shown until frame j + 1.
 struct GifRecording {
     explicit GifRecording(const std::string& path) : file(path) {}
-    OutputFile file;
+    output::OutputFile file;
     GifWriter writer;
     uint64_t frames = 0;
     uint64_t next = 1;
@@ -52,13 +52,13 @@ struct GifRecording {
 #else
 // Without giflib there is no recording; RunRender refuses --gif before it starts.
 struct GifRecording {
-    OutputFile file;
+    output::OutputFile file;
     void TakeFramesAfter(uint64_t) {}
 };
 #endif
 
-std::unique_ptr<OutputFile> OutputFor(const std::string& path) {
-    return path.empty() ? nullptr : std::make_unique<OutputFile>(path);
+std::unique_ptr<output::OutputFile> OutputFor(const std::string& path) {
+    return path.empty() ? nullptr : std::make_unique<output::OutputFile>(path);
 }
 
 } // namespace
@@ -66,9 +66,9 @@ std::unique_ptr<OutputFile> OutputFor(const std::string& path) {
 void RunRender(const RenderOptions& options) {
     // Every output gets its temporary file before the render, so a path that cannot be written
     // ends the run at once; none replaces its final name before all are complete.
-    std::unique_ptr<OutputFile> out = OutputFor(options.out);
-    std::unique_ptr<OutputFile> indices = OutputFor(options.dumpIndices);
-    std::unique_ptr<OutputFile> palette = OutputFor(options.dumpPalette);
+    std::unique_ptr<output::OutputFile> out = OutputFor(options.out);
+    std::unique_ptr<output::OutputFile> indices = OutputFor(options.dumpIndices);
+    std::unique_ptr<output::OutputFile> palette = OutputFor(options.dumpPalette);
 
     std::unique_ptr<GifRecording> gif;
 #ifndef VORLA_RENDER_PPM_ONLY
@@ -88,7 +88,8 @@ void RunRender(const RenderOptions& options) {
     HWND window = nullptr;
     NeedingMemory("the " + size + " display", DisplayBytes(options), [&] {
         window = RunRenderMessages(options, [&](uint64_t k) {
-            if (gif) NeedingMemory("a " + size + " frame of the GIF", pixels, [&] { gif->TakeFramesAfter(k); });
+            if (gif)
+                NeedingMemory("a " + size + " frame of the GIF", pixels, [&] { gif->TakeFramesAfter(k); });
         });
     });
 
@@ -103,9 +104,10 @@ void RunRender(const RenderOptions& options) {
         NeedingMemory("the " + size + " picture", pixels * RgbBytesPerPixel,
                       [&] { WriteImage(*out, CaptureFrame()); });
     if (indices)
-        NeedingMemory("the " + size + " colour values", pixels, [&] { WriteBytes(*indices, CaptureColourValues()); });
+        NeedingMemory("the " + size + " colour values", pixels,
+                      [&] { WriteBytes(*indices, CaptureColourValues()); });
     if (palette) WriteBytes(*palette, CaptureAnimatedEntries());
-    for (OutputFile* file : {out.get(), indices.get(), palette.get(), gif ? &gif->file : nullptr})
+    for (output::OutputFile* file : {out.get(), indices.get(), palette.get(), gif ? &gif->file : nullptr})
         if (file) file->Commit();
 
     EndRenderRun(window);

@@ -13,16 +13,19 @@ constexpr uint32_t MaxTick = std::numeric_limits<uint32_t>::max();
 
 void ParseSize(std::string_view text, RenderOptions& options) {
     const size_t x = text.find_first_of("xX");
-    const auto w = x == std::string_view::npos ? std::nullopt : cli::ParseInteger<int>(text.substr(0, x));
-    const auto h = x == std::string_view::npos ? std::nullopt : cli::ParseInteger<int>(text.substr(x + 1));
+    const auto w =
+        x == std::string_view::npos ? std::nullopt : command_line::ParseInteger<int>(text.substr(0, x));
+    const auto h =
+        x == std::string_view::npos ? std::nullopt : command_line::ParseInteger<int>(text.substr(x + 1));
     if (!w || !h || *w < 1 || *h < 1 || *w > MaxSide || *h > MaxSide)
-        throw cli::BadValue("--size", text, "WxH with W and H from 1 to " + std::to_string(MaxSide));
+        throw command_line::BadValue("--size", text, "WxH with W and H from 1 to " + std::to_string(MaxSide));
     options.width = *w;
     options.height = *h;
 }
 
 bool EndsWith(const std::string& text, std::string_view suffix) {
-    return text.size() >= suffix.size() && cli::Lower(text.substr(text.size() - suffix.size())) == suffix;
+    return text.size() >= suffix.size() &&
+           command_line::Lower(text.substr(text.size() - suffix.size())) == suffix;
 }
 
 // Two outputs that name one file (also through "./" or a symbolic link) would each replace it, and
@@ -57,7 +60,7 @@ std::string PictureNames(OutputFormats formats) {
     return formats.pngAndGif ? "FILE.png|FILE.ppm" : "FILE.ppm";
 }
 
-std::vector<cli::OptionGroup> Options(RenderOptions& o, Given& given, OutputFormats formats) {
+std::vector<command_line::OptionGroup> Options(RenderOptions& o, Given& given, OutputFormats formats) {
     using Value = const std::string&;
     // A build without GIF still reads --gif and --fps, to refuse them by name, but does not offer them.
     const auto gifHelp = [&](const char* help) { return formats.pngAndGif ? help : ""; };
@@ -70,15 +73,15 @@ std::vector<cli::OptionGroup> Options(RenderOptions& o, Given& given, OutputForm
                   ParseSize(v, o);
                   given.size = true;
               }},
-             cli::NumberOption("--start-tick", "T0", "the virtual clock during the start-up", o.startTick, 0u,
-                               MaxTick, &given.tick),
-             cli::NumberOption("--ms-per-timer", "M",
-                               "virtual milliseconds from one timer message to the next", o.msPerTimer, 1u,
-                               MaxTick, &given.ms),
-             cli::NumberOption("--timers", "N", "timer messages to run", o.timers, uint64_t{0},
-                               std::numeric_limits<uint64_t>::max(), &given.timers),
-             cli::NumberOption("--seconds", "S", "run S*1000/M timer messages instead", o.seconds, 0u,
-                               MaxTick, &given.seconds),
+             command_line::NumberOption("--start-tick", "T0", "the virtual clock during the start-up",
+                                        o.startTick, 0u, MaxTick, &given.tick),
+             command_line::NumberOption("--ms-per-timer", "M",
+                                        "virtual milliseconds from one timer message to the next",
+                                        o.msPerTimer, 1u, MaxTick, &given.ms),
+             command_line::NumberOption("--timers", "N", "timer messages to run", o.timers, uint64_t{0},
+                                        std::numeric_limits<uint64_t>::max(), &given.timers),
+             command_line::NumberOption("--seconds", "S", "run S*1000/M timer messages instead", o.seconds,
+                                        0u, MaxTick, &given.seconds),
              {"--display", "palette|truecolor", "the emulated display (default palette)",
               [&](Value v) {
                   if (v == "palette")
@@ -86,14 +89,14 @@ std::vector<cli::OptionGroup> Options(RenderOptions& o, Given& given, OutputForm
                   else if (v == "truecolor" || v == "truecolour")
                       o.display = Display::TrueColour;
                   else
-                      throw cli::BadValue("--display", v, "palette or truecolor");
+                      throw command_line::BadValue("--display", v, "palette or truecolor");
               }},
          }},
         {"Settings",
          {
              {"--set", "Key=Value",
               "a setting for this run, any 32-bit value (the saver bounds it where it uses it)",
-              [&](Value v) { o.overrides.push_back(cli::ParseSettingAssignment("--set", v)); }},
+              [&](Value v) { o.overrides.push_back(command_line::ParseSettingAssignment("--set", v)); }},
              {"--defaults", "", "start from the defaults instead of the settings file",
               [&](Value) { o.defaults = true; }},
          }},
@@ -107,8 +110,8 @@ std::vector<cli::OptionGroup> Options(RenderOptions& o, Given& given, OutputForm
               [&](Value v) { o.dumpPalette = v; }},
              {"--gif", "FILE.gif", gifHelp("an animated GIF of the run (needs --seconds and --fps)"),
               [&](Value v) { o.gif = v; }},
-             cli::NumberOption("--fps", "F", gifHelp("GIF frames a second of virtual time, 1-100"), o.fps, 1u,
-                               100u),
+             command_line::NumberOption("--fps", "F", gifHelp("GIF frames a second of virtual time, 1-100"),
+                                        o.fps, 1u, 100u),
          }},
     };
 }
@@ -125,27 +128,27 @@ std::string RenderUsage(OutputFormats formats) {
         "                    --out " + PictureNames(formats) +
         " [--dump-indices FILE] [--dump-palette FILE]\n" +
         (formats.pngAndGif ? "                    [--gif FILE.gif --fps F --seconds S]\n" : "");
-    return cli::HelpText(
+    return command_line::HelpText(
         "usage: vorla-render --size WxH --start-tick T0 --ms-per-timer M (--timers N | --seconds S)\n"
         "                    [--set Key=Value ...] [--defaults] [--display palette|truecolor]\n" +
             outputs +
             "Renders the saver headless on a virtual clock: the start-up at tick T0, then timer message k\n"
             "at tick T0 + k*M.\n",
-        Options(options, given, formats), "Settings (Key): " + cli::SettingKeyList() + ".\n");
+        Options(options, given, formats), "Settings (Key): " + command_line::SettingKeyList() + ".\n");
 }
 
 RenderOptions ParseRenderOptions(int argc, char** argv, OutputFormats formats) {
     RenderOptions options;
     Given given;
-    switch (cli::ParseOptions(std::vector<std::string>(argv + 1, argv + argc),
-                              Options(options, given, formats))) {
-    case cli::Outcome::Help:
+    switch (command_line::ParseOptions(std::vector<std::string>(argv + 1, argv + argc),
+                                       Options(options, given, formats))) {
+    case command_line::Outcome::Help:
         options.help = true;
         return options;
-    case cli::Outcome::Version:
+    case command_line::Outcome::Version:
         options.version = true;
         return options;
-    case cli::Outcome::Run:
+    case command_line::Outcome::Run:
         break;
     }
     if (!given.size) throw UsageError("missing --size WxH");
@@ -156,7 +159,7 @@ RenderOptions ParseRenderOptions(int argc, char** argv, OutputFormats formats) {
     if (options.out.empty() && options.gif.empty())
         throw UsageError("missing --out " + PictureNames(formats));
     if (!options.out.empty() && !EndsWith(options.out, ".png") && !EndsWith(options.out, ".ppm"))
-        throw cli::BadValue("--out", options.out, "a name that ends in .png or .ppm");
+        throw command_line::BadValue("--out", options.out, "a name that ends in .png or .ppm");
     if (!formats.pngAndGif && (!options.gif.empty() || !EndsWith(options.out, ".ppm")))
         throw UsageError(PpmOnlyNote);
     if (!options.dumpIndices.empty() && options.display != Display::Palette)

@@ -32,7 +32,7 @@ struct RenderOptions {
 };
 
 // A command line that cannot be used: the message is one line for stderr.
-using UsageError = cli::UsageError;
+using UsageError = command_line::UsageError;
 
 // The pictures a build writes besides PPM and the raw dumps: PNG and the animated GIF where it has
 // libpng and giflib (vorla-render.exe has neither). Its help offers only these, and its command

@@ -13,10 +13,10 @@ RenderRun::RenderRun(const RenderOptions& options)
     ApplyRenderSettings(options);
     // The saver window covers the display; a refused creation (a display so small that the cursor
     // at (0, 0) lies in the hot corner) leaves it black.
-    window_ = host::OpenSaverWindow(options.width, options.height, POINT{0, 0},
+    window_ = loop::OpenSaverWindow(options.width, options.height, POINT{0, 0},
                                     options.display == Display::Palette ? DisplayMode::Palette8
                                                                         : DisplayMode::TrueColour);
-    host::StartSaver(window_, loop_);
+    loop::StartSaver(window_, loop_);
 }
 
 void RenderRun::Run(uint64_t first, uint64_t last, const std::function<void(uint64_t)>& afterMessage) {

@@ -2,7 +2,7 @@
 
 #include "loop/settings_overrides.h"
 #include "platform/win32.h"
-#include "saver/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <cstdio>
 #include <stdexcept>

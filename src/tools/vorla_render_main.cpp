@@ -24,7 +24,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (options.version) {
-        std::fputs(vorla::cli::VersionText("vorla-render").c_str(), stdout);
+        std::fputs(vorla::command_line::VersionText("vorla-render").c_str(), stdout);
         return 0;
     }
     // Over a file size limit a write fails (and says so) rather than the process being killed, and
@@ -32,11 +32,12 @@ int main(int argc, char** argv) {
 #ifdef SIGXFSZ
     std::signal(SIGXFSZ, SIG_IGN);
 #endif
-    RemoveTemporariesOnSignals();
+    vorla::output::RemoveTemporariesOnSignals();
     try {
         RunRender(options);
     } catch (const std::bad_alloc&) {
-        std::fprintf(stderr, "vorla-render: not enough memory for a %dx%d render\n", options.width, options.height);
+        std::fprintf(stderr, "vorla-render: not enough memory for a %dx%d render\n", options.width,
+                     options.height);
         return 2;
     } catch (const std::exception& error) {
         std::fprintf(stderr, "vorla-render: %s\n", error.what());

@@ -1,7 +1,7 @@
 // The saver's command line: every spelling of every mode, window ids, the xscreensaver environment
 // and the settings given for one run.
 #include "app/command_line.h"
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <gtest/gtest.h>
 

@@ -67,7 +67,7 @@ TEST(IdleOptions, RefusesWhatTheWatcherCannotUse) {
     for (const Args& args : bad) {
         std::string shown;
         for (const auto& a : args) shown += a + " ";
-        EXPECT_THROW(ParseCommandLine(args, nullptr), vorla::cli::UsageError) << shown;
+        EXPECT_THROW(ParseCommandLine(args, nullptr), vorla::command_line::UsageError) << shown;
     }
 }
 

@@ -8,14 +8,14 @@
 
 namespace {
 
-using vorla::cli::Outcome;
-using vorla::cli::ParseOptions;
-using vorla::cli::UsageError;
+using vorla::command_line::Outcome;
+using vorla::command_line::ParseOptions;
+using vorla::command_line::UsageError;
 
 // A small table whose options record what they were given.
 struct Recorder {
     std::vector<std::string> calls;
-    std::vector<vorla::cli::OptionGroup> Groups() {
+    std::vector<vorla::command_line::OptionGroup> Groups() {
         auto record = [this](const char* name) {
             return
                 [this, name](const std::string& value) { calls.push_back(std::string(name) + "=" + value); };
@@ -65,7 +65,7 @@ TEST(OptionTable, HelpAndVersionEndTheReading) {
     }
     Recorder r;
     EXPECT_EQ(ParseOptions({"--version", "--count"}, r.Groups()), Outcome::Version);
-    EXPECT_EQ(vorla::cli::VersionText("vorla"), std::string("vorla ") + PROJECT_VERSION_TEXT + "\n");
+    EXPECT_EQ(vorla::command_line::VersionText("vorla"), std::string("vorla ") + PROJECT_VERSION_TEXT + "\n");
 }
 
 TEST(OptionTable, OneLineMessagesNameTheProblem) {
@@ -78,10 +78,10 @@ TEST(OptionTable, OneLineMessagesNameTheProblem) {
         {{"--count"}, "--count needs N"},
     };
     for (const auto& [args, message] : cases) EXPECT_EQ(MessageOf(args), message);
-    EXPECT_EQ(vorla::cli::RequireInteger<int>("--fps", "100", 1, 100), 100);
+    EXPECT_EQ(vorla::command_line::RequireInteger<int>("--fps", "100", 1, 100), 100);
     for (const char* bad : {"0", "101", "+5", " 5", "5 ", "", "0x10", "99999999999999999999"}) {
         try {
-            vorla::cli::RequireInteger<int>("--fps", bad, 1, 100);
+            vorla::command_line::RequireInteger<int>("--fps", bad, 1, 100);
             ADD_FAILURE() << "accepted \"" << bad << "\"";
         } catch (const UsageError& error) {
             EXPECT_EQ(error.what(), "--fps \"" + std::string(bad) + "\" is not a number from 1 to 100");
@@ -91,7 +91,7 @@ TEST(OptionTable, OneLineMessagesNameTheProblem) {
 
 TEST(OptionTable, HelpListsTheShownOptionsInOrderWithTheirValues) {
     Recorder r;
-    const std::string text = vorla::cli::HelpText("usage: x\n", r.Groups(), "The end.\n");
+    const std::string text = vorla::command_line::HelpText("usage: x\n", r.Groups(), "The end.\n");
     EXPECT_EQ(text, "usage: x\n"
                     "\n"
                     "Things:\n"

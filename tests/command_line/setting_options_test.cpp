@@ -10,15 +10,15 @@
 
 namespace {
 
-using vorla::cli::UsageError;
+using vorla::command_line::UsageError;
 using Given = std::vector<std::pair<SettingId, int32_t>>;
 
 Given ParseFlags(const std::vector<std::string>& args) {
     Given given;
-    const std::vector<vorla::cli::OptionGroup> groups = {
-        {"Settings",
-         vorla::cli::SettingFlags([&given](SettingId id, int32_t v) { given.emplace_back(id, v); })}};
-    vorla::cli::ParseOptions(args, groups);
+    const std::vector<vorla::command_line::OptionGroup> groups = {
+        {"Settings", vorla::command_line::SettingFlags(
+                         [&given](SettingId id, int32_t v) { given.emplace_back(id, v); })}};
+    vorla::command_line::ParseOptions(args, groups);
     return given;
 }
 
@@ -69,7 +69,7 @@ TEST(SettingAssignment, AnyKeyInAnyCaseWithAny32BitValue) {
         {"Effect=-2147483648", {SettingId::Effect, -2147483647 - 1}},
     };
     for (const auto& [text, expected] : good)
-        EXPECT_EQ(vorla::cli::ParseSettingAssignment("--set", text), expected) << text;
+        EXPECT_EQ(vorla::command_line::ParseSettingAssignment("--set", text), expected) << text;
     const std::pair<const char*, const char*> bad[] = {
         {"NumPts", "--set \"NumPts\" is not Key=Value"},
         {"Colour=3",
@@ -81,7 +81,7 @@ TEST(SettingAssignment, AnyKeyInAnyCaseWithAny32BitValue) {
     };
     for (const auto& [text, message] : bad) {
         try {
-            vorla::cli::ParseSettingAssignment("--set", text);
+            vorla::command_line::ParseSettingAssignment("--set", text);
             ADD_FAILURE() << "accepted " << text;
         } catch (const UsageError& error) {
             EXPECT_STREQ(error.what(), message);
@@ -97,18 +97,18 @@ TEST(SettingValueWithin, DecimalNumbersHeldInRangeOthersRefused) {
         {"3", 3}, {"99", 6}, {"-1", 0}, {"-2147483648", 0}, {"0006", 6}, {nines, 6}, {"-" + nines, 0},
     };
     for (const auto& [text, expected] : good)
-        EXPECT_EQ(vorla::cli::SettingValueWithin(type, text), expected) << text.substr(0, 20);
+        EXPECT_EQ(vorla::command_line::SettingValueWithin(type, text), expected) << text.substr(0, 20);
     for (const std::string text :
          {"0x10", "3.7", "1e9", "\xD9\xA3", "+3", " 3", "3 ", "", "-", "3junk", "3\\0junk"}) {
         try {
-            vorla::cli::SettingValueWithin(type, text);
+            vorla::command_line::SettingValueWithin(type, text);
             ADD_FAILURE() << "accepted " << text;
         } catch (const UsageError& error) {
             EXPECT_EQ(error.what(), "Type \"" + text + "\" is not a number from 0 to 6");
         }
     }
-    EXPECT_EQ(vorla::cli::FindSetting("tWeAk"), &Setting(SettingId::Tweak));
-    EXPECT_EQ(vorla::cli::FindSetting("Colour"), nullptr);
+    EXPECT_EQ(vorla::command_line::FindSetting("tWeAk"), &Setting(SettingId::Tweak));
+    EXPECT_EQ(vorla::command_line::FindSetting("Colour"), nullptr);
 }
 
 } // namespace

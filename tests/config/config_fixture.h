@@ -5,7 +5,7 @@
 
 #include "config/config.h"
 #include "platform/win32.h"
-#include "saver/settings_store.h"
+#include "settings/settings_store.h"
 #include "support/reset_every_module.h"
 
 #include <gtest/gtest.h>

@@ -199,9 +199,9 @@ TEST_F(SetupDialogTest, WwwOpensTheLinksDialogAndTheSetupDialogStaysOpen) {
 // The settings table's labels, which the command line's help and xscreensaver's page show, are the
 // names the setup dialog gives the settings: the label beside each slider, the check boxes' texts.
 TEST(SettingLabels, AreTheSetupDialogsNames) {
-    const vorla::res::DialogTemplate* dialog = vorla::res::FindDialog(MAKEINTRESOURCE(IDD_SETUP));
+    const vorla::resources::DialogTemplate* dialog = vorla::resources::FindDialog(MAKEINTRESOURCE(IDD_SETUP));
     ASSERT_NE(dialog, nullptr);
-    auto control = [dialog](int id) -> const vorla::res::ControlTemplate* {
+    auto control = [dialog](int id) -> const vorla::resources::ControlTemplate* {
         for (const auto& c : dialog->controls)
             if (c.id == id) return &c;
         return nullptr;
@@ -211,7 +211,7 @@ TEST(SettingLabels, AreTheSetupDialogsNames) {
         return text;
     };
     for (const SettingSlider& row : SettingSliders) {
-        const vorla::res::ControlTemplate* slider = control(row.slider);
+        const vorla::resources::ControlTemplate* slider = control(row.slider);
         ASSERT_NE(slider, nullptr);
         std::string label;
         for (const auto& c : dialog->controls)

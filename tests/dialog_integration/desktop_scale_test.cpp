@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-using vorla::fltk::DesktopScaleFrom;
+using vorla::host::fltk::DesktopScaleFrom;
 
 namespace {
 

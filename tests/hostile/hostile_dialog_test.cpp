@@ -4,7 +4,7 @@
 // setting as plain unsigned decimal text.
 #include "config/config.h"
 #include "platform/win32.h"
-#include "saver/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Checks that the layers point one way, for every target the build makes from src/.
-# Usage: check_layers.sh <layers.txt> <project dir> <nm>
-# layers.txt (written by the build, see CMakeLists.txt) has one line per target, its fields separated by '|': its
-# name, type, directory, archive ("-" when it has none), the names it links and its sources.
+# Checks that the layers point one way, for every target a build makes from src/.
+# Usage: check_layers.sh <layers.txt> <project dir> <nm | ->
+# layers.txt (written by the build, see cmake/layers_table.cmake) has one line per target, its fields
+# separated by '|': its name, type, directory, archive ("-" when it has none), the names it links and
+# its sources. With "-" for nm the build was configured, not built (another system's, see
+# check_other_system.sh), and rule 2 is not checked.
 #
 # 1. The link graph has no cycle.
 # 2. Every symbol a library needs from another library comes from one it links, directly or through
@@ -11,12 +13,17 @@
 #    header belongs to the target that lists it or builds its source (x.h to x.cpp, or to the folder
 #    x/ beside it), else to the one target that builds the sources of its folder, else to the lowest
 #    of the targets defined in its folder or the nearest folder above it that has any (the one all
-#    the others link). Folders whose sources this build does not make (another system's host) are
-#    not checked.
+#    the others link). Folders whose sources this build does not make (another system's host), and
+#    sources of a folder it makes that none of its targets builds (another system's file) and their
+#    headers, are not checked: the build of that system checks them.
+# 4. A system library's headers are included only in the folders that may use it, by a target that
+#    links the library (see system_rules).
+# 5. The core (settings/, saver/, pattern/, palette/, config/) has no #if, #ifdef, #ifndef or #elif but include
+#    guards: it is the same code on every system.
 set -euo pipefail
 table=$1 root=$2 nm=${3:-}
 src=$root/src
-if [ -z "$nm" ] || ! command -v "$nm" >/dev/null; then
+if [ "$nm" != - ] && { [ -z "$nm" ] || ! command -v "$nm" >/dev/null; }; then
     echo "SKIP: no nm to read the libraries' symbols"
     exit 77
 fi
@@ -44,7 +51,11 @@ while IFS='|' read -r name ttype tdir tarchive tlinks tsources; do
         case "$s" in /*) ;; *) s=$tdir/$s ;; esac
         case "$s" in "$src"/*) ;; *) continue ;; esac
         if [ -n "${owner[$s]:-}" ] && [ "${owner[$s]}" != "$name" ]; then
-            fail "${s#"$src"/} is built by both ${owner[$s]} and $name"
+            # Programs made of the same files with the same links (the page's four modules) are one.
+            other=${owner[$s]}
+            [ "$ttype" = EXECUTABLE ] && [ "${type[$other]}" = EXECUTABLE ] &&
+                [ "${rawlinks[$other]}" = "$tlinks" ] && continue
+            fail "${s#"$src"/} is built by both $other and $name"
             continue
         fi
         owner[$s]=$name
@@ -108,6 +119,7 @@ done
 # ---- 2. symbols ----
 libraries=()
 for t in "${targets[@]}"; do
+    [ "$nm" = - ] && break
     [ "${archive[$t]}" = - ] && continue
     [ -f "${archive[$t]}" ] || { fail "${archive[$t]} (of $t) is not built"; continue; }
     libraries+=("$t")
@@ -152,6 +164,13 @@ owner_of() { # owner_of <file>: sets OWNER to its target, or to nothing when thi
         return
     fi
     local found=${owner[$f]:-}
+    case "$f" in
+        *.cpp | *.cc | *.c)
+            # A source none of this build's targets makes is another system's (output_file_win32.cpp).
+            owner_cache[$f]=$found
+            OWNER=$found
+            return ;;
+    esac
     for ext in cpp cc c; do
         [ -z "$found" ] && found=${owner[$stem.$ext]:-}
     done
@@ -178,15 +197,67 @@ owner_of() { # owner_of <file>: sets OWNER to its target, or to nothing when thi
     OWNER=$found
 }
 
+# The system libraries' headers (an extended regular expression on the name between < and >); the
+# folders under src/ whose files may include them ("*": any); and what the including target must link
+# (a regular expression on its link names, "=" first: itself, else itself or a target it links; "-":
+# nothing, the system's own). The SDL host drives SDL's X11 window (sdl_x11.cpp) and its session
+# reads that window's X display, so Xlib is also the SDL folder's. Windows' headers are the platform
+# header's, the Windows saver's and the Windows output file's.
+system_rules=(
+    'SDL2?/.*|SDL[_a-z0-9]*\.h;*;=SDL2'
+    'X11/.*|GL/glx\.h;host/x11 host/fltk host/sdl;X11'
+    'wayland-.*\.h|EGL/.*|GLES2/.*|xkbcommon/.*;host/wayland;[Ww][Aa][Yy][Ll][Aa][Nn][Dd]'
+    'FL/.*;host/fltk;fltk'
+    'png\.h;tools;[Pp][Nn][Gg]'
+    'gif_lib\.h;tools;[Gg][Ii][Ff]'
+    'emscripten(/.*|\.h);host/web;-'
+    'windows\.h|shellapi\.h|wtsapi32\.h|io\.h;platform host/win32 output;-'
+)
+links_of() { # links_of <target> [through]: sets LINKED to its link names, and with "through" also those of every target it links
+    local t
+    LINKED=" ${rawlinks[$1]:-} "
+    [ "${2:-}" = through ] || return 0
+    for t in ${reach[$1]}; do LINKED="$LINKED ${rawlinks[$t]:-} "; done
+}
+check_system_headers() { # check_system_headers <file> <its target>
+    local file=$1 mine=$2 header rule pattern folders needs folder folder_list allowed where=${1%/*}
+    where=${where#"$src"}
+    where=${where#/}
+    while IFS= read -r header; do
+        for rule in "${system_rules[@]}"; do
+            IFS=';' read -r pattern folders needs <<<"$rule"
+            [[ "$header" =~ ^($pattern)$ ]] || continue
+            allowed=""
+            read -ra folder_list <<<"$folders"
+            for folder in "${folder_list[@]}"; do
+                [ "$folder" = "*" ] || [ "$folder" = "$where" ] && allowed=1
+            done
+            if [ -z "$allowed" ]; then
+                fail "${file#"$src"/} ($mine) includes <$header>, which only $folders may"
+            elif [ "$needs" != - ]; then
+                if [ "${needs:0:1}" = = ]; then links_of "$mine"; needs=${needs:1}; else links_of "$mine" through; fi
+                local name linked=""
+                for name in $LINKED; do [[ "$name" =~ $needs ]] && linked=1; done
+                [ -n "$linked" ] || fail "${file#"$src"/} ($mine) includes <$header> but does not link its library"
+            fi
+        done
+    done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*<\([^>]*\)>.*/\1/p' "$file")
+}
+
 checked=0 skipped=0
 while IFS= read -r file; do
     owner_of "$file"
     mine=$OWNER
+    # The header of a source this build does not make (image_writer.h in the page's build) is that
+    # source's build's to check.
+    stem=${file%.*}
+    if [ "${file##*.}" = h ] && [ -f "$stem.cpp" ] && [ -z "${owner[$stem.cpp]:-}" ]; then mine=""; fi
     if [ -z "$mine" ]; then
         skipped=$((skipped + 1))
         continue
     fi
     checked=$((checked + 1))
+    check_system_headers "$file" "$mine"
     while IFS= read -r header; do
         if [ -f "$src/$header" ]; then
             path=$src/$header
@@ -205,8 +276,24 @@ while IFS= read -r file; do
     done < <(sed -n 's/^[[:space:]]*#[[:space:]]*include[[:space:]]*"\([^"]*\)".*/\1/p' "$file")
 done < <(find "$src" -name '*.cpp' -o -name '*.c' -o -name '*.h' | sort)
 
+# ---- 5. no #if in the core ----
+for folder in settings saver pattern palette config; do
+    [ -d "$src/$folder" ] || continue
+    while IFS= read -r file; do
+        # A #ifndef whose next line defines its name is an include guard.
+        awk -v name="${file#"$src"/}" '
+            pending != "" { if (!($1 == "#define" && $2 == pending)) print name ":" pendingLine ": " pendingText; pending = "" }
+            /^[ \t]*#[ \t]*ifndef[ \t]/ { pending = $2; pendingLine = NR; pendingText = $0; next }
+            /^[ \t]*#[ \t]*(if|ifdef|elif)([ \t(]|$)/ { print name ":" NR ": " $0 }
+        ' "$file" >"$tmp/conditions"
+        while IFS= read -r line; do
+            fail "$line: the core is the same on every system, without #if"
+        done <"$tmp/conditions"
+    done < <(find "$src/$folder" -name '*.cpp' -o -name '*.h' | sort)
+done
+
 echo "layers: ${#targets[@]} targets (${#libraries[@]} libraries with archives), $checked files checked," \
-    "$skipped in folders this build does not make"
+    "$skipped left to the builds that make them"
 if [ "$failures" -gt 0 ]; then
     echo "layers: $failures dependencies point the wrong way"
     exit 1

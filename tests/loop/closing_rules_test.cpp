@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace vorla::host;
+using namespace vorla::loop;
 
 namespace {
 

@@ -3,7 +3,7 @@
 // dispositions are the process's.
 #include "loop/host_session.h"
 #include "loop/session_signals.h"
-#include "saver/saver_shell.h"
+#include "settings/saver_shell.h"
 #include "support/reset_every_module.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +22,7 @@
 
 namespace {
 
-using vorla::host::ClosePolicy;
+using vorla::loop::ClosePolicy;
 using vorla::loop::HostSession;
 using vorla::loop::SessionHost;
 using vorla::loop::SessionOptions;
@@ -95,7 +95,7 @@ class HostSessionTest : public ::testing::Test {
         ResetEveryModule();
         std::filesystem::remove_all(dir);
     }
-    SessionOptions Options(ClosePolicy policy, bool stats = false) {
+    SessionOptions Options(vorla::loop::ClosePolicy policy, bool stats = false) {
         SessionOptions options;
         options.policy = policy;
         options.stats = stats;
@@ -119,17 +119,17 @@ class HostSessionTest : public ::testing::Test {
 
 TEST_F(HostSessionTest, TheRulesOfThePolicyEndTheSessionAndTheTeardownRuns) {
     struct Case {
-        ClosePolicy policy;
+        vorla::loop::ClosePolicy policy;
         UINT message;
         WPARAM key;
         int turns; // updates until the session ends (the script ends it at 40 in any case)
     };
     const Case cases[] = {
-        {ClosePolicy::AnyInput, WM_KEYDOWN, 'A', 30},
-        {ClosePolicy::EscapeOrClick, WM_KEYDOWN, 'A', 40},
-        {ClosePolicy::EscapeOrClick, WM_KEYDOWN, 0x1B, 30},
-        {ClosePolicy::Never, WM_LBUTTONDOWN, 0, 40},
-        {ClosePolicy::Never, WM_CLOSE, 0, 30},
+        {vorla::loop::ClosePolicy::AnyInput, WM_KEYDOWN, 'A', 30},
+        {vorla::loop::ClosePolicy::EscapeOrClick, WM_KEYDOWN, 'A', 40},
+        {vorla::loop::ClosePolicy::EscapeOrClick, WM_KEYDOWN, 0x1B, 30},
+        {vorla::loop::ClosePolicy::Never, WM_LBUTTONDOWN, 0, 40},
+        {vorla::loop::ClosePolicy::Never, WM_CLOSE, 0, 30},
     };
     for (const Case& c : cases) {
         ResetEveryModule();
@@ -163,7 +163,7 @@ TEST_F(HostSessionTest, TheSaverRunsOnlyOnceStartedAndAHostThatCannotOpenIsStill
     idle.startsSaver = false;
     idle.script = [](HostSession&, int turn) { return turn < 20; };
     {
-        HostSession session(Options(ClosePolicy::AnyInput), [this] { return clockNow; });
+        HostSession session(Options(vorla::loop::ClosePolicy::AnyInput), [this] { return clockNow; });
         session.Run(idle);
     }
     EXPECT_EQ(idle.turns, 20);
@@ -174,7 +174,7 @@ TEST_F(HostSessionTest, TheSaverRunsOnlyOnceStartedAndAHostThatCannotOpenIsStill
     ScriptedHost closed(clockNow);
     closed.opens = false;
     {
-        HostSession session(Options(ClosePolicy::AnyInput), [this] { return clockNow; });
+        HostSession session(Options(vorla::loop::ClosePolicy::AnyInput), [this] { return clockNow; });
         session.Run(closed);
     }
     EXPECT_EQ(closed.waits, 0);
@@ -204,7 +204,7 @@ TEST_F(HostSessionTest, EndSignalsEndTheSessionAndThenTheProcessByTheFirstOfThem
                 return turn < 20;
             };
             {
-                HostSession session(Options(ClosePolicy::Never), [this] { return clockNow; });
+                HostSession session(Options(vorla::loop::ClosePolicy::Never), [this] { return clockNow; });
                 session.Run(host);
             }
             const int expectedTurns = c.endsBy ? 10 : 20;
@@ -232,7 +232,7 @@ TEST_F(HostSessionTest, SigusrOneAsksForTheStatsLineWhereStatsAreOn) {
             if (turn == 10) raise(SIGUSR1);
             return turn < 20;
         };
-        HostSession session(Options(ClosePolicy::Never, stats), [this] { return clockNow; });
+        HostSession session(Options(vorla::loop::ClosePolicy::Never, stats), [this] { return clockNow; });
         session.Run(host);
         return host;
     };

@@ -51,20 +51,20 @@ class LoopTest : public SaverFixture {
     DWORD clockNow = 0;
 
     // The live loop on the scripted clock, which reads start until a step moves it.
-    SaverLoop Live(DWORD start) {
+    vorla::loop::SaverLoop Live(DWORD start) {
         clockNow = start;
-        SaverLoop loop([this] { return clockNow; });
+        vorla::loop::SaverLoop loop([this] { return clockNow; });
         loop.TakeClock();
         return loop;
     }
-    SaverLoop Make(LoopClock clock, DWORD start) {
+    vorla::loop::SaverLoop Make(LoopClock clock, DWORD start) {
         if (clock == LoopClock::Live) return Live(start);
-        SaverLoop loop = SaverLoop::Virtual(start);
+        vorla::loop::SaverLoop loop = vorla::loop::SaverLoop::Virtual(start);
         loop.TakeClock();
         return loop;
     }
     // The clock moves to now and the loop takes a step.
-    StepResult StepTo(SaverLoop& loop, DWORD now) {
+    StepResult StepTo(vorla::loop::SaverLoop& loop, DWORD now) {
         clockNow = now;
         return loop.Step(now);
     }
@@ -75,8 +75,9 @@ TEST_F(LoopTest, MakingALoopLeavesTheClockAloneUntilItTakesIt) {
     for (const LoopClock clock : {LoopClock::Live, LoopClock::Virtual}) {
         ResetProcess();
         vorla::emu::UseVirtualClock(5);
-        SaverLoop loop =
-            clock == LoopClock::Live ? SaverLoop([] { return DWORD{777}; }) : SaverLoop::Virtual(777);
+        vorla::loop::SaverLoop loop = clock == LoopClock::Live
+                                          ? vorla::loop::SaverLoop([] { return DWORD{777}; })
+                                          : vorla::loop::SaverLoop::Virtual(777);
         EXPECT_EQ(GetTickCount(), 5u);
         loop.TakeClock();
         EXPECT_EQ(GetTickCount(), 777u);
@@ -92,7 +93,7 @@ TEST_F(LoopTest, EachTimerIsDeliveredAtItsDueTickWithTheTickCountReadingIt) {
         for (const DWORD start : {DWORD{1000}, DWORD{0xFFFFFF00u}}) { // the second wraps
             ResetProcess();
             Deliveries.clear();
-            SaverLoop loop = Make(clock, start);
+            vorla::loop::SaverLoop loop = Make(clock, start);
             std::vector<UINT_PTR> ids;
             ids.push_back(SetTimer(nullptr, 0, 1, Record)); // raised to the 10 ms minimum
             for (size_t i = 1; i < std::size(periods); ++i)
@@ -136,7 +137,7 @@ TEST_F(LoopTest, MissedPeriodsAreReplayedUpToTheBoundAndALaterTimerFiresOnce) {
     for (const Case& c : cases) {
         ResetProcess();
         Deliveries.clear();
-        SaverLoop loop = Live(Start);
+        vorla::loop::SaverLoop loop = Live(Start);
         SetTimer(nullptr, 0, 1, Record);
         loop.StartTimers();
         EXPECT_EQ(static_cast<DWORD>(StepTo(loop, Start + c.gap).delivered), c.messages) << c.gap;
@@ -160,7 +161,7 @@ TEST_F(LoopTest, UnseenTimersComeInBatchesEachMessageAtItsOwnTick) {
     for (const bool visible : {false, true}) {
         ResetProcess();
         Deliveries.clear();
-        SaverLoop loop = Live(Start);
+        vorla::loop::SaverLoop loop = Live(Start);
         loop.SetVisible(visible);
         SetTimer(nullptr, 0, 1, Record);
         loop.StartTimers();
@@ -196,7 +197,7 @@ TEST_F(LoopTest, BatchesLeaveThePictureWhereTimelyTimersWould) {
         ResetProcess();
         SetSettingsDirectory(settingsDir);
         StartUp(320, 200);
-        SaverLoop loop = Live(StartTick);
+        vorla::loop::SaverLoop loop = Live(StartTick);
         loop.SetVisible(batchMs == 0);
         loop.StartTimers();
         Outcome outcome;
@@ -233,9 +234,9 @@ class LoopPresentTest : public LoopTest {
     std::vector<Present> presents;
 
     // The saver started at StartTick on the live loop, which presents into presents.
-    SaverLoop StartSaver() {
+    vorla::loop::SaverLoop StartSaver() {
         StartUp(320, 200);
-        SaverLoop loop = Live(StartTick);
+        vorla::loop::SaverLoop loop = Live(StartTick);
         loop.SetPresenter([this](const ScreenChanges& c) { presents.push_back(Present{clockNow, c}); });
         loop.SetFrameInterval(16);
         loop.StartTimers();
@@ -244,7 +245,7 @@ class LoopPresentTest : public LoopTest {
 };
 
 TEST_F(LoopPresentTest, PresentsArePacedToTheFrameInterval) {
-    SaverLoop loop = StartSaver();
+    vorla::loop::SaverLoop loop = StartSaver();
     for (DWORD t = 1; t <= 1000; ++t) StepTo(loop, StartTick + t);
     // The start-up's picture at once, then, while rows are drawn every 10 ms, a present every frame;
     // never two within a frame, and none without something new.
@@ -259,7 +260,7 @@ TEST_F(LoopPresentTest, PresentsArePacedToTheFrameInterval) {
 }
 
 TEST_F(LoopPresentTest, NothingIsPresentedUnseenAndOneFreshFrameWhenSeenAgain) {
-    SaverLoop loop = StartSaver();
+    vorla::loop::SaverLoop loop = StartSaver();
     StepTo(loop, StartTick + 1);
     ASSERT_EQ(presents.size(), 1u);
     presents.clear();
@@ -282,7 +283,7 @@ TEST_F(LoopPresentTest, NothingIsPresentedUnseenAndOneFreshFrameWhenSeenAgain) {
 }
 
 TEST_F(LoopPresentTest, WithFrameCallbacksPresentsWaitForTheSurface) {
-    SaverLoop loop = StartSaver();
+    vorla::loop::SaverLoop loop = StartSaver();
     loop.SetFrameCallbacks(true);
     for (DWORD t = 1; t <= 500; ++t) StepTo(loop, StartTick + t);
     EXPECT_TRUE(presents.empty());
@@ -334,7 +335,7 @@ TEST_F(LoopTest, TheLivePathGivesTheRenderersPictureWithTenMillisecondSteps) {
         vorla::render::EndRenderRun(rendered);
 
         ResetProcess();
-        SaverLoop loop = Live(c.start);
+        vorla::loop::SaverLoop loop = Live(c.start);
         int presents = 0;
         loop.SetPresenter([&presents](const ScreenChanges&) { ++presents; });
         CreateScreen(options.width, options.height, DisplayMode::Palette8);

@@ -1,8 +1,8 @@
 // A resized window gets the saver started afresh at its new size: closing the saver window ends the
 // image and gives everything back, and the next opening is the very start-up a new process makes.
 #include "loop/saver_window_cycle.h"
-#include "saver/image_params.h"
-#include "saver/saver_shell.h"
+#include "settings/image_params.h"
+#include "settings/saver_shell.h"
 #include "support/reset_every_module.h"
 
 #include <gtest/gtest.h>
@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-using namespace vorla::host;
+using namespace vorla::loop;
 using namespace vorla::emu;
 
 namespace {

@@ -10,8 +10,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-using vorla::host::WaylandSessionName;
-using vorla::host::X11SessionName;
+using vorla::loop::WaylandSessionName;
+using vorla::loop::X11SessionName;
 
 namespace {
 

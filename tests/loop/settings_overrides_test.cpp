@@ -2,8 +2,8 @@
 // file holds, and the file is left as it was.
 #include "loop/settings_overrides.h"
 #include "platform/win32.h"
-#include "saver/image_params.h"
-#include "saver/settings_store.h"
+#include "settings/image_params.h"
+#include "settings/settings_store.h"
 
 #include <gtest/gtest.h>
 

@@ -21,8 +21,8 @@
 #include <unistd.h>
 #include <vector>
 
-using vorla::host::HoldSessionLock;
-using vorla::host::SessionLock;
+using vorla::loop::HoldSessionLock;
+using vorla::loop::SessionLock;
 
 namespace {
 
@@ -39,8 +39,11 @@ void Write(const std::string& path, const std::string& text) {
 
 // What a process was told: 'y' (held), 'n' (held by another: the holder follows) or 'u' (unavailable:
 // the reason follows).
-std::string Said(SessionLock got, const std::string& told) {
-    return (got == SessionLock::Held ? "y" : got == SessionLock::HeldByOther ? "n" : "u") + told;
+std::string Said(vorla::loop::SessionLock got, const std::string& told) {
+    return (got == vorla::loop::SessionLock::Held          ? "y"
+            : got == vorla::loop::SessionLock::HeldByOther ? "n"
+                                                           : "u") +
+           told;
 }
 
 class SessionLockTest : public ::testing::Test {
@@ -64,7 +67,10 @@ class SessionLockTest : public ::testing::Test {
         const pid_t child = fork();
         if (child == 0) {
             std::string holder;
-            const char said = HoldSessionLock("wallpaper", session, &holder) == SessionLock::Held ? 'y' : 'n';
+            const char said =
+                vorla::loop::HoldSessionLock("wallpaper", session, &holder) == vorla::loop::SessionLock::Held
+                    ? 'y'
+                    : 'n';
             if (write(ready[1], &said, 1) != 1) _exit(1);
             pause();
             _exit(0);
@@ -85,7 +91,7 @@ class SessionLockTest : public ::testing::Test {
         const pid_t child = fork();
         if (child == 0) {
             std::string told;
-            const std::string reply = Said(HoldSessionLock(kind, session, &told), told);
+            const std::string reply = Said(vorla::loop::HoldSessionLock(kind, session, &told), told);
             if (write(answer[1], reply.data(), reply.size()) < 0) _exit(1);
             _exit(0);
         }
@@ -126,7 +132,8 @@ TEST_F(SessionLockTest, AForkedChildDoesNotKeepTheLock) {
     const pid_t holder = fork();
     if (holder == 0) {
         std::string told;
-        if (HoldSessionLock("wallpaper", "x11-:5.0", &told) != SessionLock::Held) _exit(1);
+        if (vorla::loop::HoldSessionLock("wallpaper", "x11-:5.0", &told) != vorla::loop::SessionLock::Held)
+            _exit(1);
         const pid_t orphan = fork();
         if (orphan == 0) {
             for (;;) pause();
@@ -168,12 +175,13 @@ TEST_F(SessionLockTest, TheHolderNamedIsTheOneThatHoldsIt) {
                 char start = 0;
                 if (read(go[0], &start, 1) != 0) _exit(1); // all start when the pipe closes
                 std::string told;
-                const SessionLock got = HoldSessionLock("wallpaper", "x11-:7.0", &told);
+                const vorla::loop::SessionLock got =
+                    vorla::loop::HoldSessionLock("wallpaper", "x11-:7.0", &told);
                 char line[64];
                 const int length = std::snprintf(line, sizeof line, "%d %s\n", static_cast<int>(getpid()),
                                                  Said(got, told).c_str());
                 if (write(answers[1], line, static_cast<size_t>(length)) != length) _exit(1);
-                if (got == SessionLock::Held) pause();
+                if (got == vorla::loop::SessionLock::Held) pause();
                 _exit(0);
             }
             contenders.push_back(child);

@@ -4,7 +4,7 @@
 
 #include "palette/palette_animator.h"
 #include "palette/wave_table.h"
-#include "saver/random.h"
+#include "settings/random.h"
 
 #include <gtest/gtest.h>
 

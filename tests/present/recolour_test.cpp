@@ -11,7 +11,7 @@
 
 namespace {
 
-using vorla::host::RecolourKernel;
+using vorla::present::RecolourKernel;
 
 struct Shape {
     int width, height, firstRow, lastRow, dstOffsetPixels;
@@ -22,7 +22,7 @@ void MakeTable(uint32_t table[256]) {
     PALETTEENTRY palette[256];
     for (int i = 0; i < 256; ++i)
         palette[i] = {static_cast<BYTE>(i), static_cast<BYTE>(i ^ 0x5A), static_cast<BYTE>(255 - i), 7};
-    vorla::host::BuildArgbTable(palette, table);
+    vorla::present::BuildArgbTable(palette, table);
 }
 
 // Re-colours the shape with `recolour` and checks every pixel, and that nothing beyond a row is
@@ -47,7 +47,8 @@ template <typename Recolour> void Check(const Shape& c, const std::string& way, 
             touched += row[x] != 0xDEADBEEFu;
     }
     EXPECT_EQ(wrong, 0) << c.width << "x" << c.height << " " << way;
-    EXPECT_EQ(touched, 0) << c.width << "x" << c.height << " " << way << ": pixels beyond the row were written";
+    EXPECT_EQ(touched, 0) << c.width << "x" << c.height << " " << way
+                          << ": pixels beyond the row were written";
 }
 
 TEST(SdlRecolour, TableIsOpaqueArgb) {
@@ -60,10 +61,11 @@ TEST(SdlRecolour, TableIsOpaqueArgb) {
 // The default: the default kernel, split over workers beyond 5K.
 TEST(SdlRecolour, EveryPixelTakesItsEntrysColourThreaded) {
     const Shape shapes[] = {
-        {7, 3, 0, 3, 0},          {640, 480, 100, 101, 1}, {1920, 1080, 0, 1080, 0}, {2563, 1441, 0, 1441, 1},
-        {3840, 2160, 0, 2160, 0}, {3843, 2163, 1, 2162, 5}, {5121, 2881, 0, 2881, 0}, {5123, 2883, 1, 2882, 5},
+        {7, 3, 0, 3, 0},          {640, 480, 100, 101, 1},  {1920, 1080, 0, 1080, 0},
+        {2563, 1441, 0, 1441, 1}, {3840, 2160, 0, 2160, 0}, {3843, 2163, 1, 2162, 5},
+        {5121, 2881, 0, 2881, 0}, {5123, 2883, 1, 2882, 5},
     };
-    for (const Shape& c : shapes) Check(c, "threaded", vorla::host::RecolourRows);
+    for (const Shape& c : shapes) Check(c, "threaded", vorla::present::RecolourRows);
 }
 
 class RecolourKernelTest : public testing::TestWithParam<int> {};
@@ -71,43 +73,45 @@ class RecolourKernelTest : public testing::TestWithParam<int> {};
 // Each kernel on the calling thread: widths below, at and around each kernel's step (8, 16, 64
 // pixels), every output alignment of a pixel up to a 64-byte line, and whole frames.
 TEST_P(RecolourKernelTest, EveryPixelTakesItsEntrysColour) {
-    const auto kernel = static_cast<RecolourKernel>(GetParam());
-    if (!vorla::host::RecolourKernelAvailable(kernel))
-        GTEST_SKIP() << vorla::host::RecolourKernelName(kernel) << " is not on this processor";
-    std::vector<Shape> shapes = {{1, 1, 0, 1, 0},    {7, 3, 0, 3, 0},       {15, 2, 0, 2, 1},
-                                 {17, 2, 0, 2, 3},   {63, 2, 0, 2, 0},      {65, 3, 1, 3, 7},
-                                 {130, 9, 2, 9, 3},  {1921, 40, 0, 40, 15}, {1920, 1080, 0, 1080, 0},
+    const auto kernel = static_cast<vorla::present::RecolourKernel>(GetParam());
+    if (!vorla::present::RecolourKernelAvailable(kernel))
+        GTEST_SKIP() << vorla::present::RecolourKernelName(kernel) << " is not on this processor";
+    std::vector<Shape> shapes = {{1, 1, 0, 1, 0},         {7, 3, 0, 3, 0},       {15, 2, 0, 2, 1},
+                                 {17, 2, 0, 2, 3},        {63, 2, 0, 2, 0},      {65, 3, 1, 3, 7},
+                                 {130, 9, 2, 9, 3},       {1921, 40, 0, 40, 15}, {1920, 1080, 0, 1080, 0},
                                  {2560, 1440, 3, 1437, 3}};
     for (int offset = 0; offset < 16; ++offset) shapes.push_back({200, 3, 0, 3, offset});
-    const std::string way = vorla::host::RecolourKernelName(kernel);
+    const std::string way = vorla::present::RecolourKernelName(kernel);
     for (const Shape& c : shapes)
         Check(c, way,
               [kernel](const uint8_t* src, int srcPitch, int width, int firstRow, int lastRow,
                        const uint32_t* table, uint8_t* dst, int dstPitch) {
-                  vorla::host::RecolourRowsWith(kernel, src, srcPitch, width, firstRow, lastRow, table, dst,
-                                                dstPitch);
+                  vorla::present::RecolourRowsWith(kernel, src, srcPitch, width, firstRow, lastRow, table,
+                                                   dst, dstPitch);
               });
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKernel, RecolourKernelTest, testing::Range(0, vorla::host::RecolourKernelCount),
+INSTANTIATE_TEST_SUITE_P(EveryKernel, RecolourKernelTest,
+                         testing::Range(0, vorla::present::RecolourKernelCount),
                          [](const testing::TestParamInfo<int>& info) {
-                             std::string name = vorla::host::RecolourKernelName(static_cast<RecolourKernel>(info.param));
+                             std::string name = vorla::present::RecolourKernelName(
+                                 static_cast<vorla::present::RecolourKernel>(info.param));
                              for (char& ch : name)
                                  if (ch == '-') ch = '_';
                              return name;
                          });
 
 TEST(SdlRecolour, KernelsAreNamedBothWays) {
-    for (int i = 0; i < vorla::host::RecolourKernelCount; ++i) {
-        const auto kernel = static_cast<RecolourKernel>(i);
-        RecolourKernel named = RecolourKernel::Scalar;
-        ASSERT_TRUE(vorla::host::RecolourKernelNamed(vorla::host::RecolourKernelName(kernel), &named));
+    for (int i = 0; i < vorla::present::RecolourKernelCount; ++i) {
+        const auto kernel = static_cast<vorla::present::RecolourKernel>(i);
+        vorla::present::RecolourKernel named = vorla::present::RecolourKernel::Scalar;
+        ASSERT_TRUE(vorla::present::RecolourKernelNamed(vorla::present::RecolourKernelName(kernel), &named));
         EXPECT_EQ(named, kernel);
     }
-    RecolourKernel untouched = RecolourKernel::Gather;
-    EXPECT_FALSE(vorla::host::RecolourKernelNamed("avx3", &untouched));
-    EXPECT_EQ(untouched, RecolourKernel::Gather);
-    EXPECT_TRUE(vorla::host::RecolourKernelAvailable(RecolourKernel::Scalar));
+    vorla::present::RecolourKernel untouched = vorla::present::RecolourKernel::Gather;
+    EXPECT_FALSE(vorla::present::RecolourKernelNamed("avx3", &untouched));
+    EXPECT_EQ(untouched, vorla::present::RecolourKernel::Gather);
+    EXPECT_TRUE(vorla::present::RecolourKernelAvailable(vorla::present::RecolourKernel::Scalar));
 }
 
 } // namespace
@@ -118,11 +122,11 @@ namespace {
 TEST(SdlRecolour, EnvironmentForcesTheDefaultKernel) {
     const char* name = std::getenv("VORLA_RECOLOUR_KERNEL");
     if (!name) GTEST_SKIP() << "VORLA_RECOLOUR_KERNEL is not set";
-    RecolourKernel named = RecolourKernel::Scalar;
-    ASSERT_TRUE(vorla::host::RecolourKernelNamed(name, &named)) << name;
-    if (!vorla::host::RecolourKernelAvailable(named)) GTEST_SKIP() << name << " is not on this processor";
-    EXPECT_EQ(vorla::host::DefaultRecolourKernel(1920L * 1080), named);
-    EXPECT_EQ(vorla::host::DefaultRecolourKernel(7680L * 4320), named);
+    vorla::present::RecolourKernel named = vorla::present::RecolourKernel::Scalar;
+    ASSERT_TRUE(vorla::present::RecolourKernelNamed(name, &named)) << name;
+    if (!vorla::present::RecolourKernelAvailable(named)) GTEST_SKIP() << name << " is not on this processor";
+    EXPECT_EQ(vorla::present::DefaultRecolourKernel(1920L * 1080), named);
+    EXPECT_EQ(vorla::present::DefaultRecolourKernel(7680L * 4320), named);
 }
 
 } // namespace

@@ -2,7 +2,7 @@
 // the new version, never a truncated or half-written one, and nothing foreign is ever lost.
 #include "platform/win32.h"
 #include "config/config.h"
-#include "saver/settings_store.h"
+#include "settings/settings_store.h"
 
 #include <gtest/gtest.h>
 

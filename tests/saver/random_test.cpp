@@ -1,4 +1,4 @@
-#include "saver/random.h"
+#include "settings/random.h"
 
 #include <gtest/gtest.h>
 

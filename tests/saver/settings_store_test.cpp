@@ -1,5 +1,5 @@
-#include "saver/settings_store.h"
-#include "saver/image_params.h"
+#include "settings/settings_store.h"
+#include "settings/image_params.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "palette/palette_animator.h"
 #include "pattern/pattern_generator.h"
 #include "platform/win32.h"
-#include "saver/random.h"
-#include "saver/saver_shell.h"
+#include "settings/random.h"
+#include "settings/saver_shell.h"
 #include "saver/screen_saver_proc.h"
-#include "saver/settings_store.h"
+#include "settings/settings_store.h"
 #include "support/reset_every_module.h"
 
 #include <gtest/gtest.h>

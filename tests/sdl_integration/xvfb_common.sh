@@ -1,37 +1,12 @@
 # Shared by the SDL saver's end-to-end tests: a private Xvfb on a free display, cleanup of everything
-# started, and a measure of how much of a screenshot is not black. A test whose tools are missing
-# ends with 77, which CTest counts as a skip.
+# started (tests/support/harness.sh), and a measure of how much of a screenshot is not black.
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
 VORLA=$1
 TEST_WINDOW=$2
-WORK=$(mktemp -d)
-PIDS=()
-
-cleanup() {
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
-
-# Skips the test unless every program named is installed (fails it instead in CI).
-source "$(dirname "${BASH_SOURCE[0]}")/../support/artifacts.sh"
-require_tools() {
-    need_tools "$(basename "$0" .sh)" "$@"
-}
+source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
+start_harness
 require_tools Xvfb xdotool xwd convert
-
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$WORK"/*.log; do [ -f "$log" ] && { echo "--- $log" >&2; cat "$log" >&2; }; done
-    exit 1
-}
 
 # Xvfb picks a free display number itself and says it once it accepts connections, so tests started
 # together can never share one. Sets DISPLAY, and XVFB to the server's process. Arguments after the

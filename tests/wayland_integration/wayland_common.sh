@@ -1,34 +1,14 @@
 # Shared by the Wayland end-to-end tests: a private headless sway (or weston) started as an
 # unprivileged user (sway refuses to run as root), the saver and the tools run as the same user in
-# its own XDG_RUNTIME_DIR, screenshots of one output, and cleanup of everything started. A test whose
-# tools are missing ends with 77, which CTest counts as a skip.
+# its own XDG_RUNTIME_DIR, screenshots of one output, and cleanup of everything started
+# (tests/support/harness.sh).
 set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../support/wait_for.sh"
 VORLA=$1
-WORK=$(mktemp -d)
+source "$(dirname "${BASH_SOURCE[0]}")/../support/harness.sh"
+start_harness
 chmod 755 "$WORK"
-PIDS=()
-
-cleanup() {
-    for pid in "${PIDS[@]}"; do kill "$pid" 2>/dev/null; done
-    for pid in "${PIDS[@]}"; do wait "$pid" 2>/dev/null; done
-    rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-skip() {
-    echo "SKIP: $*"
-    exit 77
-}
-source "$(dirname "${BASH_SOURCE[0]}")/../support/artifacts.sh"
-require_tools() {
-    need_tools "$(basename "$0" .sh)" "$@"
-}
-fail() {
-    echo "FAIL: $*" >&2
-    for log in "$WORK"/*.log; do [ -f "$log" ] && { echo "--- $log" >&2; tail -40 "$log" >&2; }; done
-    exit 1
-}
+FAIL_LOG_LINES=40
 
 # Root runs everything as "nobody"; anyone else as themselves.
 if [ "$(id -u)" = 0 ]; then

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
-namespace vorla::host {
+namespace vorla::host::dbus {
 namespace {
 
 constexpr const char* Monitor = "org.gnome.Mutter.IdleMonitor";
@@ -150,4 +150,4 @@ std::unique_ptr<GnomeIdle> ConnectGnomeIdle(std::string* why) {
     return desktop;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::dbus

@@ -8,7 +8,7 @@
 #include <memory>
 #include <string>
 
-namespace vorla::host {
+namespace vorla::host::dbus {
 
 // The desktop and its session state on one connection.
 class GnomeIdle : public idle::IdleDesktop, public idle::SessionState {};
@@ -16,4 +16,4 @@ class GnomeIdle : public idle::IdleDesktop, public idle::SessionState {};
 // Null with *why set (one phrase) when there is no session bus or no IdleMonitor on it.
 std::unique_ptr<GnomeIdle> ConnectGnomeIdle(std::string* why);
 
-} // namespace vorla::host
+} // namespace vorla::host::dbus

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace vorla::host {
+namespace vorla::host::dbus {
 namespace {
 
 constexpr const char* Service = "org.mate.ScreenSaver";
@@ -44,4 +44,4 @@ std::unique_ptr<idle::SessionState> ConnectMateSession() {
     return session;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::dbus

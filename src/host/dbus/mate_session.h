@@ -7,9 +7,9 @@
 
 #include <memory>
 
-namespace vorla::host {
+namespace vorla::host::dbus {
 
 // Null when there is no session bus or no org.mate.ScreenSaver on it.
 std::unique_ptr<idle::SessionState> ConnectMateSession();
 
-} // namespace vorla::host
+} // namespace vorla::host::dbus

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-namespace vorla::host {
+namespace vorla::host::dbus {
 
 SessionBus::~SessionBus() {
     if (bus_) sd_bus_flush_close_unref(bus_);
@@ -45,4 +45,4 @@ bool SessionBus::AskBool(const char* service, const char* path, const char* inte
     return answer != 0;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::dbus

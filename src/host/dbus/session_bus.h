@@ -5,7 +5,7 @@
 #include <string>
 #include <systemd/sd-bus.h>
 
-namespace vorla::host {
+namespace vorla::host::dbus {
 
 class SessionBus {
   public:
@@ -28,4 +28,4 @@ class SessionBus {
     sd_bus* bus_ = nullptr;
 };
 
-} // namespace vorla::host
+} // namespace vorla::host::dbus

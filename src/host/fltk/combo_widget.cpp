@@ -5,7 +5,7 @@
 #include <FL/Fl_Menu_Item.H>
 #include <FL/fl_draw.H>
 
-namespace vorla::fltk {
+namespace vorla::host::fltk {
 namespace {
 
 // FLTK gives '&' and '@' meanings in labels; a preset's name is shown as it is.
@@ -92,4 +92,4 @@ void GroupBoxWidget::draw() {
     fl_draw(label(), x() + indent, y(), textWidth, textHeight, FL_ALIGN_LEFT | FL_ALIGN_INSIDE, nullptr, 0);
 }
 
-} // namespace vorla::fltk
+} // namespace vorla::host::fltk

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace vorla::fltk {
+namespace vorla::host::fltk {
 namespace {
 
 double Scale = 1.0;
@@ -49,4 +49,4 @@ double DialogScale() {
     return Scale;
 }
 
-} // namespace vorla::fltk
+} // namespace vorla::host::fltk

@@ -2,7 +2,7 @@
 // The setup dialog's font, and through its dialog units the whole template, follow it.
 #pragma once
 
-namespace vorla::fltk {
+namespace vorla::host::fltk {
 
 // GDK_SCALE when set (GTK desktops), else QT_SCALE_FACTOR (Qt desktops), else Xft.dpi / 96 from the
 // X resources (xrmString: the RESOURCE_MANAGER text, or null); 1 when none says otherwise. Values
@@ -13,4 +13,4 @@ double DesktopScaleFrom(const char* gdkScale, const char* qtScaleFactor, const c
 void SetDialogScale(double scale);
 double DialogScale();
 
-} // namespace vorla::fltk
+} // namespace vorla::host::fltk

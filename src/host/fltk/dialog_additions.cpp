@@ -2,14 +2,14 @@
 
 #include "host/fltk/dialog_window.h"
 #include "resources/resource_ids.h"
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
 
-namespace vorla::fltk {
+namespace vorla::host::fltk {
 namespace {
 
 // The links dialog's note names the browsers of its day and "URL files"; here the links go to the
@@ -52,4 +52,4 @@ bool ActOnClick(int controlId, const char* caption) {
     return true;
 }
 
-} // namespace vorla::fltk
+} // namespace vorla::host::fltk

@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace vorla::fltk {
+namespace vorla::host::fltk {
 
 // The tooltip of a control, given its id and text; empty when it has none.
 std::string ToolTipFor(int controlId, const std::string& text);
@@ -18,4 +18,4 @@ const char* DesktopWording(const char* resourceText);
 // something of its own (over the dialog whose caption is given).
 bool ActOnClick(int controlId, const char* caption);
 
-} // namespace vorla::fltk
+} // namespace vorla::host::fltk

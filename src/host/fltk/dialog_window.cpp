@@ -23,7 +23,7 @@
 #include <cstring>
 #include <string>
 
-namespace vorla::fltk {
+namespace vorla::host::fltk {
 namespace {
 
 using emu::EmuWindow;
@@ -97,7 +97,7 @@ DialogWindow::~DialogWindow() {
 void DialogWindow::AddControl(HWND control) {
     EmuWindow* w = emu::WindowFromHandle(control);
     if (w == nullptr) return;
-    const res::DialogTemplate* resource = emu::DialogTemplateOf(dialog_);
+    const resources::DialogTemplate* resource = emu::DialogTemplateOf(dialog_);
     DialogFont font = DialogFontFor(resource ? resource->fontName : "", resource ? resource->fontSize : 8);
     int x = w->rect.left, y = w->rect.top, cw = w->rect.right - w->rect.left,
         ch = w->rect.bottom - w->rect.top;
@@ -378,4 +378,4 @@ void DialogWindow::WindowClosed(Fl_Widget*, void* data) {
     self->Act([&] { emu::SendMessageA(self->dialog_, WM_CLOSE, 0, 0); });
 }
 
-} // namespace vorla::fltk
+} // namespace vorla::host::fltk

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace vorla::fltk {
+namespace vorla::host::fltk {
 
 // The FLTK font that the dialog fonts ("Helv", "MS Sans Serif", 8 points) are shown in.
 struct DialogFont {
@@ -60,4 +60,4 @@ class DialogWindow : public Fl_Double_Window {
     Fl_Widget* announced_ = nullptr; // the control last said to have the keyboard
 };
 
-} // namespace vorla::fltk
+} // namespace vorla::host::fltk

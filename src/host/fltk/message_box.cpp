@@ -3,7 +3,7 @@
 
 #include <FL/fl_ask.H>
 
-namespace vorla::fltk {
+namespace vorla::host::fltk {
 
 int ShowMessageBox(HWND, const char* text, const char* caption, UINT) {
     fl_message_title(caption);
@@ -11,4 +11,4 @@ int ShowMessageBox(HWND, const char* text, const char* caption, UINT) {
     return IDOK; // the boxes the dialogs show have one button
 }
 
-} // namespace vorla::fltk
+} // namespace vorla::host::fltk

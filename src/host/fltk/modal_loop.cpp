@@ -22,7 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace vorla::fltk {
+namespace vorla::host::fltk {
 namespace {
 
 // Runs one dialog: shown over its owner, modal, until EndDialog. The close box and Escape reach
@@ -56,7 +56,7 @@ void TakeDialogUnitsFromFont() {
 // The dialogs belong to Vorla on the desktop: its window class and its icon.
 void LookLikeVorla() {
     Fl_Window::default_xclass("vorla");
-    const res::IconImage& icon = res::SaverIcon();
+    const resources::IconImage& icon = resources::SaverIcon();
     if (icon.size > 0) {
         static std::vector<uchar> rgba;
         rgba.clear();
@@ -81,11 +81,11 @@ void LookLikeVorla() {
     va_end(args);
     std::fprintf(stderr, "vorla: the setup dialog cannot go on: %s\n", text);
     std::fflush(stderr);
-    _exit(vorla::host::LostConnectionExitCode);
+    _exit(vorla::host::x11::LostConnectionExitCode);
 }
 
 } // namespace
-} // namespace vorla::fltk
+} // namespace vorla::host::fltk
 
 bool InstallFltkDialogs() {
     // One connection, opened here and handed to FLTK, so the display that was checked is the one
@@ -96,22 +96,22 @@ bool InstallFltkDialogs() {
     // A request the server refused (a window gone already, say) is no reason to end the dialog: the
     // process's X error handler records it, and the dialog never asks. FLTK's opening puts in
     // handlers of its own, so ours go in again after it.
-    vorla::host::InstallXErrorHandler();
+    vorla::host::x11::InstallXErrorHandler();
     Display* display = XOpenDisplay(nullptr);
     if (display == nullptr) return false;
     fl_open_display(display);
-    Fl::fatal = vorla::fltk::EndOnFltkFailure;
-    vorla::host::InstallXErrorHandler();
-    vorla::host::EndProcessOnLostXConnection();
-    vorla::fltk::SetDialogScale(vorla::fltk::DesktopScaleFrom(
+    Fl::fatal = vorla::host::fltk::EndOnFltkFailure;
+    vorla::host::x11::InstallXErrorHandler();
+    vorla::host::x11::EndProcessOnLostXConnection();
+    vorla::host::fltk::SetDialogScale(vorla::host::fltk::DesktopScaleFrom(
         std::getenv("GDK_SCALE"), std::getenv("QT_SCALE_FACTOR"), XResourceManagerString(fl_display)));
-    vorla::fltk::LookLikeVorla();
-    vorla::fltk::TakeDialogUnitsFromFont();
+    vorla::host::fltk::LookLikeVorla();
+    vorla::host::fltk::TakeDialogUnitsFromFont();
     // The saver shows its pictures on the emulated palette display, so that is the display the
     // setup dialog tells about; it covers the real screen.
     if (!vorla::emu::HasScreen())
         vorla::emu::CreateScreen(Fl::w(), Fl::h(), vorla::emu::DisplayMode::Palette8);
-    vorla::emu::SetModalLoop(vorla::fltk::RunDialog);
-    vorla::emu::SetMessageBoxHandler(vorla::fltk::ShowMessageBox);
+    vorla::emu::SetModalLoop(vorla::host::fltk::RunDialog);
+    vorla::emu::SetMessageBoxHandler(vorla::host::fltk::ShowMessageBox);
     return true;
 }

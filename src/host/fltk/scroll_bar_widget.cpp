@@ -7,7 +7,7 @@
 #include <FL/Fl.H>
 #include <FL/fl_draw.H>
 
-namespace vorla::fltk {
+namespace vorla::host::fltk {
 namespace {
 constexpr double RepeatDelaySeconds = 0.4;
 constexpr double RepeatIntervalSeconds = 0.05;
@@ -200,4 +200,4 @@ void ScrollBarWidget::draw() {
     if (Fl::focus() == this) draw_focus(FL_FLAT_BOX, x() + arrow, y(), w() - 2 * arrow, h());
 }
 
-} // namespace vorla::fltk
+} // namespace vorla::host::fltk

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace vorla::fltk {
+namespace vorla::host::fltk {
 
 // A horizontal scroll bar in the manner of a Windows scroll bar control: arrows and page areas that
 // repeat while held, a thumb that follows a drag (SB_THUMBTRACK) and is placed on release
@@ -80,4 +80,4 @@ class GroupBoxWidget : public Fl_Box {
     void draw() override;
 };
 
-} // namespace vorla::fltk
+} // namespace vorla::host::fltk

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ctime>
 
-namespace vorla::host {
+namespace vorla::host::sdl {
 namespace {
 
 constexpr int GlyphWidth = 5;
@@ -94,4 +94,4 @@ std::vector<SDL_Rect> OverlayRects(const std::string& text, int windowHeight, in
     return rects;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::sdl

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vorla::host {
+namespace vorla::host::sdl {
 
 // Counts frames and reads the process's CPU time; a new text once a second.
 class FrameRateMeter {
@@ -37,4 +37,4 @@ int OverlayTop(int windowHeight, int scale);
 // A scale that keeps the text readable on large windows: 1 up to 800 pixels high, then 2, 3, ...
 int OverlayScale(int windowHeight);
 
-} // namespace vorla::host
+} // namespace vorla::host::sdl

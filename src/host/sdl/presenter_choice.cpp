@@ -1,11 +1,11 @@
 // Which presenter draws in the window is found by trying them in turn, on X11 and Wayland alike; a
 // presenter that cannot work says why, and when none works every reason is given.
-#include "host/sdl/presenter.h"
+#include "host/sdl/sdl_presenters.h"
 
 #include <cstring>
 #include <vector>
 
-namespace vorla::host {
+namespace vorla::host::sdl {
 namespace {
 
 struct Attempt {
@@ -26,10 +26,11 @@ bool DriverHasWindowSurface() {
 
 } // namespace
 
-std::unique_ptr<Presenter> CreatePresenter(SDL_Window* window, int width, int height, PresenterWish wish,
-                                           const std::string& noGlWhy, std::string* why) {
+std::unique_ptr<present::Presenter> CreatePresenter(SDL_Window* window, int width, int height,
+                                                    PresenterWish wish, const std::string& noGlWhy,
+                                                    std::string* why) {
     std::vector<Attempt> attempts;
-    auto summary = [&](std::unique_ptr<Presenter> presenter) {
+    auto summary = [&](std::unique_ptr<present::Presenter> presenter) {
         why->clear();
         for (const Attempt& a : attempts)
             *why += std::string(why->empty() ? "" : "; ") + a.what + ": " + a.why;
@@ -71,4 +72,4 @@ std::unique_ptr<Presenter> CreatePresenter(SDL_Window* window, int width, int he
     return summary(nullptr);
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::sdl

@@ -4,7 +4,7 @@
 // When the window's size no longer matches the display (a resized window), the frame is re-coloured
 // into an ARGB8888 staging surface and scaled into the window.
 #include "host/sdl/frame_rate_overlay.h"
-#include "host/sdl/presenter.h"
+#include "host/sdl/sdl_presenters.h"
 #include "host/sdl/sdl_x11.h"
 #include "host/x11/presenter_x11_image.h"
 #include "present/recolour.h"
@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace vorla::host {
+namespace vorla::host::sdl {
 namespace {
 
 bool IsXrgb32(const SDL_Surface* surface) {
@@ -23,12 +23,12 @@ bool IsXrgb32(const SDL_Surface* surface) {
     return f == SDL_PIXELFORMAT_RGB888 || f == SDL_PIXELFORMAT_ARGB8888;
 }
 
-class CpuPresenter final : public Presenter {
+class CpuPresenter final : public present::Presenter {
   public:
     CpuPresenter(SDL_Window* window, int width, int height)
         : window_(window), width_(width), height_(height),
-          name_(std::string("cpu, kernel ") +
-                RecolourKernelName(DefaultRecolourKernel(static_cast<long>(width) * height))) {}
+          name_(std::string("cpu, kernel ") + present::RecolourKernelName(present::DefaultRecolourKernel(
+                                                  static_cast<long>(width) * height))) {}
     ~CpuPresenter() override {
         if (staging_) SDL_FreeSurface(staging_);
     }
@@ -52,7 +52,7 @@ class CpuPresenter final : public Presenter {
 
         int first = changes.firstRow, last = changes.lastRow;
         if (changes.palette || !primed_) {
-            BuildArgbTable(view.systemPalette, table_);
+            present::BuildArgbTable(view.systemPalette, table_);
             ++stats_.paletteUploads;
             primed_ = true;
         }
@@ -69,9 +69,10 @@ class CpuPresenter final : public Presenter {
         if (first < last) {
             if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
             const auto start = std::chrono::steady_clock::now();
-            RecolourRows(view.indices, view.width, width_, first, last, table_,
-                         static_cast<uint8_t*>(target->pixels) + static_cast<long>(first) * target->pitch,
-                         target->pitch);
+            present::RecolourRows(view.indices, view.width, width_, first, last, table_,
+                                  static_cast<uint8_t*>(target->pixels) +
+                                      static_cast<long>(first) * target->pitch,
+                                  target->pitch);
             if (first == 0 && last == height_) {
                 stats_.recolourSeconds += SecondsSince(start);
                 if (measureCopies_ && stats_.copiedFrames < CopiedFrames) TimeCopy(target);
@@ -137,14 +138,15 @@ bool DisplayHasTooFewColours(SDL_Window* window, std::string* why) {
     const Uint32 format = SDL_GetWindowPixelFormat(window);
     if (format != SDL_PIXELFORMAT_UNKNOWN &&
         (SDL_ISPIXELFORMAT_INDEXED(format) || SDL_BITSPERPIXEL(format) < 15)) {
-        *why = TooFewColoursReason(SDL_BITSPERPIXEL(format));
+        *why = x11::TooFewColoursReason(SDL_BITSPERPIXEL(format));
         return true;
     }
     const SdlX11 x11 = X11OfSdlWindow(window);
-    return x11.display && VisualHasTooFewColours(x11.display, x11.window, why);
+    return x11.display && x11::VisualHasTooFewColours(x11.display, x11.window, why);
 }
 
-std::unique_ptr<Presenter> CreateCpuPresenter(SDL_Window* window, int width, int height, std::string* why) {
+std::unique_ptr<present::Presenter> CreateCpuPresenter(SDL_Window* window, int width, int height,
+                                                       std::string* why) {
     // Displays of too few colours were refused before any presenter is tried (DisplayHasTooFewColours).
     const Uint32 format = SDL_GetWindowPixelFormat(window);
     if (format != SDL_PIXELFORMAT_UNKNOWN) {
@@ -158,10 +160,10 @@ std::unique_ptr<Presenter> CreateCpuPresenter(SDL_Window* window, int width, int
     std::string imageWhy = "not an X11 window";
     const SdlX11 x11 = X11OfSdlWindow(window);
     if (x11.display)
-        if (auto presenter = CreateX11ImagePresenter(x11.display, x11.window, width, height, &imageWhy))
+        if (auto presenter = x11::CreateX11ImagePresenter(x11.display, x11.window, width, height, &imageWhy))
             return presenter;
     *why = format == SDL_PIXELFORMAT_UNKNOWN ? imageWhy : *why + "; " + imageWhy;
     return nullptr;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::sdl

@@ -3,7 +3,7 @@
 // drawn rows upload only their own rows. OpenGL is reached through SDL's loader, so nothing links
 // against libGL.
 #include "host/sdl/frame_rate_overlay.h"
-#include "host/sdl/presenter.h"
+#include "host/sdl/sdl_presenters.h"
 #include "host/sdl/sdl_x11.h"
 #include "host/x11/gl_probe.h"
 #include "host/x11/x_errors.h"
@@ -11,7 +11,7 @@
 
 #include <SDL_opengl.h>
 
-namespace vorla::host {
+namespace vorla::host::sdl {
 namespace {
 
 // The declarations of SDL_opengl.h give the types; the functions themselves come from SDL's loader.
@@ -98,7 +98,7 @@ bool LoadAll(GlFunctions* gl) {
     return ok;
 }
 
-class GlPresenter final : public Presenter {
+class GlPresenter final : public present::Presenter {
   public:
     GlPresenter(SDL_Window* window, SDL_GLContext context, const GlFunctions& gl, int width, int height)
         : window_(window), context_(context), gl_(gl), width_(width), height_(height) {}
@@ -244,14 +244,14 @@ Uint32 GlWindowFlags() {
     return SDL_WINDOW_OPENGL;
 }
 
-std::unique_ptr<Presenter> CreateGlPresenter(SDL_Window* window, int width, int height, bool allowSoftware,
-                                             std::string* why) {
+std::unique_ptr<present::Presenter> CreateGlPresenter(SDL_Window* window, int width, int height,
+                                                      bool allowSoftware, std::string* why) {
     if (!(SDL_GetWindowFlags(window) & SDL_WINDOW_OPENGL)) {
         *why = "the window has no OpenGL";
         return nullptr;
     }
     // A server may refuse the context with an X error (indirect rendering): the attempt fails then.
-    XErrorTrap trap(X11OfSdlWindow(window).display);
+    x11::XErrorTrap trap(X11OfSdlWindow(window).display);
     SDL_GLContext context = SDL_GL_CreateContext(window);
     if (context && trap.Failed()) {
         SDL_GL_DeleteContext(context);
@@ -277,7 +277,7 @@ std::unique_ptr<Presenter> CreateGlPresenter(SDL_Window* window, int width, int 
     // cost: use it only when asked to.
     const char* renderer = reinterpret_cast<const char*>(gl.GetString(GL_RENDERER));
     const std::string rendererName = renderer ? renderer : "";
-    if (!allowSoftware && RendererIsSoftware(rendererName)) {
+    if (!allowSoftware && x11::RendererIsSoftware(rendererName)) {
         SDL_GL_DeleteContext(context);
         *why = "OpenGL renders in software (" + rendererName + "); --gl uses it all the same";
         return nullptr;
@@ -297,4 +297,4 @@ std::unique_ptr<Presenter> CreateGlPresenter(SDL_Window* window, int width, int 
     return presenter;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::sdl

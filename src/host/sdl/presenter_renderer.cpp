@@ -3,13 +3,13 @@
 // and OpenGL is not to be used for the lookup: SDL's software renderer first, else whichever renderer
 // SDL can make for the window.
 #include "host/sdl/frame_rate_overlay.h"
-#include "host/sdl/presenter.h"
+#include "host/sdl/sdl_presenters.h"
 #include "present/recolour.h"
 
-namespace vorla::host {
+namespace vorla::host::sdl {
 namespace {
 
-class RendererPresenter final : public Presenter {
+class RendererPresenter final : public present::Presenter {
   public:
     RendererPresenter(SDL_Renderer* renderer, SDL_Texture* texture, int width, int height, std::string name)
         : renderer_(renderer), texture_(texture), width_(width), height_(height), name_(std::move(name)) {}
@@ -24,7 +24,7 @@ class RendererPresenter final : public Presenter {
         if (view.indices && view.width == width_ && view.height == height_) {
             int first = changes.firstRow, last = changes.lastRow;
             if (changes.palette || !primed_) {
-                BuildArgbTable(view.systemPalette, table_);
+                present::BuildArgbTable(view.systemPalette, table_);
                 ++stats_.paletteUploads;
                 first = 0;
                 last = height_;
@@ -35,8 +35,8 @@ class RendererPresenter final : public Presenter {
             int pitch = 0;
             // A locked texture's rows are write-only: every locked row is written in full.
             if (first < last && SDL_LockTexture(texture_, &rows, &pixels, &pitch) == 0) {
-                RecolourRows(view.indices + static_cast<long>(first) * view.width, view.width, width_, 0,
-                             last - first, table_, static_cast<uint8_t*>(pixels), pitch);
+                present::RecolourRows(view.indices + static_cast<long>(first) * view.width, view.width,
+                                      width_, 0, last - first, table_, static_cast<uint8_t*>(pixels), pitch);
                 SDL_UnlockTexture(texture_);
                 stats_.rowsUploaded += last - first;
                 stats_.bytesUploaded += 4LL * width_ * (last - first);
@@ -68,8 +68,8 @@ class RendererPresenter final : public Presenter {
     uint32_t table_[256] = {};
 };
 
-std::unique_ptr<Presenter> TryRenderer(SDL_Window* window, int width, int height, Uint32 flags,
-                                       std::string* why) {
+std::unique_ptr<present::Presenter> TryRenderer(SDL_Window* window, int width, int height, Uint32 flags,
+                                                std::string* why) {
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, flags);
     if (!renderer) {
         *why = SDL_GetError();
@@ -91,8 +91,8 @@ std::unique_ptr<Presenter> TryRenderer(SDL_Window* window, int width, int height
 
 } // namespace
 
-std::unique_ptr<Presenter> CreateRendererPresenter(SDL_Window* window, int width, int height,
-                                                   std::string* why) {
+std::unique_ptr<present::Presenter> CreateRendererPresenter(SDL_Window* window, int width, int height,
+                                                            std::string* why) {
     std::string software;
     if (auto presenter = TryRenderer(window, width, height, SDL_RENDERER_SOFTWARE, &software))
         return presenter;
@@ -103,4 +103,4 @@ std::unique_ptr<Presenter> CreateRendererPresenter(SDL_Window* window, int width
     return nullptr;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::sdl

@@ -32,7 +32,7 @@ bool AvoidSeatlessWayland() {
         driver && *driver ? std::strstr(driver, "wayland") == driver : !IsSet("DISPLAY");
     if (!waylandFirst || !IsSet("WAYLAND_DISPLAY")) return true;
     std::string why;
-    if (AskWaylandSeat(&why) != WaylandSeat::Missing) return true;
+    if (wayland::AskWaylandSeat(&why) != wayland::WaylandSeat::Missing) return true;
     if (IsSet("DISPLAY")) {
         Debug(std::string("the Wayland compositor ") + why + ": using X11 on DISPLAY " +
               std::getenv("DISPLAY"));
@@ -82,8 +82,8 @@ bool StartVideo(const loop::SaverRequest& request) {
     if (x11Meant && !(chosen && *chosen)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // No X error may reach Xlib's default handler, which exits with status 1, from the first X call
     // on; a broken X connection (SDL's, or the saver's own) ends the process with status 2.
-    InstallXErrorHandler();
-    EndProcessOnLostXConnection();
+    x11::InstallXErrorHandler();
+    x11::EndProcessOnLostXConnection();
     // The session's own handlers answer SIGTERM, SIGINT and SIGHUP (loop/session_signals.h); SDL's
     // would turn a signal that comes before them into a quit event, and the process would end with 0.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
@@ -121,20 +121,21 @@ bool StartVideo(const loop::SaverRequest& request) {
     }
     // SDL draws on Wayland through EGL whatever the presenter (its software renderer too), and an
     // OpenGL driver may crash under an address-space limit.
-    if (const long long limit = AddressSpaceLimitKiB(); limit > 0 && driverName == "wayland") {
-        std::fprintf(stderr,
-                     "vorla: SDL draws on Wayland only through OpenGL, which an address-space limit (ulimit -v "
-                     "%lld) may crash; Vorla's own Wayland host (-s or --wallpaper, without -fps and "
-                     "--colour-map) draws without it, as XWayland does (DISPLAY set, SDL_VIDEODRIVER=x11)\n",
-                     limit);
+    if (const long long limit = x11::AddressSpaceLimitKiB(); limit > 0 && driverName == "wayland") {
+        std::fprintf(
+            stderr,
+            "vorla: SDL draws on Wayland only through OpenGL, which an address-space limit (ulimit -v "
+            "%lld) may crash; Vorla's own Wayland host (-s or --wallpaper, without -fps and "
+            "--colour-map) draws without it, as XWayland does (DISPLAY set, SDL_VIDEODRIVER=x11)\n",
+            limit);
         SDL_Quit();
         return false;
     }
     // SDL's video init put in handlers of its own (its error handler ends up in Xlib's default):
     // ours again, for SDL's connection and the saver's own.
     if (driverName == "x11") {
-        InstallXErrorHandler();
-        EndProcessOnLostXConnection();
+        x11::InstallXErrorHandler();
+        x11::EndProcessOnLostXConnection();
     }
     return true;
 }

@@ -3,7 +3,7 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 
-namespace vorla::host {
+namespace vorla::host::sdl {
 
 SdlX11 X11OfSdlWindow(SDL_Window* window) {
     SDL_SysWMinfo info;
@@ -12,4 +12,4 @@ SdlX11 X11OfSdlWindow(SDL_Window* window) {
     return SdlX11{info.info.x11.display, info.info.x11.window};
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::sdl

@@ -8,7 +8,7 @@
 
 struct SDL_Window;
 
-namespace vorla::host {
+namespace vorla::host::sdl {
 
 struct SdlX11 {
     Display* display = nullptr; // SDL's own connection
@@ -21,4 +21,4 @@ inline uint64_t X11WindowOf(SDL_Window* window) {
     return static_cast<uint64_t>(X11OfSdlWindow(window).window);
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::sdl

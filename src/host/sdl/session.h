@@ -1,10 +1,10 @@
-// The SDL/X11 host's session, shared by its files: saver_session.cpp (the skeleton's calls, input,
+// The SDL/X11 host's session, shared by its files: session.cpp (the skeleton's calls, input,
 // resizing, what can be seen), session_window.cpp (the window and its presenter) and sdl_video.cpp
 // (SDL's video, started for the session).
 #pragma once
 
 #include "host/sdl/frame_rate_overlay.h"
-#include "host/sdl/presenter.h"
+#include "host/sdl/sdl_presenters.h"
 #include "host/sdl/show_gate.h"
 #include "host/x11/x11_window.h"
 #include "loop/host_session.h"
@@ -50,7 +50,7 @@ loop::SessionOptions SessionOptionsOf(const loop::SaverRequest& request);
 // The SDL/X11 host of the session skeleton (loop/host_session.h).
 struct Session final : loop::SessionHost {
     const loop::SaverRequest& request;
-    X11Connection& ownX11; // the saver's own X connection
+    x11::X11Connection& ownX11; // the saver's own X connection
     loop::HostSession session;
     loop::SaverLoop& loop;
     SDL_Window* window = nullptr;
@@ -63,7 +63,7 @@ struct Session final : loop::SessionHost {
     // --colour-map: why the window could not be made for the X server's lookup (empty when it was).
     std::string colourMapWhy;
     bool colourMapRefusalSaid = false; // once, not again at every resize
-    std::unique_ptr<Presenter> presenter;
+    std::unique_ptr<present::Presenter> presenter;
     // A window of our own (X11: full screen's cover window, or -w's window of the colour-map visual)
     // that SDL took over; 0 when SDL made the window.
     uint64_t ownWindow = 0;
@@ -84,7 +84,7 @@ struct Session final : loop::SessionHost {
     bool haveEvent = false; // SDL's own wait took event
     SDL_Event event{};
 
-    Session(const loop::SaverRequest& r, X11Connection& connection)
+    Session(const loop::SaverRequest& r, x11::X11Connection& connection)
         : request(r), ownX11(connection), session(SessionOptionsOf(r)), loop(session.Loop()) {
         loop.SetPresenter([this](const emu::ScreenChanges& changes) { ShowFrame(changes); });
     }

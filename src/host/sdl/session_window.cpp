@@ -29,9 +29,9 @@ void Session::OpenPresenter() {
         const SdlX11 x11 = X11OfSdlWindow(window);
         if (why.empty() && !x11.display) why = "not an X11 window";
         if (why.empty())
-            presenter = CreateX11ColourMapPresenter(x11.display, x11.window, width, height,
-                                                    ownX11.OwnWindowColourMap(),
-                                                    request.place == loop::SaverPlace::FullScreen, &why);
+            presenter = x11::CreateX11ColourMapPresenter(x11.display, x11.window, width, height,
+                                                         ownX11.OwnWindowColourMap(),
+                                                         request.place == loop::SaverPlace::FullScreen, &why);
         // The saver still runs, and says why the colours are not the X server's to look up.
         if (!presenter && !colourMapRefusalSaid)
             std::fprintf(stderr, "vorla: --colour-map: %s; looking the colours up on the CPU\n", why.c_str());
@@ -80,7 +80,7 @@ void Session::TakeX11Window(uint64_t id) {
 // Takes the X11 window named on the command line as SDL's window, with OpenGL where its visual
 // allows it, and reads its size.
 void Session::AdoptForeignWindow() {
-    ForeignWindowInfo info = ownX11.InspectForeignWindow(&windowId);
+    x11::ForeignWindowInfo info = ownX11.InspectForeignWindow(&windowId);
     if (!info.exists || !info.error.empty()) throw SessionFailure(info.error);
     TakeX11Window(windowId);
     if (windowGone) return;
@@ -109,12 +109,11 @@ Uint32 Session::GlWindowWanted() {
     if (!driver || std::string(driver) != "x11") return GlWindowFlags();
     Display* display = ownX11.OwnX11Display(&glWhy);
     if (!display) return 0;
-    if (!request.forceGl && !DirectRenderingPossible(display, &glWhy)) return 0;
+    if (!request.forceGl && !x11::DirectRenderingPossible(display, &glWhy)) return 0;
     // The largest the saver draws on this screen (full screen; a window is smaller).
-    const GlProbeResult probe =
-        ProbeGlInChild(DisplayWidth(display, DefaultScreen(display)),
-                       DisplayHeight(display, DefaultScreen(display)), GlProbeTimeoutMs,
-                       [] { return loop::EndSignal() != 0; });
+    const x11::GlProbeResult probe = x11::ProbeGlInChild(
+        DisplayWidth(display, DefaultScreen(display)), DisplayHeight(display, DefaultScreen(display)),
+        GlProbeTimeoutMs, [] { return loop::EndSignal() != 0; });
     if (probe.stopped) {
         windowGone = true; // asked to end: nothing is opened, and the teardown has nothing to do
         return 0;
@@ -124,11 +123,12 @@ Uint32 Session::GlWindowWanted() {
         if (request.forceGl) std::fprintf(stderr, "vorla: --gl: not using OpenGL: %s\n", glWhy.c_str());
         return 0;
     }
-    if (!request.forceGl && RendererIsSoftware(probe.renderer)) {
+    if (!request.forceGl && x11::RendererIsSoftware(probe.renderer)) {
         glWhy = "OpenGL renders in software (" + probe.renderer + "); --gl uses it all the same";
         return 0;
     }
-    Debug("OpenGL renders with " + probe.renderer + " (the probe took " + std::to_string(probe.tookMs) + " ms)");
+    Debug("OpenGL renders with " + probe.renderer + " (the probe took " + std::to_string(probe.tookMs) +
+          " ms)");
     return GlWindowFlags();
 }
 
@@ -142,10 +142,10 @@ uint64_t Session::OwnX11Window() const {
 // An X error the process's handler recorded: the saver's window gone (its owner, or another client,
 // destroyed it) ends the saver as a closed window does; anything else ends it with one request.
 void Session::CheckX11Errors() {
-    XErrorNote note;
-    if (!TakeXError(&note)) return;
+    x11::XErrorNote note;
+    if (!x11::TakeXError(&note)) return;
     const uint64_t id = OwnX11Window();
-    if (id != 0 && ownX11.QueryForeignWindow(id) == ForeignWindowState::Gone) {
+    if (id != 0 && ownX11.QueryForeignWindow(id) == x11::ForeignWindowState::Gone) {
         Debug("the window is gone (" + note.Describe() + ")");
         windowGone = true;
         return;
@@ -165,7 +165,7 @@ unsigned long Session::ColourMapVisual() {
         return 0;
     }
     Display* display = ownX11.OwnX11Display(&colourMapWhy);
-    const unsigned long visual = display ? ColourMapVisualId(display, &colourMapWhy) : 0;
+    const unsigned long visual = display ? x11::ColourMapVisualId(display, &colourMapWhy) : 0;
     if (visual) glFlag = 0;
     return visual;
 }
@@ -189,7 +189,7 @@ void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
         window = SDL_CreateWindow("Kel Vorla", x, y, w, h, flags & ~SDL_WINDOW_OPENGL);
     }
     if (!window) throw SessionFailure(std::string("cannot create a window: ") + SDL_GetError());
-    const res::IconImage& icon = res::SaverIcon();
+    const resources::IconImage& icon = resources::SaverIcon();
     if (icon.size > 0) {
         SDL_Surface* image =
             SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(icon.argb.data()), icon.size, icon.size,
@@ -212,14 +212,14 @@ void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
 void Session::OpenFullScreenWindow() {
     const char* driver = SDL_GetCurrentVideoDriver();
     const bool x11 = driver && std::string(driver) == "x11";
-    std::vector<MonitorArea> monitors;
+    std::vector<x11::MonitorArea> monitors;
     std::string monitorsWhy;
     if (x11) {
         monitors = ownX11.ScreenMonitors(&monitorsWhy);
     } else {
         for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
             SDL_Rect b{};
-            if (SDL_GetDisplayBounds(i, &b) == 0) monitors.push_back(MonitorArea{b.x, b.y, b.w, b.h});
+            if (SDL_GetDisplayBounds(i, &b) == 0) monitors.push_back(x11::MonitorArea{b.x, b.y, b.w, b.h});
         }
         monitorsWhy = SDL_GetError();
     }
@@ -236,8 +236,8 @@ void Session::OpenFullScreenWindow() {
                                       : "are " + std::to_string(monitors.size()) + " monitors (0 to " +
                                             std::to_string(monitors.size() - 1) + ")"),
                              x11 ? "see xrandr --listmonitors" : "the compositor's outputs are the monitors");
-    const MonitorArea area =
-        request.monitor >= 0 ? monitors[request.monitor] : (x11 ? CoverOf(monitors) : monitors[0]);
+    const x11::MonitorArea area =
+        request.monitor >= 0 ? monitors[request.monitor] : (x11 ? x11::CoverOf(monitors) : monitors[0]);
     Debug("full screen: " + std::to_string(monitors.size()) + " monitor(s), covering " +
           std::to_string(area.width) + "x" + std::to_string(area.height) + "+" + std::to_string(area.x) +
           "+" + std::to_string(area.y));
@@ -250,7 +250,8 @@ void Session::OpenFullScreenWindow() {
     } else if (ownX11.DisplayScreenNumber() == 0 && ownX11.WindowManagerRuns() && !colourMapVisual) {
         for (int i = 0; i < SDL_GetNumVideoDisplays() && sdlDisplay < 0; ++i) {
             SDL_Rect b{};
-            if (SDL_GetDisplayBounds(i, &b) == 0 && MonitorArea{b.x, b.y, b.w, b.h} == area) sdlDisplay = i;
+            if (SDL_GetDisplayBounds(i, &b) == 0 && x11::MonitorArea{b.x, b.y, b.w, b.h} == area)
+                sdlDisplay = i;
         }
     }
     if (sdlDisplay >= 0) {

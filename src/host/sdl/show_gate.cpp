@@ -1,6 +1,6 @@
 #include "host/sdl/show_gate.h"
 
-namespace vorla::host {
+namespace vorla::host::sdl {
 
 bool ShowGate::Visible() const {
     return mapped_ && !obscured_ && !blanked_;
@@ -38,4 +38,4 @@ bool ShowGate::TakeFreshFrameNeeded() {
     return true;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::sdl

@@ -5,7 +5,7 @@
 // whole frame is shown.
 #pragma once
 
-namespace vorla::host {
+namespace vorla::host::sdl {
 
 class ShowGate {
   public:
@@ -33,4 +33,4 @@ class ShowGate {
     bool fresh_ = false;
 };
 
-} // namespace vorla::host
+} // namespace vorla::host::sdl

@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace vorla::host {
+namespace vorla::host::wayland {
 namespace {
 
 constexpr GLuint PositionAttribute = 0;
@@ -262,4 +262,4 @@ std::unique_ptr<GlesPainter> GlesPainter::Open(wl_display* display, int width, i
     return painter;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::wayland

@@ -14,7 +14,7 @@
 struct wl_display;
 struct wl_surface;
 
-namespace vorla::host {
+namespace vorla::host::wayland {
 
 class GlesPainter {
   public:
@@ -43,4 +43,4 @@ class GlesPainter {
     virtual void Draw(Window& window, int pictureWidth, int pictureHeight) = 0;
 };
 
-} // namespace vorla::host
+} // namespace vorla::host::wayland

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <wayland-client.h>
 
-namespace vorla::host {
+namespace vorla::host::wayland {
 namespace {
 
 class WaylandIdle final : public idle::IdleDesktop {
@@ -167,4 +167,4 @@ std::unique_ptr<idle::IdleDesktop> ConnectWaylandIdle(std::string* why) {
     return desktop;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::wayland

@@ -8,10 +8,10 @@
 #include <memory>
 #include <string>
 
-namespace vorla::host {
+namespace vorla::host::wayland {
 
 // Connects to $WAYLAND_DISPLAY. Null with *why set (one phrase) when there is no compositor or it
 // offers neither protocol.
 std::unique_ptr<idle::IdleDesktop> ConnectWaylandIdle(std::string* why);
 
-} // namespace vorla::host
+} // namespace vorla::host::wayland

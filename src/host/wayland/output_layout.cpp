@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace vorla::host {
+namespace vorla::host::wayland {
 namespace {
 
 bool AllDigits(const std::string& text) {
@@ -185,4 +185,4 @@ RowSpan SliceRows(const emu::ScreenChanges& changes, int sliceTop, int sliceHeig
     return first < last ? RowSpan{first, last} : RowSpan{};
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::wayland

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace vorla::host {
+namespace vorla::host::wayland {
 
 // One output as the compositor described it (wl_output and xdg-output), in announce order.
 struct OutputInfo {
@@ -115,4 +115,4 @@ struct RowSpan {
 };
 RowSpan SliceRows(const emu::ScreenChanges& changes, int sliceTop, int sliceHeight);
 
-} // namespace vorla::host
+} // namespace vorla::host::wayland

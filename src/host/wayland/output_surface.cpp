@@ -13,7 +13,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-namespace vorla::host {
+namespace vorla::host::wayland {
 namespace {
 
 constexpr int BytesPerPixel = 4;
@@ -168,8 +168,8 @@ bool OutputSurface::Present(const emu::ScreenView& view, const uint32_t table[25
     if (stale.first < stale.last) {
         const uint8_t* slice = view.indices + static_cast<long>(slice_.y) * view.width + slice_.x;
         const auto start = std::chrono::steady_clock::now();
-        RecolourRows(slice, view.width, slice_.width, stale.first, stale.last, table,
-                     target->pixels + static_cast<long>(stale.first) * stride_, stride_);
+        present::RecolourRows(slice, view.width, slice_.width, stale.first, stale.last, table,
+                              target->pixels + static_cast<long>(stale.first) * stride_, stride_);
         if (stale.last - stale.first == slice_.height) {
             counts_.recolourSeconds +=
                 std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -252,4 +252,4 @@ void OutputSurface::OnToplevelClose(void* data, xdg_toplevel*) {
     static_cast<OutputSurface*>(data)->closed_ = true;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::wayland

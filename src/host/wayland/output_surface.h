@@ -29,7 +29,7 @@ struct xdg_wm_base;
 struct zwlr_layer_shell_v1;
 struct zwlr_layer_surface_v1;
 
-namespace vorla::host {
+namespace vorla::host::wayland {
 
 // The compositor's globals a surface is made with (null where the compositor lacks one).
 struct WaylandGlobals {
@@ -142,4 +142,4 @@ class OutputSurface {
     SurfaceCounts counts_;
 };
 
-} // namespace vorla::host
+} // namespace vorla::host::wayland

@@ -7,7 +7,7 @@
 #include <cstring>
 #endif
 
-namespace vorla::host {
+namespace vorla::host::wayland {
 
 void PointerPositions::Enter(const void* surface) {
     surface_ = surface;
@@ -58,4 +58,4 @@ WaylandSeat AskWaylandSeat(std::string* why) {
 }
 #endif
 
-} // namespace vorla::host
+} // namespace vorla::host::wayland

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace vorla::host {
+namespace vorla::host::wayland {
 
 enum class WaylandSeat {
     Present,
@@ -40,4 +40,4 @@ class PointerPositions {
     bool placed_ = false; // a position was reported since the pointer came onto surface_
 };
 
-} // namespace vorla::host
+} // namespace vorla::host::wayland

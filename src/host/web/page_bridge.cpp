@@ -1,7 +1,7 @@
 // The functions the page's script calls: the settings description, the deterministic render on the
 // virtual clock (the protocol of vorla-render), the live saver on the saver loop and the browser's
-// clock, and the emulated display for the page's presenter. Numbers and pointers into the module's memory cross as
-// 32-bit integers; texts as NUL-terminated UTF-8.
+// clock, and the emulated display for the page's presenter. Numbers and pointers into the module's memory
+// cross as 32-bit integers; texts as NUL-terminated UTF-8.
 #include "command_line/options.h"
 #include "host/web/page_host.h"
 #include "host/web/settings_description.h"
@@ -11,8 +11,8 @@
 #include "pattern/pattern_generator.h"
 #include "platform/win32.h"
 #include "saver/reset_every_module.h"
-#include "saver/saver_shell.h"
-#include "saver/settings_store.h"
+#include "settings/saver_shell.h"
+#include "settings/settings_store.h"
 #include "tools/render_capture.h"
 #include "tools/render_memory.h"
 #include "tools/render_options.h"
@@ -30,7 +30,7 @@
 
 namespace {
 
-using vorla::web::Page;
+using vorla::host::web::Page;
 
 std::vector<std::string> Lines(const char* text) {
     std::vector<std::string> lines;
@@ -74,7 +74,7 @@ DWORD BrowserTick() {
 
 } // namespace
 
-vorla::web::PageHost& vorla::web::Page() {
+vorla::host::web::PageHost& vorla::host::web::Page() {
     static PageHost host;
     return host;
 }
@@ -82,7 +82,7 @@ vorla::web::PageHost& vorla::web::Page() {
 extern "C" {
 
 EMSCRIPTEN_KEEPALIVE const char* vorla_settings_description() {
-    if (Page().settingsJson.empty()) Page().settingsJson = vorla::web::SettingsDescriptionJson();
+    if (Page().settingsJson.empty()) Page().settingsJson = vorla::host::web::SettingsDescriptionJson();
     return Page().settingsJson.c_str();
 }
 
@@ -166,7 +166,8 @@ EMSCRIPTEN_KEEPALIVE int vorla_render_animated_entries_size() {
     return static_cast<int>(Page().animatedEntries.size());
 }
 
-// The live saver on the saver loop and the browser's clock, on a width x height palette display, with settingLines
+// The live saver on the saver loop and the browser's clock, on a width x height palette display, with
+// settingLines
 // ("Key=Value", one a line) for this session. Returns 0 when it runs, 1 when the saver refused to
 // start (it would not with the cursor at (0, 0)), 2 for a display it cannot make.
 EMSCRIPTEN_KEEPALIVE int vorla_live_start(int width, int height, const char* settingLines) {
@@ -183,9 +184,9 @@ EMSCRIPTEN_KEEPALIVE int vorla_live_start(int width, int height, const char* set
         if (eq != std::string::npos) overrides.emplace_back(line.substr(0, eq), line.substr(eq + 1));
     }
     vorla::loop::ApplySettingOverrides(overrides);
-    Page().window = vorla::host::OpenSaverWindow(width, height, POINT{0, 0});
+    Page().window = vorla::loop::OpenSaverWindow(width, height, POINT{0, 0});
     if (!Page().window) return 1;
-    vorla::host::StartSaver(Page().window, *Page().live);
+    vorla::loop::StartSaver(Page().window, *Page().live);
     NoteImages();
     return 0;
 }
@@ -277,12 +278,12 @@ EMSCRIPTEN_KEEPALIVE int vorla_max_screen_side() {
 // wallpaper host's text), by the rule of vorla-render's numbers within the setting's range: "" and
 // the value at *value, or the one-line reason it is refused.
 EMSCRIPTEN_KEEPALIVE const char* vorla_setting_value(const char* key, const char* text, int32_t* value) {
-    const SettingDescription* setting = vorla::cli::FindSetting(key);
+    const SettingDescription* setting = vorla::command_line::FindSetting(key);
     if (!setting) return "no such setting";
     try {
-        *value = vorla::cli::SettingValueWithin(*setting, text);
+        *value = vorla::command_line::SettingValueWithin(*setting, text);
         return "";
-    } catch (const vorla::cli::UsageError& error) {
+    } catch (const vorla::command_line::UsageError& error) {
         Page().message = error.what();
         return Page().message.c_str();
     }

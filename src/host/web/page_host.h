@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace vorla::web {
+namespace vorla::host::web {
 
 // The 2D presenter's frame: the display re-coloured into ImageData's r, g, b, a bytes.
 struct RgbaFrame {
@@ -50,4 +50,4 @@ struct PageHost {
 
 PageHost& Page();
 
-} // namespace vorla::web
+} // namespace vorla::host::web

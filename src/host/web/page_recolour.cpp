@@ -21,9 +21,9 @@
 
 namespace {
 
+using vorla::host::web::Page;
+using vorla::host::web::RgbaFrame;
 using vorla::present::RgbaBytes;
-using vorla::web::Page;
-using vorla::web::RgbaFrame;
 
 constexpr uint32_t OpaqueBlack = vorla::present::OpaquePixel(RgbaBytes, 0, 0, 0);
 
@@ -33,14 +33,20 @@ void LookUp(const uint32_t* t, const uint8_t* indices, uint32_t* out, size_t cou
     // Sixteen pixels a step: one load of their indices, four stores of four pixels.
     for (; i + 16 <= count; i += 16) {
         const v128_t v = wasm_v128_load(indices + i);
-        wasm_v128_store(out + i, wasm_i32x4_make(t[wasm_u8x16_extract_lane(v, 0)], t[wasm_u8x16_extract_lane(v, 1)],
-                                                 t[wasm_u8x16_extract_lane(v, 2)], t[wasm_u8x16_extract_lane(v, 3)]));
-        wasm_v128_store(out + i + 4, wasm_i32x4_make(t[wasm_u8x16_extract_lane(v, 4)], t[wasm_u8x16_extract_lane(v, 5)],
-                                                     t[wasm_u8x16_extract_lane(v, 6)], t[wasm_u8x16_extract_lane(v, 7)]));
-        wasm_v128_store(out + i + 8, wasm_i32x4_make(t[wasm_u8x16_extract_lane(v, 8)], t[wasm_u8x16_extract_lane(v, 9)],
-                                                     t[wasm_u8x16_extract_lane(v, 10)], t[wasm_u8x16_extract_lane(v, 11)]));
-        wasm_v128_store(out + i + 12, wasm_i32x4_make(t[wasm_u8x16_extract_lane(v, 12)], t[wasm_u8x16_extract_lane(v, 13)],
-                                                      t[wasm_u8x16_extract_lane(v, 14)], t[wasm_u8x16_extract_lane(v, 15)]));
+        wasm_v128_store(out + i,
+                        wasm_i32x4_make(t[wasm_u8x16_extract_lane(v, 0)], t[wasm_u8x16_extract_lane(v, 1)],
+                                        t[wasm_u8x16_extract_lane(v, 2)], t[wasm_u8x16_extract_lane(v, 3)]));
+        wasm_v128_store(out + i + 4,
+                        wasm_i32x4_make(t[wasm_u8x16_extract_lane(v, 4)], t[wasm_u8x16_extract_lane(v, 5)],
+                                        t[wasm_u8x16_extract_lane(v, 6)], t[wasm_u8x16_extract_lane(v, 7)]));
+        wasm_v128_store(out + i + 8,
+                        wasm_i32x4_make(t[wasm_u8x16_extract_lane(v, 8)], t[wasm_u8x16_extract_lane(v, 9)],
+                                        t[wasm_u8x16_extract_lane(v, 10)],
+                                        t[wasm_u8x16_extract_lane(v, 11)]));
+        wasm_v128_store(out + i + 12,
+                        wasm_i32x4_make(t[wasm_u8x16_extract_lane(v, 12)], t[wasm_u8x16_extract_lane(v, 13)],
+                                        t[wasm_u8x16_extract_lane(v, 14)],
+                                        t[wasm_u8x16_extract_lane(v, 15)]));
     }
 #endif
     vorla::present::LookUpPixels(indices + i, count - i, t, out + i);
@@ -53,7 +59,8 @@ void Convert(const uint32_t* pixels, uint32_t* out, size_t count) {
     const v128_t alpha = wasm_i32x4_splat(static_cast<int32_t>(OpaqueBlack));
     for (; i + 4 <= count; i += 4) {
         const v128_t v = wasm_v128_load(pixels + i);
-        wasm_v128_store(out + i, wasm_v128_or(wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15),
+        wasm_v128_store(out + i, wasm_v128_or(wasm_i8x16_shuffle(v, v, 2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11,
+                                                                 14, 13, 12, 15),
                                               alpha));
     }
 #endif
@@ -93,7 +100,7 @@ EMSCRIPTEN_KEEPALIVE uint32_t* vorla_rgba_frame(int width, int height) {
 // Re-colours rows [firstRow, lastRow) of the display into the frame, after a new table when the
 // palette changed (the page then asks for every row). 0, or -1 when the display and the frame
 // differ in size.
-EMSCRIPTEN_KEEPALIVE int vorla_recolour(int paletteChanged, int firstRow, int lastRow) {
+EMSCRIPTEN_KEEPALIVE int vorla_present(int paletteChanged, int firstRow, int lastRow) {
     RgbaFrame& frame = Page().rgba;
     const ScreenView v = ViewScreen();
     if (v.width != frame.width || v.height != frame.height || frame.pixels.empty()) return -1;

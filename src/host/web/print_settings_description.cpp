@@ -6,6 +6,7 @@
 #include <cstdio>
 
 int main() {
-    const std::string json = vorla::web::SettingsDescriptionJson();
-    return std::fwrite(json.data(), 1, json.size(), stdout) == json.size() && std::fflush(stdout) == 0 ? 0 : 1;
+    const std::string json = vorla::host::web::SettingsDescriptionJson();
+    return std::fwrite(json.data(), 1, json.size(), stdout) == json.size() && std::fflush(stdout) == 0 ? 0
+                                                                                                       : 1;
 }

@@ -1,10 +1,10 @@
 #include "host/web/settings_description.h"
 
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <string>
 
-namespace vorla::web {
+namespace vorla::host::web {
 namespace {
 
 std::string Quoted(const char* text) {
@@ -17,11 +17,18 @@ std::string Quoted(const char* text) {
     return out + "\"";
 }
 
-// As the setup dialog shows them: the effect as a choice of its named values, on/off settings as a
-// check box, the others as sliders (a slider with named values names the one it stands at).
+// As the setup dialog shows them (the table's widget); the page's slider with named values names the
+// one it stands at.
 const char* Kind(const SettingDescription& s) {
-    if (s.id == SettingId::Effect) return "choice";
-    return IsOnOff(s) ? "flag" : "slider";
+    switch (s.widget) {
+    case SettingWidget::Slider:
+        return "slider";
+    case SettingWidget::Choice:
+        return "choice";
+    case SettingWidget::CheckBox:
+        return "flag";
+    }
+    return "slider";
 }
 
 } // namespace
@@ -47,4 +54,4 @@ std::string SettingsDescriptionJson() {
     return json + "]";
 }
 
-} // namespace vorla::web
+} // namespace vorla::host::web

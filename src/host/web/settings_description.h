@@ -4,8 +4,8 @@
 
 #include <string>
 
-namespace vorla::web {
+namespace vorla::host::web {
 
 std::string SettingsDescriptionJson();
 
-} // namespace vorla::web
+} // namespace vorla::host::web

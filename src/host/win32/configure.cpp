@@ -5,7 +5,7 @@
 #include "platform/scrnsave.h"
 #include "resources/resource_ids.h"
 
-namespace vorla::win32host {
+namespace vorla::host::win32 {
 namespace {
 
 // The template's position (34, 32) counts from the owner's client area, and with no owner from the
@@ -35,4 +35,4 @@ int RunConfigure(HWND parent) {
         ::DialogBoxParamA(hMainInstance, MAKEINTRESOURCEA(IDD_SETUP), parent, PlacedConfigureDialog, 0));
 }
 
-} // namespace vorla::win32host
+} // namespace vorla::host::win32

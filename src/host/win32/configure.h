@@ -2,10 +2,10 @@
 // with ScreenSaverConfigureDialog; the dialog's result is the exit code.
 #pragma once
 
-#include <windows.h>
+#include "platform/windows_headers.h"
 
-namespace vorla::win32host {
+namespace vorla::host::win32 {
 
 int RunConfigure(HWND parent);
 
-} // namespace vorla::win32host
+} // namespace vorla::host::win32

@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-namespace vorla::win32host {
+namespace vorla::host::win32 {
 namespace {
 
 struct DisplayState {
@@ -89,4 +89,4 @@ bool UsingEmulatedDisplay() {
     return Display.emulated;
 }
 
-} // namespace vorla::win32host
+} // namespace vorla::host::win32

@@ -2,9 +2,9 @@
 // the emulated palette display, which the presenter shows in the saver window.
 #pragma once
 
-#include <windows.h>
+#include "platform/windows_headers.h"
 
-namespace vorla::win32host {
+namespace vorla::host::win32 {
 
 // True when the emulated display should be used: the real screen has no RC_PALETTE and the
 // setting NativePalette in the saver's section of control.ini is 0 (the default).
@@ -21,4 +21,4 @@ void SetEmulatedOrigin(HWND originWindow);
 
 bool UsingEmulatedDisplay();
 
-} // namespace vorla::win32host
+} // namespace vorla::host::win32

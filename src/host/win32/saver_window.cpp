@@ -1,7 +1,7 @@
 #include "host/win32/saver_window.h"
 
 #include "host/win32/display.h"
-#include "host/win32/presenter.h"
+#include "host/win32/win32_presenter.h"
 #include "platform/emu/gdi.h"
 #include "platform/scrnsave.h"
 
@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace vorla::win32host {
+namespace vorla::host::win32 {
 namespace {
 
 // The class name under which Windows knows a running screen saver.
@@ -322,9 +322,9 @@ int RunSaver(HWND previewParent) {
     return exitCode;
 }
 
-} // namespace vorla::win32host
+} // namespace vorla::host::win32
 
-using namespace vorla::win32host;
+using namespace vorla::host::win32;
 
 LRESULT WINAPI DefScreenSaverProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     SaverHost* host = HostOf(window); // null for another window, or before the saver window's creation

@@ -2,11 +2,11 @@
 // or a child of the preview window), its message loop and DefScreenSaverProc.
 #pragma once
 
-#include <windows.h>
+#include "platform/windows_headers.h"
 
-namespace vorla::win32host {
+namespace vorla::host::win32 {
 
 // Runs the saver until its window is gone. previewParent NULL: full screen. Returns the exit code.
 int RunSaver(HWND previewParent);
 
-} // namespace vorla::win32host
+} // namespace vorla::host::win32

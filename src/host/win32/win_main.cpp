@@ -1,10 +1,10 @@
 // The saver's entry point on Windows: the screen saver library's role.
-#include "host/win32/command_line.h"
+#include "host/win32/win32_command_line.h"
 #include "host/win32/configure.h"
 #include "host/win32/saver_window.h"
 #include "platform/scrnsave.h"
 
-#include <windows.h>
+#include "platform/windows_headers.h"
 
 HINSTANCE hMainInstance = nullptr;
 
@@ -20,7 +20,7 @@ HWND HandleFromDecimal(uint64_t value) {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
-    using namespace vorla::win32host;
+    using namespace vorla::host::win32;
     hMainInstance = instance;
     const CommandLine parsed = ParseCommandLine(commandLine != nullptr ? commandLine : "");
     switch (parsed.mode) {

@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <vector>
 
-namespace vorla::host {
+namespace vorla::host::x11 {
 namespace {
 
 // The window ids in a 32-bit property of window (empty when it has none).
@@ -82,4 +82,4 @@ DesktopWindow FindDesktopWindow(std::string* owner) {
     return found;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::x11

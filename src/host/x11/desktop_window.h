@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace vorla::host {
+namespace vorla::host::x11 {
 
 enum class DesktopWindow { Absent, Covers, NoDisplay };
 
@@ -13,4 +13,4 @@ enum class DesktopWindow { Absent, Covers, NoDisplay };
 // the window (its WM_CLASS, else its id); with NoDisplay, *owner says why the display did not open.
 DesktopWindow FindDesktopWindow(std::string* owner);
 
-} // namespace vorla::host
+} // namespace vorla::host::x11

@@ -17,7 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace vorla::host {
+namespace vorla::host::x11 {
 namespace {
 
 // The child's report on its pipe: "ok <peak address space in KiB> <renderer>\n" or "no <reason>\n".
@@ -285,4 +285,4 @@ bool RendererIsSoftware(const std::string& renderer) {
     return false;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::x11

@@ -16,7 +16,7 @@
 #include <functional>
 #include <string>
 
-namespace vorla::host {
+namespace vorla::host::x11 {
 
 // Whether display's X server and the environment allow direct rendering at all; *why says why not.
 bool DirectRenderingPossible(Display* display, std::string* why);
@@ -46,4 +46,4 @@ long long AddressSpaceLimitKiB();
 // Whether an OpenGL renderer string names a software rasteriser.
 bool RendererIsSoftware(const std::string& renderer);
 
-} // namespace vorla::host
+} // namespace vorla::host::x11

@@ -7,7 +7,7 @@
 #include <X11/extensions/scrnsaver.h>
 #include <algorithm>
 
-namespace vorla::host {
+namespace vorla::host::x11 {
 namespace {
 
 // How often the server is asked while input is awaited.
@@ -120,4 +120,4 @@ std::unique_ptr<idle::IdleDesktop> ConnectX11Idle(std::string* why) {
     return desktop;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::x11

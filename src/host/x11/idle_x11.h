@@ -8,9 +8,9 @@
 #include <memory>
 #include <string>
 
-namespace vorla::host {
+namespace vorla::host::x11 {
 
 // Opens $DISPLAY. Null with *why set (one phrase) when it cannot be opened or lacks the extension.
 std::unique_ptr<idle::IdleDesktop> ConnectX11Idle(std::string* why);
 
-} // namespace vorla::host
+} // namespace vorla::host::x11

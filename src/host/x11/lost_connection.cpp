@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace vorla::host {
+namespace vorla::host::x11 {
 namespace {
 
 // Xlib ends the process itself when this returns, so it never does. Nothing is torn down: the
@@ -24,4 +24,4 @@ void EndProcessOnLostXConnection() {
     XSetIOErrorHandler(EndOnBrokenConnection);
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::x11

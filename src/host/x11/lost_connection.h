@@ -3,7 +3,7 @@
 // which for the setup dialog is the code of OK.
 #pragma once
 
-namespace vorla::host {
+namespace vorla::host::x11 {
 
 // Exit status of a process whose X connection broke.
 constexpr int LostConnectionExitCode = 2;
@@ -13,4 +13,4 @@ constexpr int LostConnectionExitCode = 2;
 // connections (SDL_Init, the dialog's display).
 void EndProcessOnLostXConnection();
 
-} // namespace vorla::host
+} // namespace vorla::host::x11

@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace vorla::host {
+namespace vorla::host::x11 {
 namespace {
 
 // One channel of the visual: where its bits are and how many.
@@ -53,7 +53,7 @@ uint32_t Widen(uint8_t value, int bits) {
     return wide >> extra;
 }
 
-class X11ImagePresenter final : public Presenter {
+class X11ImagePresenter final : public present::Presenter {
   public:
     X11ImagePresenter(Display* display, Window window, int width, int height, Channel red, Channel green,
                       Channel blue)
@@ -164,10 +164,10 @@ class X11ImagePresenter final : public Presenter {
     }
 
     void WriteRows(const emu::ScreenView& view, int first, int last) {
-        RecolourRows(view.indices, view.width, width_, first, last, table_,
-                     reinterpret_cast<uint8_t*>(image_->data) +
-                         static_cast<long>(first) * image_->bytes_per_line,
-                     image_->bytes_per_line);
+        present::RecolourRows(view.indices, view.width, width_, first, last, table_,
+                              reinterpret_cast<uint8_t*>(image_->data) +
+                                  static_cast<long>(first) * image_->bytes_per_line,
+                              image_->bytes_per_line);
         stats_.rowsUploaded += last - first;
         stats_.bytesUploaded += 4LL * width_ * (last - first);
     }
@@ -286,8 +286,8 @@ bool VisualHasTooFewColours(Display* display, Window window, std::string* why) {
     return true;
 }
 
-std::unique_ptr<Presenter> CreateX11ImagePresenter(Display* display, Window id, int width, int height,
-                                                   std::string* why) {
+std::unique_ptr<present::Presenter> CreateX11ImagePresenter(Display* display, Window id, int width,
+                                                            int height, std::string* why) {
     X11Target target;
     if (!ReadTarget(display, id, &target, why)) return nullptr;
     const XWindowAttributes& attributes = target.attributes;
@@ -340,8 +340,9 @@ unsigned long ColourMapVisualId(Display* display, std::string* why) {
     return id;
 }
 
-std::unique_ptr<Presenter> CreateX11ColourMapPresenter(Display* display, Window window, int width, int height,
-                                                       Colormap cells, bool install, std::string* why) {
+std::unique_ptr<present::Presenter> CreateX11ColourMapPresenter(Display* display, Window window, int width,
+                                                                int height, Colormap cells, bool install,
+                                                                std::string* why) {
     X11Target target;
     if (!ReadTarget(display, window, &target, why)) return nullptr;
     const XWindowAttributes& attributes = target.attributes;
@@ -361,4 +362,4 @@ std::unique_ptr<Presenter> CreateX11ColourMapPresenter(Display* display, Window 
     return presenter;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::x11

@@ -15,7 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 
-namespace vorla::host {
+namespace vorla::host::x11 {
 
 X11Connection::~X11Connection() {
     CloseX11();
@@ -303,4 +303,4 @@ bool X11Connection::MonitorBlankedByDpms() {
     return enabled && level != DPMSModeOn;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::x11

@@ -11,7 +11,7 @@
 
 #include <X11/Xlib.h>
 
-namespace vorla::host {
+namespace vorla::host::x11 {
 
 struct ForeignWindowInfo {
     bool exists = false;
@@ -129,4 +129,4 @@ class X11Connection {
     } x11;
 };
 
-} // namespace vorla::host
+} // namespace vorla::host::x11

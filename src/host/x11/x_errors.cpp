@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace vorla::host {
+namespace vorla::host::x11 {
 namespace {
 
 XErrorTrap* innermostTrap = nullptr;
@@ -72,4 +72,4 @@ bool XErrorTrap::Failed() {
     return failed_;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::x11

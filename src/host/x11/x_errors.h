@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace vorla::host {
+namespace vorla::host::x11 {
 
 // What the X server refused.
 struct XErrorNote {
@@ -49,4 +49,4 @@ class XErrorTrap {
     XErrorNote first_;
 };
 
-} // namespace vorla::host
+} // namespace vorla::host::x11

@@ -3,7 +3,7 @@
 // of the command they run.
 #pragma once
 
-namespace vorla::host {
+namespace vorla::host::xscreensaver {
 
 inline constexpr const char* HackName = "Kel Vorla";
 // Into the window the daemon gives it ($XSCREENSAVER_WINDOW), else the root window.
@@ -12,4 +12,4 @@ inline constexpr const char* HackArguments = "--root";
 inline constexpr const char* HackSummary =
     "A palette-animation screen saver: a generated image whose colours flow and cross-fade";
 
-} // namespace vorla::host
+} // namespace vorla::host::xscreensaver

@@ -1,16 +1,16 @@
 #include "host/xscreensaver/hack_options.h"
 
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <cctype>
 
-namespace vorla::host {
+namespace vorla::host::xscreensaver {
 
-std::vector<cli::Option> HackStandardOptions(std::string& display) {
+std::vector<command_line::Option> HackStandardOptions(std::string& display) {
     return {
         {"-display, --display", "NAME", "the X display to run on (\":0\"), in place of $DISPLAY",
          [&display](const std::string& name) {
-             if (name.empty()) throw cli::BadValue("-display", name, "an X display name (\":0\")");
+             if (name.empty()) throw command_line::BadValue("-display", name, "an X display name (\":0\")");
              display = name;
          }},
         {"-mono", "", "accepted and ignored: the animation is of colours, drawn on any visual",
@@ -23,9 +23,10 @@ std::vector<cli::Option> HackStandardOptions(std::string& display) {
          "TrueColor, or a visual id): the saver picks its visual itself",
          [](const std::string& visual) {
              if (!IsVisualName(visual))
-                 throw cli::BadValue("-visual", visual,
-                                     "a visual: default, best, mono, gray, color, a class such as TrueColor, "
-                                     "or a visual id");
+                 throw command_line::BadValue(
+                     "-visual", visual,
+                     "a visual: default, best, mono, gray, color, a class such as TrueColor, "
+                     "or a visual id");
          }},
     };
 }
@@ -35,7 +36,7 @@ bool IsVisualName(const std::string& text) {
                                         "gray",        "grey",        "color",     "colour",
                                         "staticgray",  "staticgrey",  "grayscale", "greyscale",
                                         "staticcolor", "pseudocolor", "truecolor", "directcolor"};
-    const std::string lower = cli::Lower(text);
+    const std::string lower = command_line::Lower(text);
     for (const char* name : Names)
         if (lower == name) return true;
     // A visual id: decimal digits, or 0x and hex digits.
@@ -61,4 +62,4 @@ SettingOverrides WithPanelDefaults(const SettingOverrides& given) {
     return all;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::xscreensaver

@@ -8,11 +8,11 @@
 #include <utility>
 #include <vector>
 
-namespace vorla::host {
+namespace vorla::host::xscreensaver {
 
 // -display D (into display), -mono, -install, -noinstall and -visual V, as every hack takes them; the
 // ones that cannot apply to the saver are checked and ignored, and their help says so.
-std::vector<cli::Option> HackStandardOptions(std::string& display);
+std::vector<command_line::Option> HackStandardOptions(std::string& display);
 
 // Whether text names a visual as -visual takes it: default, best, mono, gray, color, a visual class
 // (TrueColor, ...) in any case, or a visual id in decimal or 0x hex.
@@ -25,4 +25,4 @@ using SettingOverrides = std::vector<std::pair<std::string, std::string>>;
 // panel's (vorla.xml is made from the table), so that control.ini decides none of them.
 SettingOverrides WithPanelDefaults(const SettingOverrides& given);
 
-} // namespace vorla::host
+} // namespace vorla::host::xscreensaver

@@ -2,7 +2,7 @@
 
 #include "host/xscreensaver/hack_entry.h"
 
-namespace vorla::host {
+namespace vorla::host::xscreensaver {
 
 std::string MateScreensaverEntry(const std::string& hackPath) {
     return std::string("[Desktop Entry]\n"
@@ -18,4 +18,4 @@ std::string MateScreensaverEntry(const std::string& hackPath) {
            "OnlyShowIn=MATE;\n";
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::xscreensaver

@@ -5,11 +5,11 @@
 
 #include <string>
 
-namespace vorla::host {
+namespace vorla::host::xscreensaver {
 
 // The entry for the hack installed at hackPath. mate-screensaver runs only programs in the
 // directories of xscreensaver's hacks (Debian: /usr/libexec/xscreensaver), and sets
 // XSCREENSAVER_WINDOW as xscreensaver does.
 std::string MateScreensaverEntry(const std::string& hackPath);
 
-} // namespace vorla::host
+} // namespace vorla::host::xscreensaver

@@ -17,7 +17,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace vorla::host {
+namespace vorla::host::xscreensaver {
 namespace {
 
 // The file is read as xscreensaver's daemon reads it: a line that ends in a backslash goes on over
@@ -430,7 +430,7 @@ void ReplaceListFile(const std::string& path, const ListFile& old, const std::st
             owner.st_gid = getegid();
         }
     }
-    render::OutputFile file(path);
+    output::OutputFile file(path);
     file.Write(text.data(), text.size());
     {
         const int fd = file.DuplicateDescriptor();
@@ -490,4 +490,4 @@ std::string RemoveFromXscreensaverList(const std::string& path) {
            "; xscreensaver's settings panel no longer lists it once it is started again";
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::xscreensaver

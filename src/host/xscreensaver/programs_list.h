@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace vorla::host {
+namespace vorla::host::xscreensaver {
 
 // The entry added: the panel's name for it and the command the daemon runs.
 inline const std::string XscreensaverEntry = std::string("\"") + HackName + "\"  vorla " + HackArguments;
@@ -47,4 +47,4 @@ std::string AddToXscreensaverList(const std::string& path, const std::string& de
 // replaced in the same way and under the same rules; a file that lists no vorla is left alone.
 std::string RemoveFromXscreensaverList(const std::string& path);
 
-} // namespace vorla::host
+} // namespace vorla::host::xscreensaver

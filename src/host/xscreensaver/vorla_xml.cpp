@@ -1,13 +1,13 @@
 #include "host/xscreensaver/vorla_xml.h"
 
 #include "host/xscreensaver/hack_entry.h"
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <cctype>
 #include <string_view>
 #include <vector>
 
-namespace vorla::host {
+namespace vorla::host::xscreensaver {
 namespace {
 
 // Options of vorla that are no setting but belong on the page, each an on/off check box.
@@ -78,15 +78,24 @@ std::string Quantity(int32_t value, const char* unit) {
     return text + " " + std::string(u);
 }
 
-bool IsSlider(const SettingDescription& s) {
-    return s.choices.empty() && !IsOnOff(s) && s.high - s.low >= SpinButtonSpan;
+// What the panel offers for a setting, from the setup dialog's widget: a check box as a boolean; a
+// setting whose values have names as the list of them, since the panel's sliders cannot name their
+// values (Type, a slider in the dialog, and Effect, its radio buttons); other sliders as sliders, or as
+// spin buttons where the range is short.
+enum class PanelElement { Slider, SpinButton, Select, Boolean };
+
+PanelElement ElementOf(const SettingDescription& s) {
+    if (s.widget == SettingWidget::CheckBox) return PanelElement::Boolean;
+    if (!s.choices.empty()) return PanelElement::Select;
+    return s.high - s.low >= SpinButtonSpan ? PanelElement::Slider : PanelElement::SpinButton;
 }
 
 std::string NumberElement(const SettingDescription& s) {
+    const bool slider = ElementOf(s) == PanelElement::Slider;
     std::string xml =
-        "    <number" + Attribute("id", Id(s)) + Attribute("type", IsSlider(s) ? "slider" : "spinbutton") +
+        "    <number" + Attribute("id", Id(s)) + Attribute("type", slider ? "slider" : "spinbutton") +
         Attribute("arg", std::string(s.flag) + " %") + "\n           " + Attribute("_label", s.label);
-    if (IsSlider(s))
+    if (slider)
         xml += Attribute("_low-label", Quantity(s.low, s.unit)) +
                Attribute("_high-label", Quantity(s.high, s.unit));
     return xml + Attribute("low", std::to_string(s.low)) + Attribute("high", std::to_string(s.high)) +
@@ -122,14 +131,20 @@ std::string VorlaXml() {
     std::string left, right;
     for (const SettingDescription& s : Settings) {
         if (!s.flag) continue;
-        if (IsSlider(s))
+        switch (ElementOf(s)) {
+        case PanelElement::Slider:
             right += NumberElement(s);
-        else if (!s.choices.empty())
-            left += SelectElement(s);
-        else if (IsOnOff(s))
-            left += BooleanElement(Id(s).c_str(), s.label, s.flag);
-        else
+            break;
+        case PanelElement::SpinButton:
             left += NumberElement(s);
+            break;
+        case PanelElement::Select:
+            left += SelectElement(s);
+            break;
+        case PanelElement::Boolean:
+            left += BooleanElement(Id(s).c_str(), s.label, s.flag);
+            break;
+        }
     }
     for (const PageToggle& t : OtherToggles) left += BooleanElement(t.id, t.label, t.arg);
     return "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"
@@ -157,4 +172,4 @@ std::string VorlaXml() {
            "</screensaver>\n";
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::xscreensaver

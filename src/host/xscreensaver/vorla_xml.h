@@ -4,8 +4,8 @@
 
 #include <string>
 
-namespace vorla::host {
+namespace vorla::host::xscreensaver {
 
 std::string VorlaXml();
 
-} // namespace vorla::host
+} // namespace vorla::host::xscreensaver

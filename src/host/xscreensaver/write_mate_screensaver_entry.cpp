@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << vorla::host::MateScreensaverEntry(argv[2]);
+    out << vorla::host::xscreensaver::MateScreensaverEntry(argv[2]);
     out.close();
     if (!out) {
         std::fprintf(stderr, "write_mate_screensaver_entry: cannot write %s\n", argv[1]);

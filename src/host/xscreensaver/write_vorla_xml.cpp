@@ -11,7 +11,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out << vorla::host::VorlaXml();
+    out << vorla::host::xscreensaver::VorlaXml();
     out.close();
     if (!out) {
         std::fprintf(stderr, "write_vorla_xml: cannot write %s\n", argv[1]);

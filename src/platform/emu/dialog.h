@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace vorla::res {
+namespace vorla::resources {
 struct DialogTemplate;
 }
 
@@ -65,7 +65,7 @@ const std::vector<ShownMessageBox>& MessageBoxesShown();
 // Whether EndDialog has been called for dialog, and with which result.
 bool DialogEnded(HWND dialog, INT_PTR* result = nullptr);
 // The template a dialog was made from (nullptr for another window).
-const res::DialogTemplate* DialogTemplateOf(HWND dialog);
+const resources::DialogTemplate* DialogTemplateOf(HWND dialog);
 
 // User actions, as the system turns a user's input into messages. Each returns false and sends
 // nothing when the control does not exist or is disabled.

@@ -9,10 +9,7 @@
 
 #if VORLA_NATIVE_WIN32
 // Compiled for Windows (the emulated display presented on true-colour screens): the real types.
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "platform/windows_headers.h"
 #else
 
 using BOOL = int;

@@ -533,7 +533,7 @@ std::string Hex(uint32_t v) {
 std::string Emit(const Resources& res, const std::string& source) {
     std::ostringstream out;
     out << "// Generated from " << source << " by rc_to_tables. Do not edit: change the script.\n"
-        << "#include \"resources/resources.h\"\n\nnamespace vorla::res {\nnamespace {\n\n"
+        << "#include \"resources/resources.h\"\n\nnamespace vorla::resources {\nnamespace {\n\n"
         << "const StringResource Strings[] = {\n";
     for (const auto& [id, text] : res.strings) out << "    {" << id << "u, " << CString(text) << "},\n";
     out << "};\n\n";
@@ -556,7 +556,7 @@ std::string Emit(const Resources& res, const std::string& source) {
     out << "};\n\n} // namespace\n\n"
         << "std::span<const StringResource> StringTable() { return Strings; }\n"
         << "std::span<const DialogTemplate> Dialogs() { return DialogTable; }\n\n"
-        << "} // namespace vorla::res\n";
+        << "} // namespace vorla::resources\n";
     return out.str();
 }
 

@@ -11,13 +11,13 @@ inline void ExpectTablesMatchCompiledResources(const char* resPath) {
     ASSERT_TRUE(ReadResFile(resPath, &compiled)) << resPath;
 
     std::map<unsigned, std::string> strings;
-    for (const vorla::res::StringResource& s : vorla::res::StringTable()) strings[s.id] = s.text;
+    for (const vorla::resources::StringResource& s : vorla::resources::StringTable()) strings[s.id] = s.text;
     EXPECT_EQ(strings, compiled.strings);
 
-    ASSERT_EQ(vorla::res::Dialogs().size(), compiled.dialogs.size());
+    ASSERT_EQ(vorla::resources::Dialogs().size(), compiled.dialogs.size());
     for (const ResDialog& r : compiled.dialogs) {
-        const vorla::res::DialogTemplate* d = nullptr;
-        for (const vorla::res::DialogTemplate& t : vorla::res::Dialogs())
+        const vorla::resources::DialogTemplate* d = nullptr;
+        for (const vorla::resources::DialogTemplate& t : vorla::resources::Dialogs())
             if (r.name.empty() ? (t.name == nullptr && t.id == static_cast<int>(r.id))
                                : (t.name != nullptr && r.name == t.name))
                 d = &t;
@@ -31,7 +31,7 @@ inline void ExpectTablesMatchCompiledResources(const char* resPath) {
         EXPECT_EQ(d->fontSize, r.fontSize);
         ASSERT_EQ(d->controls.size(), r.controls.size());
         for (size_t i = 0; i < r.controls.size(); ++i) {
-            const vorla::res::ControlTemplate& t = d->controls[i];
+            const vorla::resources::ControlTemplate& t = d->controls[i];
             const ResControl& c = r.controls[i];
             SCOPED_TRACE("control " + std::to_string(i) + " '" + c.text + "'");
             EXPECT_EQ(t.className, c.className);

@@ -12,9 +12,9 @@ TEST(TableGenerator, ReadsEveryStatementAsWindresCompilesIt) {
 }
 
 TEST(TableGenerator, KeepsQuotesEscapesAndNames) {
-    EXPECT_STREQ(vorla::res::FindString(8), "say \"hi\" \\ back\tslash");
-    EXPECT_STREQ(vorla::res::FindString(0x20), "hex id");
-    const vorla::res::DialogTemplate* named = vorla::res::FindDialog("named");
+    EXPECT_STREQ(vorla::resources::FindString(8), "say \"hi\" \\ back\tslash");
+    EXPECT_STREQ(vorla::resources::FindString(0x20), "hex id");
+    const vorla::resources::DialogTemplate* named = vorla::resources::FindDialog("named");
     ASSERT_NE(named, nullptr);
     EXPECT_EQ(named->controls.size(), 3u);
     EXPECT_EQ(named->controls[0].exStyle, 0x00020200u); // WS_EX_CLIENTEDGE | WS_EX_STATICEDGE

@@ -8,12 +8,12 @@
 
 namespace {
 
-using vorla::host::ShowGate;
+using vorla::host::sdl::ShowGate;
 
 // u/m: unmapped/mapped, o/c: fully obscured/clear, b/n: monitor blanked/on, r: resumed from a stop,
 // t: the presenter takes the fresh-frame request (its result is recorded as F or -).
 std::string Replay(const char* steps, bool* visible) {
-    ShowGate gate;
+    vorla::host::sdl::ShowGate gate;
     std::string taken;
     for (const char* s = steps; *s; ++s) {
         switch (*s) {

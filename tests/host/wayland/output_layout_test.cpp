@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace vorla::host;
+using namespace vorla::host::wayland;
 using vorla::emu::ScreenChanges;
 
 namespace {
@@ -217,7 +217,7 @@ TEST(WaylandOutputs, PointerMotionPastTheThresholdOnAnyOutputEnds) {
         {&plain, 100, 100, 100, 97.5, true},
     };
     for (const Case& c : cases) {
-        ClosingRules rules(ClosePolicy::AnyInput);
+        vorla::loop::ClosingRules rules(vorla::loop::ClosePolicy::AnyInput);
         for (const auto& [x, y] : {std::pair{c.x0, c.y0}, std::pair{c.x1, c.y1}}) {
             const DisplayPoint at = PointerOnPicture(*c.slice, x, y);
             rules.Handle(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
@@ -226,7 +226,7 @@ TEST(WaylandOutputs, PointerMotionPastTheThresholdOnAnyOutputEnds) {
     }
     // Crossing from one output onto the other where they meet is no motion; elsewhere it is.
     for (const auto& [onPlainY, ends] : {std::pair{100.0, false}, std::pair{150.0, true}}) {
-        ClosingRules rules(ClosePolicy::AnyInput);
+        vorla::loop::ClosingRules rules(vorla::loop::ClosePolicy::AnyInput);
         for (const DisplayPoint at :
              {PointerOnPicture(retina, 1279, 300), PointerOnPicture(plain, 0, onPlainY)})
             rules.Handle(nullptr, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));

@@ -16,8 +16,8 @@ int Surface1 = 1, Surface2 = 2; // tokens for two of the saver's surfaces
 
 struct Event {
     enum Kind { Enter, Leave, Position } kind;
-    const void* surface = nullptr; // for Enter
-    DisplayPoint at{};             // for Position
+    const void* surface = nullptr;           // for Enter
+    vorla::host::wayland::DisplayPoint at{}; // for Position
 };
 Event EnterOn(const void* surface) {
     return {Event::Enter, surface, {}};
@@ -29,8 +29,8 @@ const Event Left{Event::Leave, nullptr, {}};
 
 // Runs the events as the session does and tells whether the saver was asked to close.
 bool Ends(const std::vector<Event>& events) {
-    ClosingRules rules(ClosePolicy::AnyInput);
-    PointerPositions pointer;
+    vorla::loop::ClosingRules rules(vorla::loop::ClosePolicy::AnyInput);
+    vorla::host::wayland::PointerPositions pointer;
     for (const Event& e : events) {
         if (e.kind == Event::Enter) pointer.Enter(e.surface);
         if (e.kind == Event::Leave) pointer.Leave();

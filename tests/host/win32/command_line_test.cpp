@@ -1,11 +1,11 @@
-#include "host/win32/command_line.h"
+#include "host/win32/win32_command_line.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using vorla::win32host::ParseCommandLine;
-using vorla::win32host::SaverMode;
+using vorla::host::win32::ParseCommandLine;
+using vorla::host::win32::SaverMode;
 
 TEST(Win32CommandLine, ReadsTheModesAsWindowsPassesThem) {
     struct Case {

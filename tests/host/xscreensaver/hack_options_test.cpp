@@ -1,10 +1,10 @@
 // The conventions of an xscreensaver hack: -visual's names, and the panel's settings for a run.
 #include "host/xscreensaver/hack_options.h"
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <gtest/gtest.h>
 
-using namespace vorla::host;
+using namespace vorla::host::xscreensaver;
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using namespace vorla::host;
+using namespace vorla::host::xscreensaver;
 
 namespace {
 

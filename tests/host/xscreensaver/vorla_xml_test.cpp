@@ -3,7 +3,7 @@
 #include "app/command_line.h"
 // MATE's entry runs the same command under the same name.
 #include "host/xscreensaver/mate_screensaver_entry.h"
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <gtest/gtest.h>
 
@@ -143,7 +143,8 @@ TEST(VorlaXml, DescriptionEndsWithTheAuthorsAndTheYear) {
 // MATE's screen saver lists the entry under the name xscreensaver's page gives and runs the same
 // command, which vorla takes as the hack's own: into $XSCREENSAVER_WINDOW.
 TEST(MateScreensaverEntry, RunsTheHacksCommandUnderItsName) {
-    const std::string entry = vorla::host::MateScreensaverEntry("/usr/libexec/xscreensaver/vorla");
+    const std::string entry =
+        vorla::host::xscreensaver::MateScreensaverEntry("/usr/libexec/xscreensaver/vorla");
     std::map<std::string, std::string> keys;
     std::istringstream in(entry);
     std::string line;

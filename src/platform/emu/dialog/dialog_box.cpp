@@ -31,7 +31,7 @@ RECT Offset(RECT r, LONG dx, LONG dy) {
 }
 
 HWND CreateFromTemplate(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM param, bool modal) {
-    const res::DialogTemplate* resource = res::FindDialog(templateName);
+    const resources::DialogTemplate* resource = resources::FindDialog(templateName);
     if (resource == nullptr) return nullptr;
 
     // A dialog's template position is counted from its owner's client area.
@@ -56,7 +56,7 @@ HWND CreateFromTemplate(LPCSTR templateName, HWND owner, DLGPROC proc, LPARAM pa
     if (dialog == nullptr) return nullptr;
 
     HWND firstTabStop = nullptr;
-    for (const res::ControlTemplate& t : resource->controls) {
+    for (const resources::ControlTemplate& t : resource->controls) {
         auto control = std::make_shared<detail::ControlState>();
         control->kind = detail::KindOfClass(t.className);
         WindowCreateParams c;
@@ -145,7 +145,7 @@ bool DialogEnded(HWND dialog, INT_PTR* result) {
     return true;
 }
 
-const res::DialogTemplate* DialogTemplateOf(HWND dialog) {
+const resources::DialogTemplate* DialogTemplateOf(HWND dialog) {
     detail::DialogState* d = detail::DialogOf(dialog);
     return d ? d->resource : nullptr;
 }

@@ -25,7 +25,7 @@ struct ControlState {
 
 struct DialogState {
     DLGPROC proc = nullptr;
-    const res::DialogTemplate* resource = nullptr;
+    const resources::DialogTemplate* resource = nullptr;
     bool modal = false;
     bool ended = false;
     INT_PTR result = 0;

@@ -1,5 +1,6 @@
-// The one tick source: the real monotonic clock, or a virtual clock that tests and vorla-render set;
-// and ResetKernel, which returns every kernel area to its process-start state.
+// The one tick source of GetTickCount: the real monotonic clock (or a source a host gives in its
+// place), or a virtual clock, which the saver loop takes for a deterministic run (vorla-render, the
+// page's deterministic mode) and tests set directly. ResetClock returns it to the real clock.
 #include "platform/emu/kernel.h"
 #include "platform/emu/kernel/kernel_internal.h"
 

@@ -10,7 +10,7 @@ namespace vorla::emu {
 // table has no such string. There is one module, so the instance is not looked at.
 int LoadStringA(HINSTANCE, UINT id, LPSTR buffer, int size) {
     if (buffer == nullptr || size <= 0) return 0;
-    const char* text = vorla::res::FindString(id);
+    const char* text = vorla::resources::FindString(id);
     if (text == nullptr) {
         buffer[0] = '\0';
         return 0;

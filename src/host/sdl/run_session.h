@@ -4,7 +4,7 @@
 
 #include "loop/saver_request.h"
 
-namespace vorla::host {
+namespace vorla::host::sdl {
 
 // Runs the saver as the request asks and returns the exit code: 0 when it ended normally (or refused
 // to start with the cursor in the hot corner), 2 when it could not run (with a message on stderr).
@@ -12,4 +12,4 @@ namespace vorla::host {
 // (loop::EndByEndSignal).
 int RunSaverSession(const loop::SaverRequest& request);
 
-} // namespace vorla::host
+} // namespace vorla::host::sdl

@@ -4,12 +4,12 @@
 
 #include "platform/emu/gdi.h"
 
-#include <windows.h>
+#include "platform/windows_headers.h"
 
 #include <cstdint>
 #include <vector>
 
-namespace vorla::win32host {
+namespace vorla::host::win32 {
 
 // How a frame reaches the window: an 8-bit DIB whose colour table is the system palette (GDI does
 // the lookup), a 32-bit DIB that we fill by a table lookup, or a 32-bit DIB section kept for the
@@ -69,4 +69,4 @@ class WindowPresenter {
     PresentStatistics statistics;
 };
 
-} // namespace vorla::win32host
+} // namespace vorla::host::win32

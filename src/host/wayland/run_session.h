@@ -5,7 +5,7 @@
 
 #include "loop/saver_request.h"
 
-namespace vorla::host {
+namespace vorla::host::wayland {
 
 // Runs the saver (request.place FullScreen or Wallpaper; --monitor by number or by name, --no-gl,
 // --gl, --stats) and returns the exit code: 0 when it ended by input, a signal or the compositor
@@ -13,4 +13,4 @@ namespace vorla::host {
 // host's libraries only (the program's entry is told whether it is there).
 int RunWaylandSession(const loop::SaverRequest& request);
 
-} // namespace vorla::host
+} // namespace vorla::host::wayland

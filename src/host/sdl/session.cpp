@@ -1,4 +1,4 @@
-#include "host/sdl/saver_session.h"
+#include "host/sdl/run_session.h"
 
 #include "host/sdl/sdl_x11.h"
 #include "host/sdl/session.h"
@@ -8,16 +8,14 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace vorla::host {
-namespace sdl {
-
+namespace vorla::host::sdl {
 using loop::Debug;
 
 loop::SessionOptions SessionOptionsOf(const loop::SaverRequest& request) {
     loop::SessionOptions options;
-    options.policy = request.place == loop::SaverPlace::FullScreen ? ClosePolicy::AnyInput
-                     : request.place == loop::SaverPlace::Windowed ? ClosePolicy::EscapeOrClick
-                                                                   : ClosePolicy::Never;
+    options.policy = request.place == loop::SaverPlace::FullScreen ? loop::ClosePolicy::AnyInput
+                     : request.place == loop::SaverPlace::Windowed ? loop::ClosePolicy::EscapeOrClick
+                                                                   : loop::ClosePolicy::Never;
     options.stats = request.stats;
     if (request.panelDefaults) options.settingsNote = " (xscreensaver's panel and its defaults)";
     return options;
@@ -37,7 +35,7 @@ bool Session::OpenSaver(POINT cursor) {
 }
 
 bool Session::WindowVisible() const {
-    if (foreign) return ownX11.QueryForeignWindow(windowId) == ForeignWindowState::Viewable;
+    if (foreign) return ownX11.QueryForeignWindow(windowId) == x11::ForeignWindowState::Viewable;
     const Uint32 flags = SDL_GetWindowFlags(window);
     return (flags & SDL_WINDOW_SHOWN) && !(flags & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
 }
@@ -66,7 +64,7 @@ void Session::CheckForeignWindowSize(int newWidth, int newHeight) {
     try {
         AdoptForeignWindow();
     } catch (const SessionFailure&) {
-        if (ownX11.QueryForeignWindow(windowId) != ForeignWindowState::Gone) throw;
+        if (ownX11.QueryForeignWindow(windowId) != x11::ForeignWindowState::Gone) throw;
         windowGone = true; // its owner destroyed it meanwhile: the saver ends as when it goes
     }
     if (windowGone) return;
@@ -201,7 +199,7 @@ bool Session::Open(loop::HostSession&) {
     }
     WatchVisibility();
     // A foreign window that is already on the screen will not announce itself again.
-    if ((foreign && ownX11.QueryForeignWindow(windowId) == ForeignWindowState::Viewable) || ownWindow)
+    if ((foreign && ownX11.QueryForeignWindow(windowId) == x11::ForeignWindowState::Viewable) || ownWindow)
         EraseBackgroundOnce();
     return true;
 }
@@ -263,8 +261,8 @@ void Session::CheckForeignWindow() {
     const Uint32 now = SDL_GetTicks();
     if (static_cast<int32_t>(now - nextWindowCheck) < 0) return;
     int foreignWidth = width, foreignHeight = height;
-    const ForeignWindowState state = ownX11.QueryForeignWindow(windowId, &foreignWidth, &foreignHeight);
-    if (state == ForeignWindowState::Gone) {
+    const x11::ForeignWindowState state = ownX11.QueryForeignWindow(windowId, &foreignWidth, &foreignHeight);
+    if (state == x11::ForeignWindowState::Gone) {
         windowGone = true;
         return;
     }
@@ -272,8 +270,8 @@ void Session::CheckForeignWindow() {
     if (windowGone) return;
     // SDL hears no expose events of a window it did not create: being on the screen is the owner's
     // request to paint.
-    if (state == ForeignWindowState::Viewable) EraseBackgroundOnce();
-    gate.SetMapped(state == ForeignWindowState::Viewable);
+    if (state == x11::ForeignWindowState::Viewable) EraseBackgroundOnce();
+    gate.SetMapped(state == x11::ForeignWindowState::Viewable);
     nextWindowCheck = now + ForeignWindowCheckMs;
 }
 
@@ -294,7 +292,7 @@ void Session::UpdateVisibility() {
         Debug("continued: one fresh frame");
     }
     if (!watching) return;
-    const X11WindowNews news = ownX11.TakeX11WindowNews();
+    const x11::X11WindowNews news = ownX11.TakeX11WindowNews();
     if (news.closeAsked) session.Closing().RequestClose();
     if (news.destroyed) {
         Debug("the window was destroyed by another client");
@@ -321,7 +319,7 @@ loop::SessionStats Session::Stats() const {
     stats.width = width;
     stats.height = height;
     if (!presenter || refused) return stats; // a refused start says nothing
-    const PresenterStats& s = presenter->Stats();
+    const present::PresenterStats& s = presenter->Stats();
     stats.presenter = presenter->Name();
     stats.frames = s.frames;
     stats.paletteUploads = s.paletteUploads;
@@ -333,13 +331,10 @@ loop::SessionStats Session::Stats() const {
     return stats;
 }
 
-} // namespace sdl
-
 int RunSaverSession(const loop::SaverRequest& request) {
-    using namespace sdl;
     if (!StartVideo(request)) return 2;
     int code = 0;
-    X11Connection ownX11;
+    x11::X11Connection ownX11;
     try {
         Session host(request, ownX11);
         host.session.Run(host);
@@ -352,4 +347,4 @@ int RunSaverSession(const loop::SaverRequest& request) {
     return code;
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::sdl

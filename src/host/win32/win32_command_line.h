@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace vorla::win32host {
+namespace vorla::host::win32 {
 
 enum class SaverMode {
     FullScreen,     // /s
@@ -24,4 +24,4 @@ struct CommandLine {
 // text: the arguments after the program name (WinMain's command line).
 CommandLine ParseCommandLine(std::string_view text);
 
-} // namespace vorla::win32host
+} // namespace vorla::host::win32

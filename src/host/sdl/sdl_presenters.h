@@ -11,7 +11,7 @@
 #include <memory>
 #include <string>
 
-namespace vorla::host {
+namespace vorla::host::sdl {
 
 // Whether window's display (an X11 visual of fewer than 15 bits or a colour map, or such an SDL
 // pixel format) cannot show a true-colour picture at all; *why then says so.
@@ -22,14 +22,15 @@ Uint32 GlWindowFlags();
 
 // The GPU presenter for window, whose display is width x height; null (and *why set) when OpenGL 2.1
 // or its shaders are not available, or when OpenGL renders in software and allowSoftware is false.
-std::unique_ptr<Presenter> CreateGlPresenter(SDL_Window* window, int width, int height, bool allowSoftware,
-                                             std::string* why);
+std::unique_ptr<present::Presenter> CreateGlPresenter(SDL_Window* window, int width, int height,
+                                                      bool allowSoftware, std::string* why);
 // The CPU presenter; null (and *why set) when SDL cannot give the window a framebuffer.
-std::unique_ptr<Presenter> CreateCpuPresenter(SDL_Window* window, int width, int height, std::string* why);
+std::unique_ptr<present::Presenter> CreateCpuPresenter(SDL_Window* window, int width, int height,
+                                                       std::string* why);
 // The CPU lookup into a streaming texture of SDL's software renderer, else of another SDL renderer;
 // null (and *why set) when SDL can make neither for the window.
-std::unique_ptr<Presenter> CreateRendererPresenter(SDL_Window* window, int width, int height,
-                                                   std::string* why);
+std::unique_ptr<present::Presenter> CreateRendererPresenter(SDL_Window* window, int width, int height,
+                                                            std::string* why);
 
 // What the command line asks of the presenter.
 enum class PresenterWish {
@@ -43,7 +44,8 @@ enum class PresenterWish {
 // texture of an SDL renderer, and OpenGL / OpenGL ES in software. Null when none works; *why then
 // names every attempt and its reason (with a presenter: the attempts that failed before it).
 // noGlWhy says why the window was made without OpenGL, when it was.
-std::unique_ptr<Presenter> CreatePresenter(SDL_Window* window, int width, int height, PresenterWish wish,
-                                           const std::string& noGlWhy, std::string* why);
+std::unique_ptr<present::Presenter> CreatePresenter(SDL_Window* window, int width, int height,
+                                                    PresenterWish wish, const std::string& noGlWhy,
+                                                    std::string* why);
 
-} // namespace vorla::host
+} // namespace vorla::host::sdl

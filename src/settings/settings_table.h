@@ -36,12 +36,18 @@ struct SettingChoice {
     const char* label; // how a chooser shows it
 };
 
+// How the setup dialog offers a setting, and from it every other form that shows the settings (the
+// page's form, xscreensaver's panel): a slider with its value box, a choice of its named values (radio
+// buttons), or a check box, off (0) or on (1).
+enum class SettingWidget { Slider, Choice, CheckBox };
+
 struct SettingDescription {
     SettingId id;
     const char* key; // PWProtected's key is read from the string table (string 1000), which holds this text
     int32_t defaultValue;
     int32_t low; // the range the setup dialog allows
     int32_t high;
+    SettingWidget widget;
     const char* flag;  // vorla's option; an on/off setting also has "--no-..."; nullptr: none
     const char* label; // the name a user sees for it
     const char* help;  // what it does, in a few words, for --help
@@ -69,20 +75,22 @@ inline constexpr SettingChoice PaletteEffectChoices[] = {
 static_assert(std::size(PaletteEffectChoices) == static_cast<size_t>(PaletteEffect::Random) + 1);
 
 inline constexpr SettingDescription Settings[] = {
-    {SettingId::NumPts, "NumPts", 2, 2, 4, "--num-pts", "Number of Nodes", "nodes of an image", nullptr},
-    {SettingId::Density, "Density", 27, 1, 100, "--density", "Color Density",
+    {SettingId::NumPts, "NumPts", 2, 2, 4, SettingWidget::Slider, "--num-pts", "Number of Nodes",
+     "nodes of an image", nullptr},
+    {SettingId::Density, "Density", 27, 1, 100, SettingWidget::Slider, "--density", "Color Density",
      "colour density of the image and of the palette waves", nullptr},
-    {SettingId::Type, "Type", 4, 0, 6, "--type", "Vorla Type",
+    {SettingId::Type, "Type", 4, 0, 6, SettingWidget::Slider, "--type", "Vorla Type",
      "pattern type; 6 draws nodes, density and type anew for every image", nullptr, PatternTypeChoices},
-    {SettingId::Delay, "Delay", 20, 0, 1000, "--delay", "Image Duration", "how long a finished image is held",
-     "seconds"},
-    {SettingId::Effect, "Effect", 4, 0, 4, "--effect", "Palette Effect", "how the colours move and change",
-     nullptr, PaletteEffectChoices},
-    {SettingId::Tweak, "Tweak", 5, 1, 1000, "--tweak", "Palette Duration",
+    {SettingId::Delay, "Delay", 20, 0, 1000, SettingWidget::Slider, "--delay", "Image Duration",
+     "how long a finished image is held", "seconds"},
+    {SettingId::Effect, "Effect", 4, 0, 4, SettingWidget::Choice, "--effect", "Palette Effect",
+     "how the colours move and change", nullptr, PaletteEffectChoices},
+    {SettingId::Tweak, "Tweak", 5, 1, 1000, SettingWidget::Slider, "--tweak", "Palette Duration",
      "how long one palette lasts before the next fades in", "seconds"},
-    {SettingId::PWProtected, "PWProtected", 0, 0, 1, nullptr, "Password Protected",
+    {SettingId::PWProtected, "PWProtected", 0, 0, 1, SettingWidget::CheckBox, nullptr, "Password Protected",
      "kept for the setup dialog; the system's screen locker asks for passwords", nullptr},
-    {SettingId::Shifted, "Shifted", 0, 0, 1, "--shifted", "Shifted", "shifted palette channels", nullptr},
+    {SettingId::Shifted, "Shifted", 0, 0, 1, SettingWidget::CheckBox, "--shifted", "Shifted",
+     "shifted palette channels", nullptr},
 };
 
 // What Vorla says of passwords wherever one could be asked for (`vorla -a`, the setup dialog's "Set
@@ -97,7 +105,7 @@ constexpr const SettingDescription& Setting(SettingId id) {
 
 // Whether the setting is a check box: off (0) or on (1).
 constexpr bool IsOnOff(const SettingDescription& setting) {
-    return setting.low == 0 && setting.high == 1 && setting.choices.empty();
+    return setting.widget == SettingWidget::CheckBox;
 }
 
 // value held within the range of the setting.
@@ -114,9 +122,13 @@ static_assert(
             if (s.low > s.defaultValue || s.defaultValue > s.high) return false;
             if (!s.choices.empty() && s.choices.size() != static_cast<size_t>(s.high - s.low + 1))
                 return false;
+            if (s.widget == SettingWidget::Choice && s.choices.empty()) return false;
+            if (s.widget == SettingWidget::CheckBox && (s.low != 0 || s.high != 1 || !s.choices.empty()))
+                return false;
         }
         return std::size(Settings) == 8;
     }(),
-    "every setting stands at the place of its id, with its default in its range and a choice for each value");
+    "every setting stands at the place of its id, with its default in its range, a choice for each value "
+    "and a widget that can show it");
 static_assert(Setting(SettingId::Effect).low == static_cast<int32_t>(PaletteEffect::Ramp) &&
               Setting(SettingId::Effect).high == static_cast<int32_t>(PaletteEffect::Random));

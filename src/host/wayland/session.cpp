@@ -1,4 +1,4 @@
-#include "host/wayland/wayland_session.h"
+#include "host/wayland/run_session.h"
 
 #include "host/wayland/gles_painter.h"
 #include "host/wayland/output_layout.h"
@@ -26,7 +26,7 @@
 #include <string>
 #include <vector>
 
-namespace vorla::host {
+namespace vorla::host::wayland {
 namespace {
 
 // Where the colours are looked up.
@@ -91,7 +91,7 @@ struct Output {
 
 loop::SessionOptions SessionOptionsOf(const WaylandRequest& request) {
     loop::SessionOptions options;
-    options.policy = request.wallpaper ? ClosePolicy::Never : ClosePolicy::AnyInput;
+    options.policy = request.wallpaper ? loop::ClosePolicy::Never : loop::ClosePolicy::AnyInput;
     options.stats = request.stats;
     return options;
 }
@@ -284,8 +284,8 @@ void OnPointerEnter(void* data, wl_pointer* pointer, uint32_t serial, wl_surface
     for (const auto& surf : s->surfaces)
         if (surf->Surface() == surface) s->pointerOn = surf.get();
     s->pointerPositions.Enter(s->pointerOn);
-    Debug("the pointer came onto " + std::string(s->pointerOn ? "a surface of the saver's" : "another surface") +
-          "; hidden");
+    Debug("the pointer came onto " +
+          std::string(s->pointerOn ? "a surface of the saver's" : "another surface") + "; hidden");
     MovePointer(s, x, y);
 }
 void OnPointerLeave(void* data, wl_pointer*, uint32_t, wl_surface*) {
@@ -538,11 +538,11 @@ void Session::CheckOutputs() {
     std::string why;
     const bool running = !layout.slices.empty(); // a picture was laid out before
     // Surfaces gone already (their output went): a restart in any case.
-    const OutputChange change =
-        surfaces.empty() ? OutputChange::Restart
-                         : DecideOutputChange(layout, layoutOutputs, OutputInfos(), monitor, emu::MaxScreenSide,
-                                              globals.viewporter != nullptr, &why,
-                                              oneSurface && Role() == SurfaceRole::Toplevel);
+    const OutputChange change = surfaces.empty()
+                                    ? OutputChange::Restart
+                                    : DecideOutputChange(layout, layoutOutputs, OutputInfos(), monitor,
+                                                         emu::MaxScreenSide, globals.viewporter != nullptr,
+                                                         &why, oneSurface && Role() == SurfaceRole::Toplevel);
     if (change == OutputChange::Keep) return;
     Stop();
     if (change == OutputChange::End || !Start()) {
@@ -580,7 +580,7 @@ void Session::ShowFrame(const emu::ScreenChanges& changes) {
     if (gpu) {
         gpu->Upload(view, changes);
     } else if (changes.palette || !tableBuilt) {
-        BuildArgbTable(view.systemPalette, table);
+        present::BuildArgbTable(view.systemPalette, table);
     }
     tableBuilt = true;
     const DWORD now = loop.Now();
@@ -695,4 +695,4 @@ int RunWaylandSession(const loop::SaverRequest& saver) {
     return host.code; // the compositor's connection closes with host
 }
 
-} // namespace vorla::host
+} // namespace vorla::host::wayland

@@ -1,6 +1,6 @@
-#include "host/win32/command_line.h"
+#include "host/win32/win32_command_line.h"
 
-namespace vorla::win32host {
+namespace vorla::host::win32 {
 namespace {
 
 bool IsSpace(char c) {
@@ -76,4 +76,4 @@ CommandLine ParseCommandLine(std::string_view text) {
     return result;
 }
 
-} // namespace vorla::win32host
+} // namespace vorla::host::win32

@@ -1,4 +1,4 @@
-#include "host/win32/presenter.h"
+#include "host/win32/win32_presenter.h"
 
 #include "present/recolour.h"
 #include "platform/emu/gdi.h"
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace vorla::win32host {
+namespace vorla::host::win32 {
 namespace {
 
 double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
@@ -16,18 +16,18 @@ double Seconds(const LARGE_INTEGER& from, const LARGE_INTEGER& to) {
     return static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// The 32-bit pixels of the screen's current system palette (the lookup vorla_recolour fills rows
+// The 32-bit pixels of the screen's current system palette (the lookup vorla_present fills rows
 // from). GDI ignores the top byte of a BI_RGB pixel, so its opaque alpha does no harm.
 void BuildLookup(const vorla::emu::ScreenView& view, uint32_t lookup[256]) {
-    vorla::host::BuildArgbTable(view.systemPalette, lookup);
+    vorla::present::BuildArgbTable(view.systemPalette, lookup);
 }
 
 // The section is copied into the window's surface right after it is filled, so it is filled with
 // ordinary stores: it then stays in the cache for that copy (streaming stores would send it to memory
 // first, and the copy would read it back from there).
-vorla::host::RecolourKernel SectionKernel() {
-    using vorla::host::RecolourKernel;
-    static const RecolourKernel kernel = vorla::host::RecolourKernelAvailable(RecolourKernel::BytePermute)
+vorla::present::RecolourKernel SectionKernel() {
+    using vorla::present::RecolourKernel;
+    static const RecolourKernel kernel = vorla::present::RecolourKernelAvailable(RecolourKernel::BytePermute)
                                              ? RecolourKernel::BytePermute
                                              : RecolourKernel::Scalar;
     return kernel;
@@ -69,8 +69,9 @@ void WindowPresenter::DrawLookup(HDC dc, const vorla::emu::ScreenView& view, int
     uint32_t lookup[256];
     BuildLookup(view, lookup);
     rows32.resize(static_cast<size_t>(width) * rows);
-    vorla::host::RecolourRowsSingle(view.indices + static_cast<size_t>(first) * view.width, view.width, width,
-                                    0, rows, lookup, reinterpret_cast<uint8_t*>(rows32.data()), width * 4);
+    vorla::present::RecolourRowsSingle(view.indices + static_cast<size_t>(first) * view.width, view.width,
+                                       width, 0, rows, lookup, reinterpret_cast<uint8_t*>(rows32.data()),
+                                       width * 4);
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = width;
@@ -116,7 +117,7 @@ void WindowPresenter::DrawSection(HDC dc, const vorla::emu::ScreenView& view, in
     }
     uint32_t lookup[256];
     BuildLookup(view, lookup);
-    vorla::host::RecolourRowsWith(
+    vorla::present::RecolourRowsWith(
         SectionKernel(), view.indices, view.width, width, first, first + rows, lookup,
         reinterpret_cast<uint8_t*>(sectionBits + static_cast<size_t>(first) * width), width * 4);
     ::BitBlt(dc, 0, first, width, rows, sectionDC, 0, first, SRCCOPY);
@@ -186,11 +187,11 @@ void WindowPresenter::PresentAll(HWND window, HDC dc) {
 }
 
 const char* RecolourKernelInUse() {
-    return vorla::host::RecolourKernelName(SectionKernel());
+    return vorla::present::RecolourKernelName(SectionKernel());
 }
 
 void WindowPresenter::CountUnseenFrame() {
     statistics.unseenFrames += 1;
 }
 
-} // namespace vorla::win32host
+} // namespace vorla::host::win32

@@ -1,8 +1,10 @@
 // The settings store: the eight settings in the settings section of control.ini, whose file,
 // section and password key names come from the string table.
-#include "saver/settings_store.h"
+#include "settings/settings_store.h"
 
-#include "saver/image_params.h"
+#include "settings/image_params.h"
+
+#include "resources/resource_ids.h"
 
 #include "base/wrap_math.h"
 
@@ -59,9 +61,12 @@ void SetSettingValue(SettingId id, int32_t value) {
 }
 
 void LoadResourceStrings() {
-    LoadStringA(hMainInstance, 1000, SaverSettings.PasswordKeyName, sizeof SaverSettings.PasswordKeyName);
-    LoadStringA(hMainInstance, 1001, SaverSettings.SettingsFileName, sizeof SaverSettings.SettingsFileName);
-    LoadStringA(hMainInstance, 1007, SaverSettings.SettingsSection, sizeof SaverSettings.SettingsSection);
+    LoadStringA(hMainInstance, IDS_PASSWORD_KEY, SaverSettings.PasswordKeyName,
+                sizeof SaverSettings.PasswordKeyName);
+    LoadStringA(hMainInstance, IDS_SETTINGS_FILE, SaverSettings.SettingsFileName,
+                sizeof SaverSettings.SettingsFileName);
+    LoadStringA(hMainInstance, IDS_SETTINGS_SECTION, SaverSettings.SettingsSection,
+                sizeof SaverSettings.SettingsSection);
 }
 
 // Values are taken as they come; users of a setting that needs a range bound it themselves.

@@ -1,10 +1,10 @@
 // The saver's eight persisted settings, read from and written to the settings section of
-// control.ini. NumPts, Density, Type and Delay live in ImageParams (saver/image_params.h); the other
+// control.ini. NumPts, Density, Type and Delay live in ImageParams (settings/image_params.h); the other
 // four live here.
 #pragma once
 
 #include "platform/win32.h"
-#include "saver/settings_table.h"
+#include "settings/settings_table.h"
 
 #include <cstdint>
 
