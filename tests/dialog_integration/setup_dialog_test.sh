@@ -111,6 +111,21 @@ wait_for_moves() {
     echo "the keyboard did not move $moves times: $(focus_trail)"
     exit 1
 }
+# A message box has the dialog's caption: waits (at most 10 s) for a second window of that name and
+# sets $alert to it; close_alert answers it with Return and waits (5 s) until it is gone.
+wait_for_alert() {
+    alert=""
+    for i in $(seq 1 100); do
+        alert=$(xdotool search --onlyvisible --name '^Vorla Setup$' | grep -vx "$window" | head -n 1 || true)
+        [ -n "$alert" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
+close_alert() {
+    press "$alert" Return
+    for i in $(seq 1 50); do xdotool search --onlyvisible --name '^Vorla Setup$' | grep -qvx "$window" || break; sleep 0.1; done
+}
 # Relative luminance of an sRGB grey level from 0 to 1, times 10000.
 luminance() {
     awk -v v="$1" 'BEGIN { l = v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ^ 2.4; printf "%d", l * 10000 }'
@@ -193,35 +208,20 @@ keyboard)
     ;;
 password)
     click_at_units 236 170 # "Set Password..." at 193, 163, 86 x 15
-    alert=""
-    for i in $(seq 1 100); do
-        alert=$(xdotool search --onlyvisible --name '^Vorla Setup$' | grep -vx "$window" | head -n 1 || true)
-        [ -n "$alert" ] && break
-        sleep 0.1
-    done
-    [ -n "$alert" ] || { echo "\"Set Password...\" showed nothing"; cat "$work/app.log"; exit 1; }
+    wait_for_alert || { echo "\"Set Password...\" showed nothing"; cat "$work/app.log"; exit 1; }
     xwd -root | convert xwd:- "$artifacts/setup-dialog-password-note.png"
-    press "$alert" Return
-    for i in $(seq 1 50); do xdotool search --onlyvisible --name '^Vorla Setup$' | grep -qvx "$window" || break; sleep 0.1; done
+    close_alert
     click_at_units 262 49 # Cancel
     finish
     [ "$code" = 0 ] || { echo "Cancel ended with $code, not 0"; cat "$work/app.log"; exit 1; }
     ;;
 unsaved)
     click_at_units 262 19 # OK
-    # The message box has the dialog's caption: a second window of that name.
-    alert=""
-    for i in $(seq 1 100); do
-        alert=$(xdotool search --onlyvisible --name '^Vorla Setup$' | grep -vx "$window" | head -n 1 || true)
-        [ -n "$alert" ] && break
-        sleep 0.1
-    done
-    [ -n "$alert" ] || { echo "no message box after a failed OK"; cat "$work/app.log"; exit 1; }
+    wait_for_alert || { echo "no message box after a failed OK"; cat "$work/app.log"; exit 1; }
     sleep 0.3
     xwd -root | convert xwd:- "$artifacts/setup-dialog-unsaved.png"
     kill -0 "$app_pid" || { echo "the dialog ended although nothing was saved"; exit 1; }
-    press "$alert" Return
-    for i in $(seq 1 50); do xdotool search --onlyvisible --name '^Vorla Setup$' | grep -qvx "$window" || break; sleep 0.1; done
+    close_alert
     click_at_units 262 49 # Cancel
     finish
     [ "$code" = 0 ] || { echo "Cancel after a failed OK ended with $code, not 0"; cat "$work/app.log"; exit 1; }
