@@ -33,6 +33,18 @@ vorla::present::RecolourKernel SectionKernel() {
     return kernel;
 }
 
+// A 32-bit top-down DIB of width x height: the layout every frame is re-coloured into.
+BITMAPINFO TopDownRgb32(int width, int height) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+
 } // namespace
 
 void WindowPresenter::DrawIndexed(HDC dc, const vorla::emu::ScreenView& view, int width, int first,
@@ -72,13 +84,7 @@ void WindowPresenter::DrawLookup(HDC dc, const vorla::emu::ScreenView& view, int
     vorla::present::RecolourRowsSingle(view.indices + static_cast<size_t>(first) * view.width, view.width,
                                        width, 0, rows, lookup, reinterpret_cast<uint8_t*>(rows32.data()),
                                        width * 4);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -rows;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownRgb32(width, rows);
     ::StretchDIBits(dc, 0, first, width, rows, 0, 0, width, rows, rows32.data(), &info, DIB_RGB_COLORS,
                     SRCCOPY);
 }
@@ -91,13 +97,7 @@ bool WindowPresenter::EnsureSection(HDC dc, int width, int height) {
         ::DeleteDC(sectionDC);
         section = nullptr;
     }
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = TopDownRgb32(width, height);
     void* bits = nullptr;
     sectionDC = ::CreateCompatibleDC(dc);
     section = ::CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
