@@ -144,6 +144,12 @@ __attribute__((target("avx2"))) void RecolourRowGather(const uint8_t* src, int w
 // (its top bit); unpacking interleaves the four planes into pixels. The unpacks work within 16-byte
 // lanes, so the indices are first reordered (a 4 x 4 transpose of 4-pixel groups) to come out in
 // order. Whole 64-byte lines are stored, streaming or not.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) inline __m512i
+LookUpPlane(__m512i index, __mmask64 high, __m512i q0, __m512i q1, __m512i q2, __m512i q3) {
+    return _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(q0, index, q1),
+                                  _mm512_permutex2var_epi8(q2, index, q3));
+}
+
 __attribute__((target("avx512f,avx512bw,avx512vbmi"))) void
 RecolourRowVbmi(const uint8_t* src, int width, const Lookup& lookup, uint32_t* dst, bool streaming) {
     const uint32_t* table = lookup.table;
@@ -155,31 +161,39 @@ RecolourRowVbmi(const uint8_t* src, int width, const Lookup& lookup, uint32_t* d
                 for (int m = 0; m < 4; ++m)
                     order[16 * k + 4 * j + m] = static_cast<uint8_t>(16 * j + 4 * k + m);
         const __m512i transpose = _mm512_load_si512(order);
-        __m512i plane[4][4];
-        for (int p = 0; p < 4; ++p)
-            for (int q = 0; q < 4; ++q) plane[p][q] = _mm512_load_si512(lookup.planes[p] + 64 * q);
+        // The 16 quarters of the four planes stay in registers (AVX-512 has 32) for the whole row.
+        const uint8_t* planes = lookup.planes[0];
+        const __m512i p00 = _mm512_load_si512(planes + 0), p01 = _mm512_load_si512(planes + 64),
+                      p02 = _mm512_load_si512(planes + 128), p03 = _mm512_load_si512(planes + 192),
+                      p10 = _mm512_load_si512(planes + 256), p11 = _mm512_load_si512(planes + 320),
+                      p12 = _mm512_load_si512(planes + 384), p13 = _mm512_load_si512(planes + 448),
+                      p20 = _mm512_load_si512(planes + 512), p21 = _mm512_load_si512(planes + 576),
+                      p22 = _mm512_load_si512(planes + 640), p23 = _mm512_load_si512(planes + 704),
+                      p30 = _mm512_load_si512(planes + 768), p31 = _mm512_load_si512(planes + 832),
+                      p32 = _mm512_load_si512(planes + 896), p33 = _mm512_load_si512(planes + 960);
         for (; x + 64 <= width; x += 64) {
             const __m512i index =
                 _mm512_maskz_permutexvar_epi8(~__mmask64{0}, transpose, _mm512_loadu_si512(src + x));
             const __mmask64 high = _mm512_movepi8_mask(index);
-            __m512i byte[4];
-            for (int p = 0; p < 4; ++p)
-                byte[p] =
-                    _mm512_mask_blend_epi8(high, _mm512_permutex2var_epi8(plane[p][0], index, plane[p][1]),
-                                           _mm512_permutex2var_epi8(plane[p][2], index, plane[p][3]));
-            const __m512i low01 = _mm512_unpacklo_epi8(byte[0], byte[1]);
-            const __m512i high01 = _mm512_unpackhi_epi8(byte[0], byte[1]);
-            const __m512i low23 = _mm512_unpacklo_epi8(byte[2], byte[3]);
-            const __m512i high23 = _mm512_unpackhi_epi8(byte[2], byte[3]);
-            const __m512i out[4] = {_mm512_unpacklo_epi16(low01, low23), _mm512_unpackhi_epi16(low01, low23),
-                                    _mm512_unpacklo_epi16(high01, high23),
-                                    _mm512_unpackhi_epi16(high01, high23)};
+            const __m512i byte0 = LookUpPlane(index, high, p00, p01, p02, p03);
+            const __m512i byte1 = LookUpPlane(index, high, p10, p11, p12, p13);
+            const __m512i byte2 = LookUpPlane(index, high, p20, p21, p22, p23);
+            const __m512i byte3 = LookUpPlane(index, high, p30, p31, p32, p33);
+            const __m512i low01 = _mm512_unpacklo_epi8(byte0, byte1);
+            const __m512i high01 = _mm512_unpackhi_epi8(byte0, byte1);
+            const __m512i low23 = _mm512_unpacklo_epi8(byte2, byte3);
+            const __m512i high23 = _mm512_unpackhi_epi8(byte2, byte3);
+            __m512i* out = reinterpret_cast<__m512i*>(dst + x);
             if (streaming) {
-                for (int j = 0; j < 4; ++j)
-                    _mm512_stream_si512(reinterpret_cast<__m512i*>(dst + x + 16 * j), out[j]);
+                _mm512_stream_si512(out + 0, _mm512_unpacklo_epi16(low01, low23));
+                _mm512_stream_si512(out + 1, _mm512_unpackhi_epi16(low01, low23));
+                _mm512_stream_si512(out + 2, _mm512_unpacklo_epi16(high01, high23));
+                _mm512_stream_si512(out + 3, _mm512_unpackhi_epi16(high01, high23));
             } else {
-                for (int j = 0; j < 4; ++j)
-                    _mm512_store_si512(reinterpret_cast<__m512i*>(dst + x + 16 * j), out[j]);
+                _mm512_store_si512(out + 0, _mm512_unpacklo_epi16(low01, low23));
+                _mm512_store_si512(out + 1, _mm512_unpackhi_epi16(low01, low23));
+                _mm512_store_si512(out + 2, _mm512_unpacklo_epi16(high01, high23));
+                _mm512_store_si512(out + 3, _mm512_unpackhi_epi16(high01, high23));
             }
         }
     }
