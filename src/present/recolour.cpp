@@ -231,13 +231,15 @@ const CpuSets& Cpu() {
 constexpr const char* KernelNames[RecolourKernelCount] = {
     "scalar", "sse2-stream", "ssse3-stream", "avx2", "avx2-stream", "avx512vbmi", "avx512vbmi-stream"};
 
-// Measured in the running saver at 1920 x 1080 (the whole system's CPU per frame, X server
-// included): byte permutes with streaming stores were the cheapest, table loads with ordinary stores
-// next; table loads with streaming stores cost the most below 2560 x 1440, where they beat ordinary
-// stores on frames beyond the last-level cache. The shuffles (64 per 16 pixels for a 256-entry
-// table) and the gathers lost to the table loads on one thread (11 and 1.4 times their time at 1080p
-// on a processor that has all kernels), so the default never takes them.
-constexpr long TableStreamingPixels = 2560L * 1440L;
+// Measured in the running saver (the whole system's CPU per frame, X server included): below 2560 x
+// 1440 ordinary stores are the cheaper, byte permutes and table loads alike. The X server reads the
+// image right after it is written, and finds it in the cache (streamed, it comes from memory), and
+// the palette's pace leaves the caches cold between frames whichever the stores. From there on the
+// frame is too large for the last-level cache and streaming stores, which do not first read each
+// line, are the cheaper. The shuffles (64 per 16 pixels for a 256-entry table) and the gathers lost
+// to the table loads on one thread (11 and 1.4 times their time at 1080p on a processor that has
+// all kernels), so the default never takes them.
+constexpr long StreamingPixels = 2560L * 1440L;
 
 // The kernel VORLA_RECOLOUR_KERNEL names, when the processor has it; read once.
 bool ForcedKernel(RecolourKernel* kernel) {
@@ -296,14 +298,18 @@ bool RecolourKernelNamed(const char* name, RecolourKernel* kernel) {
     return false;
 }
 
+RecolourKernel CheapestRecolourKernel(long pixels, bool (*has)(RecolourKernel)) {
+    const bool streaming = pixels >= StreamingPixels;
+    if (has(RecolourKernel::BytePermute))
+        return streaming ? RecolourKernel::BytePermuteStreaming : RecolourKernel::BytePermute;
+    if (streaming && has(RecolourKernel::Streaming)) return RecolourKernel::Streaming;
+    return RecolourKernel::Scalar;
+}
+
 RecolourKernel DefaultRecolourKernel(long pixels) {
     RecolourKernel forced;
     if (ForcedKernel(&forced)) return forced;
-    if (RecolourKernelAvailable(RecolourKernel::BytePermuteStreaming))
-        return RecolourKernel::BytePermuteStreaming;
-    if (pixels >= TableStreamingPixels && RecolourKernelAvailable(RecolourKernel::Streaming))
-        return RecolourKernel::Streaming;
-    return RecolourKernel::Scalar;
+    return CheapestRecolourKernel(pixels, RecolourKernelAvailable);
 }
 
 namespace {

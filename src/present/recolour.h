@@ -37,6 +37,9 @@ bool RecolourKernelNamed(const char* name, RecolourKernel* kernel);
 // RecolourRowsSingle. VORLA_RECOLOUR_KERNEL=<name> in the environment makes it that kernel wherever
 // the processor has it (to compare kernels in the running saver).
 RecolourKernel DefaultRecolourKernel(long pixels);
+// The rule DefaultRecolourKernel applies: the cheapest for a frame of so many pixels among the kernels
+// `has` says the processor has (byte permutes, else table loads; streaming stores from 2560 x 1440).
+RecolourKernel CheapestRecolourKernel(long pixels, bool (*has)(RecolourKernel));
 
 // Re-colours rows [firstRow, lastRow) of a width-wide index image (rows srcPitch bytes apart) into dst
 // (rows dstPitch bytes apart). Frames larger than 5120 x 2880 pixels are split by rows over a few

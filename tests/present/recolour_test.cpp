@@ -114,6 +114,48 @@ TEST(SdlRecolour, KernelsAreNamedBothWays) {
     EXPECT_TRUE(vorla::present::RecolourKernelAvailable(vorla::present::RecolourKernel::Scalar));
 }
 
+// The default's rule on processors of every kind: byte permutes where there are, else table loads;
+// ordinary stores below 2560 x 1440 (the X server reads the image from the cache), streaming ones
+// from there on. The processor here does not matter: each case says which kernels it has.
+bool HasAll(RecolourKernel) { return true; }
+bool HasNone(RecolourKernel kernel) { return kernel == RecolourKernel::Scalar; }
+bool HasUpToAvx2(RecolourKernel kernel) {
+    return kernel != RecolourKernel::BytePermute && kernel != RecolourKernel::BytePermuteStreaming;
+}
+
+TEST(SdlRecolour, DefaultKernelByProcessorAndFrameSize) {
+    struct Case {
+        const char* processor;
+        bool (*has)(RecolourKernel);
+        long pixels;
+        RecolourKernel expected;
+    };
+    const Case cases[] = {
+        {"vbmi", HasAll, 1920L * 1080, RecolourKernel::BytePermute},
+        {"vbmi", HasAll, 2560L * 1440 - 1, RecolourKernel::BytePermute},
+        {"vbmi", HasAll, 2560L * 1440, RecolourKernel::BytePermuteStreaming},
+        {"vbmi", HasAll, 3840L * 2160, RecolourKernel::BytePermuteStreaming},
+        {"avx2", HasUpToAvx2, 1920L * 1080, RecolourKernel::Scalar},
+        {"avx2", HasUpToAvx2, 2560L * 1440 - 1, RecolourKernel::Scalar},
+        {"avx2", HasUpToAvx2, 2560L * 1440, RecolourKernel::Streaming},
+        {"avx2", HasUpToAvx2, 3840L * 2160, RecolourKernel::Streaming},
+        {"none", HasNone, 1920L * 1080, RecolourKernel::Scalar},
+        {"none", HasNone, 3840L * 2160, RecolourKernel::Scalar},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(vorla::present::RecolourKernelName(vorla::present::CheapestRecolourKernel(c.pixels, c.has)),
+                  std::string(vorla::present::RecolourKernelName(c.expected)))
+            << c.processor << ", " << c.pixels << " pixels";
+}
+
+// Without VORLA_RECOLOUR_KERNEL the default is that rule on this processor.
+TEST(SdlRecolour, DefaultKernelIsTheRuleOnThisProcessor) {
+    if (std::getenv("VORLA_RECOLOUR_KERNEL")) GTEST_SKIP() << "VORLA_RECOLOUR_KERNEL is set";
+    for (long pixels : {1920L * 1080, 3840L * 2160})
+        EXPECT_EQ(vorla::present::DefaultRecolourKernel(pixels),
+                  vorla::present::CheapestRecolourKernel(pixels, vorla::present::RecolourKernelAvailable));
+}
+
 } // namespace
 
 namespace {
