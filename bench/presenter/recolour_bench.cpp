@@ -5,7 +5,9 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -78,6 +80,34 @@ void BM_RecolourKernel(benchmark::State& state) {
     SetBytes(state, f);
 }
 
+// The same from cold memory, as in the running saver, whose caches go cold between frames: each
+// frame re-colours the next of a ring of index frames into the next of a ring of outputs, the rings
+// larger than twice the last-level cache together.
+void BM_RecolourKernelCold(benchmark::State& state) {
+    const auto kernel = static_cast<vorla::present::RecolourKernel>(state.range(0));
+    if (!vorla::present::RecolourKernelAvailable(kernel)) {
+        state.SkipWithError("not on this processor");
+        return;
+    }
+    state.SetLabel(vorla::present::RecolourKernelName(kernel));
+    Frame f(int(state.range(1)), int(state.range(2)));
+    const size_t pixels = f.indices.size();
+    const long llc = std::max(sysconf(_SC_LEVEL3_CACHE_SIZE), 32L << 20);
+    const size_t ring = std::max<size_t>(3, 2 * static_cast<size_t>(llc) / (5 * pixels) + 1);
+    std::vector<std::vector<uint8_t>> indices(ring, f.indices);
+    std::vector<std::vector<uint32_t>> outs(ring, std::vector<uint32_t>(pixels, 1));
+    size_t next = 0;
+    for (auto _ : state) {
+        vorla::present::BuildArgbTable(f.palette, f.table);
+        vorla::present::RecolourRowsWith(kernel, indices[next].data(), f.width, f.width, 0, f.height, f.table,
+                                         reinterpret_cast<uint8_t*>(outs[next].data()), f.width * 4);
+        benchmark::DoNotOptimize(outs[next].data());
+        benchmark::ClobberMemory();
+        next = (next + 1) % ring;
+    }
+    SetBytes(state, f);
+}
+
 void BM_SdlBlitIndex8(benchmark::State& state) {
     Frame f(int(state.range(0)), int(state.range(1)));
     SDL_Surface* src = SDL_CreateRGBSurfaceWithFormatFrom(f.indices.data(), f.width, f.height, 8, f.width,
@@ -120,6 +150,12 @@ BENCHMARK(BM_RecolourKernel)
     ->ArgsProduct({benchmark::CreateDenseRange(0, vorla::present::RecolourKernelCount - 1, 1),
                    {3840},
                    {2160}})
+    ->ArgNames({"kernel", "w", "h"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK(BM_RecolourKernelCold)
+    ->ArgsProduct({{0, 1, 5, 6}, {1920}, {1080}})
+    ->ArgsProduct({{0, 1, 5, 6}, {3840}, {2160}})
     ->ArgNames({"kernel", "w", "h"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
