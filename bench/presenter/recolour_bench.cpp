@@ -61,29 +61,10 @@ void BM_RecolourOneThread(benchmark::State& state) {
 }
 
 // Each way to re-colour on one thread, by the kernel's name (those this processor does not have are
-// skipped).
-void BM_RecolourKernel(benchmark::State& state) {
-    const auto kernel = static_cast<vorla::present::RecolourKernel>(state.range(0));
-    if (!vorla::present::RecolourKernelAvailable(kernel)) {
-        state.SkipWithError("not on this processor");
-        return;
-    }
-    state.SetLabel(vorla::present::RecolourKernelName(kernel));
-    Frame f(int(state.range(1)), int(state.range(2)));
-    for (auto _ : state) {
-        vorla::present::BuildArgbTable(f.palette, f.table);
-        vorla::present::RecolourRowsWith(kernel, f.indices.data(), f.width, f.width, 0, f.height, f.table,
-                                         reinterpret_cast<uint8_t*>(f.out.data()), f.width * 4);
-        benchmark::DoNotOptimize(f.out.data());
-        benchmark::ClobberMemory();
-    }
-    SetBytes(state, f);
-}
-
-// The same from cold memory, as in the running saver, whose caches go cold between frames: each
-// frame re-colours the next of a ring of index frames into the next of a ring of outputs, the rings
-// larger than twice the last-level cache together.
-void BM_RecolourKernelCold(benchmark::State& state) {
+// skipped). Warm: the same frame again and again. Cold, as in the running saver, whose caches go cold
+// between frames: each frame re-colours the next of a ring of index frames into the next of a ring
+// of outputs, the rings larger than twice the last-level cache together.
+void RecolourKernel(benchmark::State& state, bool cold) {
     const auto kernel = static_cast<vorla::present::RecolourKernel>(state.range(0));
     if (!vorla::present::RecolourKernelAvailable(kernel)) {
         state.SkipWithError("not on this processor");
@@ -93,7 +74,7 @@ void BM_RecolourKernelCold(benchmark::State& state) {
     Frame f(int(state.range(1)), int(state.range(2)));
     const size_t pixels = f.indices.size();
     const long llc = std::max(sysconf(_SC_LEVEL3_CACHE_SIZE), 32L << 20);
-    const size_t ring = std::max<size_t>(3, 2 * static_cast<size_t>(llc) / (5 * pixels) + 1);
+    const size_t ring = cold ? std::max<size_t>(3, 2 * static_cast<size_t>(llc) / (5 * pixels) + 1) : 1;
     std::vector<std::vector<uint8_t>> indices(ring, f.indices);
     std::vector<std::vector<uint32_t>> outs(ring, std::vector<uint32_t>(pixels, 1));
     size_t next = 0;
@@ -107,6 +88,9 @@ void BM_RecolourKernelCold(benchmark::State& state) {
     }
     SetBytes(state, f);
 }
+
+void BM_RecolourKernel(benchmark::State& state) { RecolourKernel(state, false); }
+void BM_RecolourKernelCold(benchmark::State& state) { RecolourKernel(state, true); }
 
 void BM_SdlBlitIndex8(benchmark::State& state) {
     Frame f(int(state.range(0)), int(state.range(1)));
