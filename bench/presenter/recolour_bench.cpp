@@ -89,8 +89,12 @@ void RecolourKernel(benchmark::State& state, bool cold) {
     SetBytes(state, f);
 }
 
-void BM_RecolourKernel(benchmark::State& state) { RecolourKernel(state, false); }
-void BM_RecolourKernelCold(benchmark::State& state) { RecolourKernel(state, true); }
+void BM_RecolourKernel(benchmark::State& state) {
+    RecolourKernel(state, false);
+}
+void BM_RecolourKernelCold(benchmark::State& state) {
+    RecolourKernel(state, true);
+}
 
 void BM_SdlBlitIndex8(benchmark::State& state) {
     Frame f(int(state.range(0)), int(state.range(1)));

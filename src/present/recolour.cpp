@@ -233,12 +233,12 @@ constexpr const char* KernelNames[RecolourKernelCount] = {
 
 // Measured in the running saver (the whole system's CPU per frame, X server included): below 2560 x
 // 1440 ordinary stores are the cheaper, byte permutes and table loads alike. The X server reads the
-// image right after it is written, and finds it in the cache (streamed, it comes from memory), and
-// the palette's pace leaves the caches cold between frames whichever the stores. From there on the
-// frame is too large for the last-level cache: streaming stores, which do not first read each line,
-// make the saver's share the smaller (at 3840 x 2160 the whole system's was a draw). The shuffles (64 per 16 pixels for a 256-entry table) and the gathers lost
-// to the table loads on one thread (11 and 1.4 times their time at 1080p on a processor that has
-// all kernels), so the default never takes them.
+// image right after it is written and finds it in the cache (streamed, it comes from memory), and
+// the palette's pace leaves the caches cold between frames whichever the stores. From there on
+// streaming stores, which do not first read each line, make the saver's share the smaller (at
+// 3840 x 2160 the whole system's was a draw). The shuffles (64 per 16 pixels for a 256-entry
+// table) and the gathers lost to the table loads on one thread (11 and 1.4 times their time at
+// 1080p on a processor that has all kernels), so the default never takes them.
 constexpr long StreamingPixels = 2560L * 1440L;
 
 // The kernel VORLA_RECOLOUR_KERNEL names, when the processor has it; read once.

@@ -117,8 +117,12 @@ TEST(SdlRecolour, KernelsAreNamedBothWays) {
 // The default's rule on processors of every kind: byte permutes where there are, else table loads;
 // ordinary stores below 2560 x 1440 (the X server reads the image from the cache), streaming ones
 // from there on. The processor here does not matter: each case says which kernels it has.
-bool HasAll(RecolourKernel) { return true; }
-bool HasNone(RecolourKernel kernel) { return kernel == RecolourKernel::Scalar; }
+bool HasAll(RecolourKernel) {
+    return true;
+}
+bool HasNone(RecolourKernel kernel) {
+    return kernel == RecolourKernel::Scalar;
+}
 bool HasUpToAvx2(RecolourKernel kernel) {
     return kernel != RecolourKernel::BytePermute && kernel != RecolourKernel::BytePermuteStreaming;
 }
