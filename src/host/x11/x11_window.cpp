@@ -21,16 +21,26 @@ X11Connection::~X11Connection() {
     CloseX11();
 }
 
+std::string FailedOpenReason() {
+    return errno ? std::strerror(errno) : "the X server refused it";
+}
+
+std::string WhyDisplayDoesNotOpen() {
+    errno = 0;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return FailedOpenReason();
+    XCloseDisplay(display);
+    return "";
+}
+
 bool X11Connection::OpenDisplay() {
     if (x11.display) return true;
     errno = 0;
     x11.display = XOpenDisplay(nullptr);
     if (!x11.display) {
         const char* name = std::getenv("DISPLAY");
-        // Xlib says nothing of why; a connection refused for want of descriptors leaves errno set.
         x11.openError = std::string("cannot open a connection of the saver's own to the X display \"") +
-                        (name ? name : "") + "\" (" +
-                        (errno ? std::strerror(errno) : "the X server refused it") + ")";
+                        (name ? name : "") + "\" (" + FailedOpenReason() + ")";
     }
     return x11.display != nullptr;
 }

@@ -33,6 +33,12 @@ struct MonitorArea {
     bool operator==(const MonitorArea&) const = default;
 };
 
+// Why XOpenDisplay has just failed, as errno tells it (Xlib says nothing itself): a connection
+// refused for want of descriptors, a server that is not there; or "the X server refused it".
+std::string FailedOpenReason();
+// Opens DISPLAY and closes it again: empty when it opens, else FailedOpenReason.
+std::string WhyDisplayDoesNotOpen();
+
 // The smallest area that covers every monitor.
 MonitorArea CoverOf(const std::vector<MonitorArea>& monitors);
 
