@@ -2,9 +2,11 @@
 # Full screen covers the screen with its own window before SDL's video starts, wherever that window
 # is certain to be the saver's (no window manager, another X screen, --colour-map): a probe preloaded
 # into the saver looks for the mapped window as SDL_Init is called. Elsewhere (-w) SDL makes the
-# window, so there is none yet. Every run then starts and draws as before. SDL_Init alone runs with
+# window, so there is none yet, and so does SDL's own full-screen window under a window manager
+# (openbox). Every run then starts and draws as before. SDL_Init alone runs with
 # an empty Compose file (XCOMPOSEFILE=/dev/null); the user's value, or none, is back right after.
 source "$(dirname "$0")/xvfb_common.sh"
+require_tools openbox xprop
 COVER_PROBE=$5
 start_xvfb 640x480x24 -screen 1 800x600x24
 base=$DISPLAY
@@ -39,4 +41,19 @@ for entry in "${cases[@]}"; do
     end_saver "$display $args"
     echo "$display $args: $answer as SDL started"
 done
+
+# Under a window manager full screen is SDL's own window, which the window manager knows.
+openbox >"$WORK/openbox.log" 2>&1 &
+PIDS+=("$!")
+wm_ready() { xprop -display "$base.0" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
+wait_until wm_ready || fail "openbox did not start"
+DISPLAY=$base.0 VORLA_DEBUG=1 LD_PRELOAD="$COVER_PROBE" "$VORLA" -s >"$WORK/managed.log" 2>&1 &
+SAVER=$!
+PIDS+=("$SAVER")
+wait_started managed
+[ "$(sed -n 's/^cover probe: //p' "$WORK/managed.log")" = none ] ||
+    fail "under a window manager: the probe found a window as SDL started"
+wait_for_line "$WORK/managed.log" "first frame presented" "$SAVER" || fail "under a window manager: no frame"
+end_saver "under a window manager"
+echo "under a window manager: SDL's own full-screen window"
 echo PASS
