@@ -1,9 +1,8 @@
 #!/usr/bin/env bash
-# Full screen covers the screen with its own window before SDL's video starts, wherever that window
-# is certain to be the saver's (no window manager, another X screen, --colour-map): a probe preloaded
-# into the saver looks for the mapped window as SDL_Init is called. Elsewhere (-w) SDL makes the
-# window, so there is none yet, and so does SDL's own full-screen window under a window manager
-# (openbox). Every run then starts and draws as before. SDL_Init alone runs with
+# Full screen covers the screen with its own window before SDL's video starts (one monitor or part of
+# a screen, another X screen, --colour-map, with a window manager running or none): a probe preloaded
+# into the saver looks for the mapped window as SDL_Init is called. With -w SDL makes the window, so
+# there is none yet. Every run then starts and draws as before. SDL_Init alone runs with
 # an empty Compose file (XCOMPOSEFILE=/dev/null); the user's value, or none, is back right after.
 source "$(dirname "$0")/xvfb_common.sh"
 require_tools openbox xprop
@@ -42,18 +41,22 @@ for entry in "${cases[@]}"; do
     echo "$display $args: $answer as SDL started"
 done
 
-# Under a window manager full screen is SDL's own window, which the window manager knows.
+# Under a window manager (openbox) the cover window serves too, and a key press reaches it and ends
+# the saver.
 openbox >"$WORK/openbox.log" 2>&1 &
 PIDS+=("$!")
 wm_ready() { xprop -display "$base.0" -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; }
 wait_until wm_ready || fail "openbox did not start"
+DISPLAY=$base.0 xdotool mousemove 100 100
 DISPLAY=$base.0 VORLA_DEBUG=1 LD_PRELOAD="$COVER_PROBE" "$VORLA" -s >"$WORK/managed.log" 2>&1 &
 SAVER=$!
 PIDS+=("$SAVER")
 wait_started managed
-[ "$(sed -n 's/^cover probe: //p' "$WORK/managed.log")" = none ] ||
-    fail "under a window manager: the probe found a window as SDL started"
+[ "$(sed -n 's/^cover probe: //p' "$WORK/managed.log")" = mapped ] ||
+    fail "under a window manager: the cover window was not on the screen as SDL started"
 wait_for_line "$WORK/managed.log" "first frame presented" "$SAVER" || fail "under a window manager: no frame"
-end_saver "under a window manager"
-echo "under a window manager: SDL's own full-screen window"
+DISPLAY=$base.0 xdotool key space
+wait_exit "$SAVER" 20
+[ "$CODE" = 0 ] || fail "under a window manager: exit code $CODE after a key press"
+echo "under a window manager: mapped as SDL started, ended by a key"
 echo PASS

@@ -339,7 +339,7 @@ int RunSaverSession(const loop::SaverRequest& request) {
     try {
         Session host(request, ownX11);
         // Full screen's cover window covers the screen before SDL's video starts (which takes longer
-        // than everything before it), where the window is certain to be ours.
+        // than everything before it).
         if (x11Meant) host.CoverBeforeVideo();
         if (StartVideo(request, x11Meant))
             host.session.Run(host);

@@ -110,10 +110,8 @@ struct Session final : loop::SessionHost {
     unsigned long ColourMapVisual(bool x11);
     void CreateOwnWindow(int x, int y, int w, int h, Uint32 flags);
     x11::MonitorArea FullScreenArea(bool x11);
-    bool CoverWindowCertain();
     void MapCoverWindow(const x11::MonitorArea& area);
-    // Before SDL's video starts (X11 meant): full screen's cover window, where it is certain to be
-    // ours, made and mapped at once.
+    // Before SDL's video starts (X11 meant): full screen's cover window, made and mapped at once.
     void CoverBeforeVideo();
     void OpenFullScreenWindow();
     void AdoptForeignWindow();

@@ -205,13 +205,13 @@ void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
 
 // ---- Full screen ----
 // -s covers every monitor of the X screen that DISPLAY names (as the saver covers the whole virtual
-// screen on Windows), or with --monitor N that monitor alone. Where that area is one of SDL's own
-// displays on the first screen and a window manager runs, SDL's full-screen window serves, so that
-// the window manager knows it; any other area (another X screen, several monitors, part of a screen),
-// any area without a window manager (where SDL waits 100 ms for one to answer its full-screen
-// request), and --colour-map (whose window and colour map are ours) get a cover window of our own.
-// Without X11 (Wayland) the monitors are SDL's displays, and the first one is covered unless
-// --monitor names another.
+// screen on Windows), or with --monitor N that monitor alone, with a cover window of our own:
+// override-redirect, as screen savers' windows are, so no window manager is asked (SDL's full-screen
+// window waits for one to answer: 100 ms where none runs, and under openbox the screen was covered
+// 140 ms after the exec against 12 ms with the cover window), and it is made and mapped on the
+// saver's own connection before SDL's video starts, so the screen is covered at once; SDL takes the
+// window once it has started. The keyboard and pointer are grabbed for it (TakeOwnWindowInput). Without X11 (SDL's Wayland driver) the monitors are SDL's
+// displays, and SDL's full-screen window covers the first one unless --monitor names another.
 
 // The area full screen covers, from the monitors (with X11 RandR's on the saver's own connection,
 // else SDL's displays); a SessionFailure when there is none to cover, or it is beyond the saver's size.
@@ -251,55 +251,33 @@ x11::MonitorArea Session::FullScreenArea(bool x11) {
     return area;
 }
 
-// Whether full screen's window on X11 is a cover window of our own whatever SDL's displays are:
-// another X screen, no window manager, or --colour-map's visual.
-bool Session::CoverWindowCertain() {
-    return colourMapVisual || ownX11.DisplayScreenNumber() != 0 || !ownX11.WindowManagerRuns();
-}
-
 void Session::MapCoverWindow(const x11::MonitorArea& area) {
     ownWindow = ownX11.CreateCoverWindow(area, colourMapVisual);
     if (!ownWindow) throw SessionFailure("cannot create a window covering the screen");
 }
 
-// Where full screen's window is certain to be our own cover window, it is made and mapped on the
-// saver's own connection before SDL's video starts: the screen is covered at once, and SDL takes the
-// window once it has started (OpenFullScreenWindow). Where the connection cannot be opened, SDL's
-// start says why, as before.
+// Full screen's cover window, made and mapped on the saver's own connection before SDL's video
+// starts. Where the connection cannot be opened, SDL's start says why, as before.
 void Session::CoverBeforeVideo() {
     if (request.place != loop::SaverPlace::FullScreen) return;
     std::string why;
     if (!ownX11.OwnX11Display(&why)) return;
     colourMapVisual = ColourMapVisual(true);
-    if (!CoverWindowCertain()) return;
     MapCoverWindow(FullScreenArea(true));
     coverBeforeVideo = true;
     Debug("the cover window is mapped before SDL's video starts");
 }
 
 void Session::OpenFullScreenWindow() {
-    const bool x11 = DriverIsX11();
-    if (!coverBeforeVideo) {
-        const x11::MonitorArea area = FullScreenArea(x11);
-        int sdlDisplay = -1;
-        if (!x11) {
-            sdlDisplay = request.monitor >= 0 ? request.monitor : 0;
-        } else if (!CoverWindowCertain()) {
-            for (int i = 0; i < SDL_GetNumVideoDisplays() && sdlDisplay < 0; ++i) {
-                SDL_Rect b{};
-                if (SDL_GetDisplayBounds(i, &b) == 0 && x11::MonitorArea{b.x, b.y, b.w, b.h} == area)
-                    sdlDisplay = i;
-            }
-        }
-        if (sdlDisplay >= 0) {
-            CreateOwnWindow(SDL_WINDOWPOS_UNDEFINED_DISPLAY(sdlDisplay),
-                            SDL_WINDOWPOS_UNDEFINED_DISPLAY(sdlDisplay), area.width, area.height,
-                            SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
-            MeasureOwnWindow();
-            return;
-        }
-        MapCoverWindow(area);
+    if (!DriverIsX11()) {
+        const x11::MonitorArea area = FullScreenArea(false);
+        const int sdlDisplay = request.monitor >= 0 ? request.monitor : 0;
+        CreateOwnWindow(SDL_WINDOWPOS_UNDEFINED_DISPLAY(sdlDisplay), SDL_WINDOWPOS_UNDEFINED_DISPLAY(sdlDisplay),
+                        area.width, area.height, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+        MeasureOwnWindow();
+        return;
     }
+    if (!coverBeforeVideo) MapCoverWindow(FullScreenArea(true));
     // SDL makes its OpenGL contexts for the first X screen's visuals: elsewhere they fail (and have
     // been seen to bring Xvfb down), so the window is drawn without OpenGL there.
     if (ownX11.DisplayScreenNumber() != 0) glFlag = 0;

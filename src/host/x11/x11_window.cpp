@@ -114,13 +114,6 @@ std::vector<MonitorArea> X11Connection::ScreenMonitors(std::string* why) {
     return monitors;
 }
 
-bool X11Connection::WindowManagerRuns() {
-    if (!OpenDisplay()) return false;
-    XWindowAttributes root;
-    if (!XGetWindowAttributes(x11.display, DefaultRootWindow(x11.display), &root)) return false;
-    return (root.all_event_masks & SubstructureRedirectMask) != 0;
-}
-
 MonitorArea CoverOf(const std::vector<MonitorArea>& monitors) {
     if (monitors.empty()) return MonitorArea{};
     int left = monitors[0].x, top = monitors[0].y;
