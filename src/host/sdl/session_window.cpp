@@ -210,8 +210,9 @@ void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
 // window waits for one to answer: 100 ms where none runs, and under openbox the screen was covered
 // 140 ms after the exec against 12 ms with the cover window), and it is made and mapped on the
 // saver's own connection before SDL's video starts, so the screen is covered at once; SDL takes the
-// window once it has started. The keyboard and pointer are grabbed for it (TakeOwnWindowInput). Without X11 (SDL's Wayland driver) the monitors are SDL's
-// displays, and SDL's full-screen window covers the first one unless --monitor names another.
+// window once it has started. The keyboard and pointer are grabbed for it (TakeOwnWindowInput).
+// Without X11 (SDL's Wayland driver) the monitors are SDL's displays, and SDL's full-screen window
+// covers the first one unless --monitor names another.
 
 // The area full screen covers, from the monitors (with X11 RandR's on the saver's own connection,
 // else SDL's displays); a SessionFailure when there is none to cover, or it is beyond the saver's size.
@@ -272,8 +273,9 @@ void Session::OpenFullScreenWindow() {
     if (!DriverIsX11()) {
         const x11::MonitorArea area = FullScreenArea(false);
         const int sdlDisplay = request.monitor >= 0 ? request.monitor : 0;
-        CreateOwnWindow(SDL_WINDOWPOS_UNDEFINED_DISPLAY(sdlDisplay), SDL_WINDOWPOS_UNDEFINED_DISPLAY(sdlDisplay),
-                        area.width, area.height, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
+        CreateOwnWindow(SDL_WINDOWPOS_UNDEFINED_DISPLAY(sdlDisplay),
+                        SDL_WINDOWPOS_UNDEFINED_DISPLAY(sdlDisplay), area.width, area.height,
+                        SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
         MeasureOwnWindow();
         return;
     }
