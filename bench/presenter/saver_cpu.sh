@@ -425,6 +425,7 @@ END {
     if ("vorla" in med) {
         for (i = 1; i <= subjects; i++) { n = names[i]; if ((n == "swirl" || n == "cwaves") && med[n] > 0) printf "  vorla/%s %.2f (share of a core)", n, med["vorla"] / med[n] }
         if (("wayland" in perframe) && perframe["vorla"] > 0) printf "  wayland/vorla %.2f (per frame, compositor and X server counted)", perframe["wayland"] / perframe["vorla"];
+        if (perrecol["wayland"] > 0 && perrecol["vorla"] > 0) printf "  wayland/vorla %.2f (per re-coloured picture)", perrecol["wayland"] / perrecol["vorla"];
         if (("wayland" in perrecol) && perrecol["wayland"] > 0 && floor > 0)
             printf "  wayland/wayland floor %.2f (per re-coloured picture)", perrecol["wayland"] / (floorclient + floor);
         if (floor > 0 && paced > 0) printf "  wayland floor/two copies %.2f (at the pace)", (floorclient + floor) / paced;
