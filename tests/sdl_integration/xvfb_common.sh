@@ -64,19 +64,6 @@ wait_lit() {
     wait_until lit_at_least "$1" "$2"
 }
 
-# Waits up to $2 seconds for process $1 to end; sets CODE to its exit code, or "running".
-wait_exit() {
-    local pid=$1 limit=$2
-    CODE=running
-    for _ in $(seq $((limit * 10))); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            CODE=$?
-            return
-        fi
-        sleep 0.1
-    done
-}
 
 at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
 

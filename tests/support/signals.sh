@@ -34,6 +34,7 @@ signal_storms() { # $1: label, $2: signal, $3: the status expected, $4: runs; th
         wait_started "$label-$run"
         signal_storm "$SAVER" "$signal"
         wait_exit "$SAVER" 20
+        [ "$CODE" = running ] && describe_stuck "$SAVER" >>"$WORK/$label-$run.log"
         [ "$CODE" = "$expected" ] || fail "$label, run $run: status $CODE after a SIG$signal storm ($SENT sent), not $expected"
         grep -q "teardown ran: 0 device contexts and 0 palettes left" "$WORK/$label-$run.log" ||
             fail "$label, run $run: the teardown did not run"
@@ -42,6 +43,16 @@ signal_storms() { # $1: label, $2: signal, $3: the status expected, $4: runs; th
         rm -f "$WORK/$label-$run.log"
     done
     echo "$label: $runs SIG$signal storms (the last of $SENT signals), each ended with $expected after its teardown"
+}
+
+# What a process that outlived its signal was doing: its program, its signal masks (blocked,
+# pending, ignored, caught) and where it waits, for the failure's log.
+describe_stuck() {
+    echo "--- still running: $(readlink "/proc/$1/exe" 2>/dev/null)"
+    grep -E '^(State|Threads|SigQ|SigPnd|ShdPnd|SigBlk|SigIgn|SigCgt):' "/proc/$1/status" 2>/dev/null
+    echo "wchan: $(cat "/proc/$1/wchan" 2>/dev/null)"
+    if command -v gdb >/dev/null; then timeout 20 gdb -p "$1" -batch -ex 'thread apply all bt' 2>/dev/null | grep '^#'; fi
+    return 0
 }
 
 # SIGTERM at a random moment 0-150 ms after exec (before the handlers, in the start-up or in the
@@ -62,6 +73,7 @@ term_soon_after_exec() {
         sleep "$delay"
         kill -TERM "$pid"
         wait_exit "$pid" 20
+        [ "$CODE" = running ] && describe_stuck "$pid" >>"$WORK/$label.log"
         [ "$CODE" = 143 ] || fail "$label, run $run: status $CODE after SIGTERM ${delay}s after exec, not 143"
     done
     echo "$label: SIGTERM 0-150 ms after exec ended all $runs runs with 143"

@@ -177,19 +177,6 @@ start_saver() {
     fail "$log: the saver did not start"
 }
 
-# Waits up to $2 seconds for process $1 to end; sets CODE to its exit code, or "running".
-wait_exit() {
-    local pid=$1 limit=$2
-    CODE=running
-    for _ in $(seq $((limit * 10))); do
-        if ! kill -0 "$pid" 2>/dev/null; then
-            wait "$pid"
-            CODE=$?
-            return
-        fi
-        sleep 0.1
-    done
-}
 # Ends $SAVER with SIGTERM and fails (naming $1) unless it tears down and then ends by the signal
 # (status 143).
 end_saver() {
