@@ -119,12 +119,18 @@ bool MakeBuffers(Client& c, Surface& s) {
     s.bytes = static_cast<size_t>(stride) * s.height;
     for (int i = 0; i < 2; ++i) {
         const int fd = memfd_create("bench-floor", MFD_CLOEXEC);
-        if (fd < 0 || ftruncate(fd, static_cast<off_t>(s.bytes)) != 0) return false;
-        void* memory = mmap(nullptr, s.bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-        if (memory == MAP_FAILED) return false;
+        if (fd < 0) return false;
+        void* memory = ftruncate(fd, static_cast<off_t>(s.bytes)) == 0
+                           ? mmap(nullptr, s.bytes, PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                           : MAP_FAILED;
+        if (memory == MAP_FAILED) {
+            close(fd);
+            return false;
+        }
         s.pixels[i] = static_cast<uint8_t*>(memory);
         auto* words = reinterpret_cast<uint32_t*>(memory);
-        for (size_t p = 0; p < s.bytes / BytesPerPixel; ++p) words[p] = 0xff000000u | static_cast<uint32_t>(p * (i + 1));
+        for (size_t p = 0; p < s.bytes / BytesPerPixel; ++p)
+            words[p] = 0xff000000u | static_cast<uint32_t>(p * (i + 1));
         wl_shm_pool* pool = wl_shm_create_pool(c.shm, fd, static_cast<int32_t>(s.bytes));
         close(fd);
         s.buffers[i] = wl_shm_pool_create_buffer(pool, 0, s.width, s.height, stride, WL_SHM_FORMAT_XRGB8888);
@@ -135,7 +141,8 @@ bool MakeBuffers(Client& c, Surface& s) {
     return true;
 }
 
-// The picture copied into the free buffer (as the saver's re-colouring writes it), shown whole, damaged whole; false when both are still the compositor's.
+// The picture copied into the free buffer (as the saver's re-colouring writes it), shown whole, damaged
+// whole; false when both are still the compositor's.
 bool Show(Surface& s) {
     const int i = s.busy[s.next] ? 1 - s.next : s.next;
     if (s.busy[i]) return false;
@@ -158,7 +165,8 @@ double Now() {
 
 int main(int argc, char** argv) {
     if (argc < 2 || std::strcmp(argv[1], "--help") == 0) {
-        std::fprintf(argc < 2 ? stderr : stdout, "usage: bench_wayland_floor SERVER_PID [SECONDS [PACE_MS]]\n");
+        std::fprintf(argc < 2 ? stderr : stdout,
+                     "usage: bench_wayland_floor SERVER_PID [SECONDS [PACE_MS]]\n");
         return argc < 2 ? 2 : 0;
     }
     const long pid = std::strtol(argv[1], nullptr, 10);
@@ -178,7 +186,8 @@ int main(int argc, char** argv) {
     wl_registry_add_listener(registry, &RegistryListener, &c);
     wl_display_roundtrip(display);
     if (!c.compositor || !c.shm || !c.layerShell || c.surfaces.empty()) {
-        std::fprintf(stderr, "bench_wayland_floor: the compositor lacks wl_shm, the layer shell or outputs\n");
+        std::fprintf(stderr,
+                     "bench_wayland_floor: the compositor lacks wl_shm, the layer shell or outputs\n");
         return 1;
     }
     for (auto& s : c.surfaces) {
@@ -186,10 +195,9 @@ int main(int argc, char** argv) {
         s->layer = zwlr_layer_shell_v1_get_layer_surface(c.layerShell, s->surface, s->output,
                                                          ZWLR_LAYER_SHELL_V1_LAYER_OVERLAY, "bench");
         zwlr_layer_surface_v1_add_listener(s->layer, &LayerListener, s.get());
-        zwlr_layer_surface_v1_set_anchor(s->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP |
-                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
-                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT |
-                                                       ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+        zwlr_layer_surface_v1_set_anchor(
+            s->layer, ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM |
+                          ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
         zwlr_layer_surface_v1_set_exclusive_zone(s->layer, -1);
         wl_surface_commit(s->surface);
     }
@@ -218,9 +226,8 @@ int main(int argc, char** argv) {
         }
         if (now >= end) break;
         // As the saver does: a picture when it is due and every output's frame callback has come.
-        const bool ready = std::all_of(c.surfaces.begin(), c.surfaces.end(), [](const auto& s) {
-            return s->frameWanted;
-        });
+        const bool ready =
+            std::all_of(c.surfaces.begin(), c.surfaces.end(), [](const auto& s) { return s->frameWanted; });
         if (ready && now >= nextPicture) {
             bool shown = true;
             for (auto& s : c.surfaces) {
@@ -250,6 +257,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     std::printf("compositor_ms %.3f client_ms %.3f pictures %ld outputs %zu size %dx%d commits %ld\n",
-                1000 * cpu / pictures, 1000 * own / pictures, pictures, c.surfaces.size(), width, height, commits);
+                1000 * cpu / pictures, 1000 * own / pictures, pictures, c.surfaces.size(), width, height,
+                commits);
     return 0;
 }
