@@ -218,7 +218,7 @@ measure_wlfloor() {
         { echo "saver_cpu: bench_wayland_floor failed" >&2; exit 1; }
     stop_all
     echo "$line" | awk '{ print $2, $4 }' >>"$WORK/wlfloor"
-    echo "$line" | awk '{ printf "  round %s %-8s every %d ms: sway %.3f ms per picture of pre-coloured buffers on %d outputs (%s), the client %.3f ms\n",
+    echo "$line" | awk '{ printf "  round %s %-8s every %d ms: sway %.3f ms per picture on %d outputs (%s), the client copying pre-coloured pictures %.3f ms\n",
         r, "wlfloor", p, $2, $8, $10, $4 }' r="$1" p="$PACE_MS"
 }
 
@@ -422,19 +422,19 @@ END {
         n = names[i]; if (perrecol[n] > 0 && n !~ /^(scr|wayland)/)
             printf "  %s/two copies %.2f at the pace, %.2f back to back (per re-coloured frame)", n, perrecol[n] / paced, perrecol[n] / copies
     }
+    # Wayland against its own floor and the floor against X11'"'"'s, whether or not vorla ran.
+    if (perrecol["wayland"] > 0 && floor > 0)
+        printf "  wayland/wayland floor %.2f (per re-coloured picture)", perrecol["wayland"] / (floorclient + floor);
+    if (floor > 0 && paced > 0) printf "  wayland floor/two copies %.2f (at the pace)", (floorclient + floor) / paced;
+    if (floor > 0 && nc > 0) printf "  sway floor/X per put %.2f (at the pace)", floor / median(pp, nc);
+    if (("wayland0" in perframe) && perframe["wayland0"] > 0) printf "  wayland/wayland0 %.2f (per frame)", perframe["wayland"] / perframe["wayland0"];
     if ("vorla" in med) {
         for (i = 1; i <= subjects; i++) { n = names[i]; if ((n == "swirl" || n == "cwaves") && med[n] > 0) printf "  vorla/%s %.2f (share of a core)", n, med["vorla"] / med[n] }
         if (("wayland" in perframe) && perframe["vorla"] > 0) printf "  wayland/vorla %.2f (per frame, compositor and X server counted)", perframe["wayland"] / perframe["vorla"];
         if (perrecol["wayland"] > 0 && perrecol["vorla"] > 0) printf "  wayland/vorla %.2f (per re-coloured picture)", perrecol["wayland"] / perrecol["vorla"];
-        if (("wayland" in perrecol) && perrecol["wayland"] > 0 && floor > 0)
-            printf "  wayland/wayland floor %.2f (per re-coloured picture)", perrecol["wayland"] / (floorclient + floor);
-        if (floor > 0 && paced > 0) printf "  wayland floor/two copies %.2f (at the pace)", (floorclient + floor) / paced;
-        if (floor > 0 && nc > 0)
-            printf "  sway floor/X per put %.2f (at the pace)", floor / median(pp, nc);
         if (("scr" in perframe) && perframe["vorla"] > 0) printf "  Wine/Linux %.2f (scr/vorla per frame)", perframe["scr"] / perframe["vorla"];
         if (("scr32" in perframe) && perframe["vorla"] > 0) printf "  Wine 32-bit/Linux %.2f (scr32/vorla per frame)", perframe["scr32"] / perframe["vorla"];
         if (("cmap" in perframe) && perframe["vorla"] > 0) printf "  cmap/vorla %.2f (per frame)", perframe["cmap"] / perframe["vorla"];
-        if (("wayland0" in perframe) && perframe["wayland0"] > 0) printf "  wayland/wayland0 %.2f (per frame)", perframe["wayland"] / perframe["wayland0"];
         if (("vorla0" in perframe) && perframe["vorla0"] > 0) printf "  vorla/vorla0 %.2f (per frame)", perframe["vorla"] / perframe["vorla0"];
         if (("scr0" in perframe) && perframe["scr0"] > 0) printf "  scr/scr0 %.2f (per frame)", perframe["scr"] / perframe["scr0"];
     }
