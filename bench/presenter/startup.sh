@@ -12,7 +12,8 @@
 # Medians (min..max) are printed per subject at the end, and the ratio of each first pixel to swirl's.
 #
 #   bench/presenter/startup.sh [build/release/src/app/vorla]
-#   SIZE=1920x1080 (Xvfb's screen), RUNS=10, SUBJECTS="default no-gl swirl" (also "gl": --gl),
+#   SIZE=1920x1080 (Xvfb's screen), RUNS=10, ROOT=white (the root window's colour; or black),
+#   SUBJECTS="default no-gl swirl" (also "gl": --gl),
 #   BASELINE=path/vorla adds "default0" and "no-gl0", an older build run in the same rounds,
 #   FIRST_PIXEL=path/bench_first_pixel (default: the build tree's, next to vorla's; none: not measured).
 set -eu
@@ -21,6 +22,7 @@ repo=$(cd "$here/../.." && pwd)
 VORLA=${1:-$repo/build/release/src/app/vorla}
 SIZE=${SIZE:-1920x1080}
 RUNS=${RUNS:-10}
+ROOT=${ROOT:-white}
 BASELINE=${BASELINE:-}
 HACKS=${HACKS:-/usr/libexec/xscreensaver}
 source "$here/build_tree.sh"
@@ -41,7 +43,15 @@ cleanup() {
 }
 trap cleanup EXIT
 : >"$work/display"
-Xvfb -displayfd 3 -screen 0 "${SIZE}x24" -nolisten tcp +extension GLX 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+# A white root by default, as a desktop's background is not black: what a user sees first of a saver
+# is the screen covered. On a black root (ROOT=black) a black cover window changes nothing, and the
+# first pixel is the first coloured row drawn.
+case $ROOT in
+white) root=-wr ;;
+black) root=-br ;;
+*) echo "startup: ROOT is white or black, not '$ROOT'" >&2; exit 2 ;;
+esac
+Xvfb -displayfd 3 -screen 0 "${SIZE}x24" "$root" -nolisten tcp +extension GLX 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(tr -dc 0-9 <"$work/display")"
@@ -104,7 +114,7 @@ summary() { # column $2 of file $1: median (min..max)
         m = NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2
         printf "%s (%s..%s)", m, v[1], v[NR] }'
 }
-echo "vorla -s at $SIZE under Xvfb, $RUNS runs; $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)," \
+echo "vorla -s at $SIZE under Xvfb ($ROOT root), $RUNS runs; $(awk -F': ' '/^model name/ { print $2; exit }' /proc/cpuinfo)," \
     "$(nproc) cores to run on, load $(cut -d' ' -f1-3 /proc/loadavg); median (min..max)"
 median_of() { # median of column $2 of file $1
     sort -n -k"$2" "$1" | awk -v c="$2" '{ v[NR] = $c } END { print NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The saver's limits say themselves in one line with exit code 2: a screen wider than the 16384
-# pixels a side the saver draws (--root and -s), and too few file descriptors for the connection
-# the saver opens to read the monitors (the reason named, never empty). A preview window smaller than
+# pixels a side the saver draws (--root and -s), and too few file descriptors for the X connections
+# the saver opens (the reason named, never empty). A preview window smaller than
 # the hot corner, or one started with the pointer in the screen's corner, waits and draws when it
 # grows: the hot corner refuses the full-screen start alone.
 source "$(dirname "$0")/xvfb_common.sh"
@@ -16,7 +16,7 @@ expect_refusal() {
     wait_exit "$SAVER" 20
     [ "$CODE" = 2 ] || fail "$label: exit code $CODE"
     [ "$(wc -l <"$WORK/$label.log")" = 1 ] || fail "$label: not one line"
-    grep -q "$PATTERN" "$WORK/$label.log" || fail "$label: $(cat "$WORK/$label.log")"
+    grep -Eq "$PATTERN" "$WORK/$label.log" || fail "$label: $(cat "$WORK/$label.log")"
     echo "$label: $(cat "$WORK/$label.log")"
 }
 
@@ -28,11 +28,11 @@ kill "$XVFB"
 wait "$XVFB" 2>/dev/null
 
 start_xvfb 640x480x24
-# How many descriptors the saver inherits depends on who started the test: the limit that lets SDL
-# open its connection but not the saver's own is found by trying a few. (A sanitizer's checks need
+# How many descriptors the saver inherits depends on who started the test: the limit that lets one
+# connection open but not the next is found by trying a few. (A sanitizer's checks need
 # descriptors of their own, and fail falsely without them.)
 if command -v prlimit >/dev/null && ! ldd "$VORLA" | grep -q libasan; then
-    PATTERN="cannot read the monitors: .*Too many open files"
+    PATTERN="cannot (read the monitors|open the X display).*Too many open files"
     seen=""
     for n in 4 5 6 7 8 9 10 11 12; do
         prlimit --nofile=$n "$VORLA" -s >"$WORK/nofile.log" 2>&1 &
@@ -41,13 +41,13 @@ if command -v prlimit >/dev/null && ! ldd "$VORLA" | grep -q libasan; then
         wait_exit "$SAVER" 5
         [ "$CODE" = running ] && { kill "$SAVER"; wait_exit "$SAVER" 10; break; }
         ! grep -q ": ;" "$WORK/nofile.log" || fail "nofile=$n: an empty reason: $(cat "$WORK/nofile.log")"
-        if grep -q "cannot read the monitors" "$WORK/nofile.log"; then
+        if grep -Eq "$PATTERN" "$WORK/nofile.log"; then
             expect_refusal "nofile-$n" prlimit --nofile=$n "$VORLA" -s
             seen=$n
             break
         fi
     done
-    [ -n "$seen" ] || fail "nofile: no limit made the monitors unreadable"
+    [ -n "$seen" ] || fail "nofile: no limit made a connection fail for want of descriptors"
 fi
 
 # A preview of 20 x 20 is inside the 31-pixel corner: it waits, and draws once it grows.

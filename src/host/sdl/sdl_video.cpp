@@ -8,6 +8,7 @@
 #include "host/x11/gl_probe.h"
 #include "host/x11/lost_connection.h"
 #include "host/x11/x_errors.h"
+#include "host/x11/x11_window.h"
 #include "loop/debug_log.h"
 
 #include <cstdio>
@@ -60,9 +61,41 @@ void SkipStartingASessionBus() {
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
 }
 
+// SDL's X11 start opens an input method for text input, and for a UTF-8 locale Xlib parses the
+// locale's whole Compose table there: about 7 ms of CPU, half of SDL_Init. The saver takes no text
+// (only that a key was pressed, and which), so for SDL_Init alone Xlib is given an empty Compose
+// file through XCOMPOSEFILE, the one way to say so; the user's own value (or none) is back before
+// anything else runs, so no program the saver starts sees it. The locale is left alone.
+class NoComposeTableDuringInit {
+  public:
+    NoComposeTableDuringInit() {
+        if (const char* value = std::getenv(Name)) userValue_ = value;
+        hadValue_ = std::getenv(Name) != nullptr;
+        setenv(Name, "/dev/null", 1);
+    }
+    ~NoComposeTableDuringInit() {
+        if (hadValue_)
+            setenv(Name, userValue_.c_str(), 1);
+        else
+            unsetenv(Name);
+    }
+    NoComposeTableDuringInit(const NoComposeTableDuringInit&) = delete;
+    NoComposeTableDuringInit& operator=(const NoComposeTableDuringInit&) = delete;
+
+  private:
+    static constexpr const char* Name = "XCOMPOSEFILE";
+    bool hadValue_ = false;
+    std::string userValue_;
+};
+
+bool InitSdlVideo() {
+    NoComposeTableDuringInit noCompose;
+    return SDL_Init(SDL_INIT_VIDEO) == 0;
+}
+
 } // namespace
 
-bool StartVideo(const loop::SaverRequest& request) {
+bool ChooseVideo(bool* x11Meant) {
     if (!IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY") && !IsSet("SDL_VIDEODRIVER")) {
         std::fprintf(stderr,
                      "vorla: no display to show the saver on (DISPLAY is not set); use vorla-render for "
@@ -77,27 +110,34 @@ bool StartVideo(const loop::SaverRequest& request) {
     // SDL would go on to Wayland (whose library prints a line of its own when there is none) and to
     // its offscreen driver, and the reason would be lost.
     const char* chosen = std::getenv("SDL_VIDEODRIVER");
-    const bool x11Meant =
+    *x11Meant =
         chosen && *chosen ? std::strcmp(chosen, "x11") == 0 : IsSet("DISPLAY") && !IsSet("WAYLAND_DISPLAY");
-    if (x11Meant && !(chosen && *chosen)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    if (*x11Meant && !(chosen && *chosen)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
     // No X error may reach Xlib's default handler, which exits with status 1, from the first X call
     // on; a broken X connection (SDL's, or the saver's own) ends the process with status 2.
     x11::InstallXErrorHandler();
     x11::EndProcessOnLostXConnection();
+    return true;
+}
+
+bool StartVideo(const loop::SaverRequest& request, bool x11Meant) {
     // The session's own handlers answer SIGTERM, SIGINT and SIGHUP (loop/session_signals.h); SDL's
     // would turn a signal that comes before them into a quit event, and the process would end with 0.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SkipStartingASessionBus();
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        if (x11Meant)
+    if (!InitSdlVideo()) {
+        if (x11Meant) {
+            // SDL says only that X11 is not available; a connection tried once more says why.
+            const std::string why = x11::WhyDisplayDoesNotOpen();
             std::fprintf(stderr,
                          "vorla: cannot open the X display \"%s\" (%s); for headless use try vorla-render\n",
-                         IsSet("DISPLAY") ? std::getenv("DISPLAY") : "", SDL_GetError());
-        else
+                         IsSet("DISPLAY") ? std::getenv("DISPLAY") : "", why.empty() ? SDL_GetError() : why.c_str());
+        } else {
             std::fprintf(stderr,
                          "vorla: cannot start SDL video (%s); is DISPLAY set? For headless use try "
                          "vorla-render\n",
                          SDL_GetError());
+        }
         return false;
     }
     // Only a window system will do: SDL's offscreen driver would run the saver where nobody sees it.

@@ -332,12 +332,19 @@ loop::SessionStats Session::Stats() const {
 }
 
 int RunSaverSession(const loop::SaverRequest& request) {
-    if (!StartVideo(request)) return 2;
+    bool x11Meant = false;
+    if (!ChooseVideo(&x11Meant)) return 2;
     int code = 0;
     x11::X11Connection ownX11;
     try {
         Session host(request, ownX11);
-        host.session.Run(host);
+        // Full screen's cover window covers the screen before SDL's video starts (which takes longer
+        // than everything before it).
+        if (x11Meant) host.CoverBeforeVideo();
+        if (StartVideo(request, x11Meant))
+            host.session.Run(host);
+        else
+            code = 2;
     } catch (const SessionFailure& failure) {
         std::fprintf(stderr, "vorla: %s; %s\n", failure.what(), failure.advice.c_str());
         code = 2;

@@ -70,6 +70,7 @@ struct Session final : loop::SessionHost {
     unsigned long colourMapVisual = 0; // --colour-map: the visual of our own window (ColourMapVisual)
     int fullScreenWidth = 0;           // the area the full-screen window covers
     int fullScreenHeight = 0;
+    bool coverBeforeVideo = false; // the cover window was mapped before SDL's video started
     bool sizeChanged = false; // the window said it changed size; checked once its events are read
     bool windowGone = false;
     bool refused = false; // the saver refused to start: nothing to show at the end
@@ -105,8 +106,13 @@ struct Session final : loop::SessionHost {
     uint64_t OwnX11Window() const;
     void CheckX11Errors();
     void CheckDisplaySize(int w, int h) const;
-    unsigned long ColourMapVisual();
+    bool DriverIsX11() const;
+    unsigned long ColourMapVisual(bool x11);
     void CreateOwnWindow(int x, int y, int w, int h, Uint32 flags);
+    x11::MonitorArea FullScreenArea(bool x11);
+    void MapCoverWindow(const x11::MonitorArea& area);
+    // Before SDL's video starts (X11 meant): full screen's cover window, made and mapped at once.
+    void CoverBeforeVideo();
     void OpenFullScreenWindow();
     void AdoptForeignWindow();
     void TakeX11Window(uint64_t id);
@@ -128,8 +134,12 @@ struct Session final : loop::SessionHost {
     POINT StartCursorPosition() const;
 };
 
-// Starts SDL's video for the run (the driver that suits it, the X error handlers); false when the
-// saver cannot show there, with one line on stderr.
-bool StartVideo(const loop::SaverRequest& request);
+// Settles what SDL's video is to start with, before anything of X11 or SDL is opened: the driver that
+// suits the run (*x11Meant: SDL's X11 driver, on DISPLAY) and the process's X error handlers; false
+// when the saver cannot show at all, with one line on stderr.
+bool ChooseVideo(bool* x11Meant);
+// Starts SDL's video with what ChooseVideo settled; false when the saver cannot show there, with one
+// line on stderr.
+bool StartVideo(const loop::SaverRequest& request, bool x11Meant);
 
 } // namespace vorla::host::sdl

@@ -105,8 +105,7 @@ void Session::CheckDisplaySize(int w, int h) const {
 // not. Without X11 (Wayland) the GL presenter itself finds out, as before.
 Uint32 Session::GlWindowWanted() {
     if (request.noGl || request.colourMap) return 0;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::string(driver) != "x11") return GlWindowFlags();
+    if (!DriverIsX11()) return GlWindowFlags();
     Display* display = ownX11.OwnX11Display(&glWhy);
     if (!display) return 0;
     if (!request.forceGl && !x11::DirectRenderingPossible(display, &glWhy)) return 0;
@@ -130,6 +129,12 @@ Uint32 Session::GlWindowWanted() {
     Debug("OpenGL renders with " + probe.renderer + " (the probe took " + std::to_string(probe.tookMs) +
           " ms)");
     return GlWindowFlags();
+}
+
+// Whether SDL's video runs on its X11 driver (once started).
+bool Session::DriverIsX11() const {
+    const char* driver = SDL_GetCurrentVideoDriver();
+    return driver && std::string(driver) == "x11";
 }
 
 // The X11 window the saver draws in (0 without X11).
@@ -156,18 +161,17 @@ void Session::CheckX11Errors() {
 
 // --colour-map: the DirectColor visual a window of the saver's own is made with (and then without
 // OpenGL), for the X server's lookup needs it from the start, and with it the colour map
-// (x11_window.h); 0 without the flag, or with colourMapWhy saying why there is none.
-unsigned long Session::ColourMapVisual() {
+// (x11_window.h); 0 without the flag, or with colourMapWhy saying why there is none. x11: whether
+// SDL's video runs on its X11 driver (before SDL starts: whether that is the driver it will start).
+unsigned long Session::ColourMapVisual(bool x11) {
     if (!request.colourMap) return 0;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (!driver || std::string(driver) != "x11") {
+    if (!x11) {
+        const char* driver = SDL_GetCurrentVideoDriver();
         colourMapWhy = std::string("SDL's ") + (driver ? driver : "") + " driver is not X11";
         return 0;
     }
     Display* display = ownX11.OwnX11Display(&colourMapWhy);
-    const unsigned long visual = display ? x11::ColourMapVisualId(display, &colourMapWhy) : 0;
-    if (visual) glFlag = 0;
-    return visual;
+    return display ? x11::ColourMapVisualId(display, &colourMapWhy) : 0;
 }
 
 void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
@@ -201,17 +205,18 @@ void Session::CreateOwnWindow(int x, int y, int w, int h, Uint32 flags) {
 
 // ---- Full screen ----
 // -s covers every monitor of the X screen that DISPLAY names (as the saver covers the whole virtual
-// screen on Windows), or with --monitor N that monitor alone. Where that area is one of SDL's own
-// displays on the first screen and a window manager runs, SDL's full-screen window serves, so that
-// the window manager knows it; any other area (another X screen, several monitors, part of a screen),
-// any area without a window manager (where SDL waits 100 ms for one to answer its full-screen
-// request), and --colour-map (whose window and colour map are ours) get a cover window of our own.
-// Without X11 (Wayland) the monitors are SDL's displays, and the first one is covered unless
-// --monitor names another.
+// screen on Windows), or with --monitor N that monitor alone, with a cover window of our own:
+// override-redirect, as screen savers' windows are, so no window manager is asked (SDL's full-screen
+// window waits for one to answer: 100 ms where none runs, and under openbox the screen was covered
+// 140 ms after the exec against 12 ms with the cover window), and it is made and mapped on the
+// saver's own connection before SDL's video starts, so the screen is covered at once; SDL takes the
+// window once it has started. The keyboard and pointer are grabbed for it (TakeOwnWindowInput).
+// Without X11 (SDL's Wayland driver) the monitors are SDL's displays, and SDL's full-screen window
+// covers the first one unless --monitor names another.
 
-void Session::OpenFullScreenWindow() {
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool x11 = driver && std::string(driver) == "x11";
+// The area full screen covers, from the monitors (with X11 RandR's on the saver's own connection,
+// else SDL's displays); a SessionFailure when there is none to cover, or it is beyond the saver's size.
+x11::MonitorArea Session::FullScreenArea(bool x11) {
     std::vector<x11::MonitorArea> monitors;
     std::string monitorsWhy;
     if (x11) {
@@ -244,35 +249,47 @@ void Session::OpenFullScreenWindow() {
     CheckDisplaySize(area.width, area.height);
     fullScreenWidth = area.width;
     fullScreenHeight = area.height;
-    int sdlDisplay = -1;
-    if (!x11) {
-        sdlDisplay = request.monitor >= 0 ? request.monitor : 0;
-    } else if (ownX11.DisplayScreenNumber() == 0 && ownX11.WindowManagerRuns() && !colourMapVisual) {
-        for (int i = 0; i < SDL_GetNumVideoDisplays() && sdlDisplay < 0; ++i) {
-            SDL_Rect b{};
-            if (SDL_GetDisplayBounds(i, &b) == 0 && x11::MonitorArea{b.x, b.y, b.w, b.h} == area)
-                sdlDisplay = i;
-        }
-    }
-    if (sdlDisplay >= 0) {
+    return area;
+}
+
+void Session::MapCoverWindow(const x11::MonitorArea& area) {
+    ownWindow = ownX11.CreateCoverWindow(area, colourMapVisual);
+    if (!ownWindow) throw SessionFailure("cannot create a window covering the screen");
+}
+
+// Full screen's cover window, made and mapped on the saver's own connection before SDL's video
+// starts. Where the connection cannot be opened, SDL's start says why, as before.
+void Session::CoverBeforeVideo() {
+    if (request.place != loop::SaverPlace::FullScreen) return;
+    std::string why;
+    if (!ownX11.OwnX11Display(&why)) return;
+    colourMapVisual = ColourMapVisual(true);
+    MapCoverWindow(FullScreenArea(true));
+    coverBeforeVideo = true;
+    Debug("the cover window is mapped before SDL's video starts");
+}
+
+void Session::OpenFullScreenWindow() {
+    if (!DriverIsX11()) {
+        const x11::MonitorArea area = FullScreenArea(false);
+        const int sdlDisplay = request.monitor >= 0 ? request.monitor : 0;
         CreateOwnWindow(SDL_WINDOWPOS_UNDEFINED_DISPLAY(sdlDisplay),
                         SDL_WINDOWPOS_UNDEFINED_DISPLAY(sdlDisplay), area.width, area.height,
                         SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS);
         MeasureOwnWindow();
         return;
     }
+    if (!coverBeforeVideo) MapCoverWindow(FullScreenArea(true));
     // SDL makes its OpenGL contexts for the first X screen's visuals: elsewhere they fail (and have
     // been seen to bring Xvfb down), so the window is drawn without OpenGL there.
     if (ownX11.DisplayScreenNumber() != 0) glFlag = 0;
-    ownWindow = ownX11.CreateCoverWindow(area, colourMapVisual);
-    if (!ownWindow) throw SessionFailure("cannot create a window covering the screen");
     TakeX11Window(ownWindow);
     if (windowGone) return;
     if (!window) throw SessionFailure(std::string("cannot use the full-screen window: ") + SDL_GetError());
     if (Display* sdlDisplay = X11OfSdlWindow(window).display)
         ownX11.TakeOwnWindowInput(sdlDisplay, ownWindow, true);
-    width = area.width;
-    height = area.height;
+    width = fullScreenWidth;
+    height = fullScreenHeight;
 }
 
 // The size of a window of our own in drawable pixels (HiDPI full screen: the display's).
@@ -298,7 +315,8 @@ void Session::MeasureOwnWindow() {
 void Session::OpenWindow() {
     glFlag = GlWindowWanted();
     if (windowGone) return;
-    colourMapVisual = ColourMapVisual();
+    if (!coverBeforeVideo) colourMapVisual = ColourMapVisual(DriverIsX11());
+    if (colourMapVisual) glFlag = 0;
     if (!glFlag && !glWhy.empty()) Debug("a window without OpenGL: " + glWhy);
     if (request.place == loop::SaverPlace::InWindow) {
         windowId = request.root ? 0 : request.windowId;

@@ -21,16 +21,26 @@ X11Connection::~X11Connection() {
     CloseX11();
 }
 
+std::string FailedOpenReason() {
+    return errno ? std::strerror(errno) : "the X server refused it";
+}
+
+std::string WhyDisplayDoesNotOpen() {
+    errno = 0;
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) return FailedOpenReason();
+    XCloseDisplay(display);
+    return "";
+}
+
 bool X11Connection::OpenDisplay() {
     if (x11.display) return true;
     errno = 0;
     x11.display = XOpenDisplay(nullptr);
     if (!x11.display) {
         const char* name = std::getenv("DISPLAY");
-        // Xlib says nothing of why; a connection refused for want of descriptors leaves errno set.
         x11.openError = std::string("cannot open a connection of the saver's own to the X display \"") +
-                        (name ? name : "") + "\" (" +
-                        (errno ? std::strerror(errno) : "the X server refused it") + ")";
+                        (name ? name : "") + "\" (" + FailedOpenReason() + ")";
     }
     return x11.display != nullptr;
 }
@@ -102,13 +112,6 @@ std::vector<MonitorArea> X11Connection::ScreenMonitors(std::string* why) {
         monitors.push_back(
             MonitorArea{0, 0, DisplayWidth(x11.display, screen), DisplayHeight(x11.display, screen)});
     return monitors;
-}
-
-bool X11Connection::WindowManagerRuns() {
-    if (!OpenDisplay()) return false;
-    XWindowAttributes root;
-    if (!XGetWindowAttributes(x11.display, DefaultRootWindow(x11.display), &root)) return false;
-    return (root.all_event_masks & SubstructureRedirectMask) != 0;
 }
 
 MonitorArea CoverOf(const std::vector<MonitorArea>& monitors) {

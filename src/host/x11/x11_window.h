@@ -33,6 +33,12 @@ struct MonitorArea {
     bool operator==(const MonitorArea&) const = default;
 };
 
+// Why XOpenDisplay has just failed, as errno tells it (Xlib says nothing itself): a connection
+// refused for want of descriptors, a server that is not there; or "the X server refused it".
+std::string FailedOpenReason();
+// Opens DISPLAY and closes it again: empty when it opens, else FailedOpenReason.
+std::string WhyDisplayDoesNotOpen();
+
 // The smallest area that covers every monitor.
 MonitorArea CoverOf(const std::vector<MonitorArea>& monitors);
 
@@ -73,13 +79,9 @@ class X11Connection {
     // server says so); the whole screen as one monitor where RandR lists none. Empty (and *why set) when
     // the display cannot be asked.
     std::vector<MonitorArea> ScreenMonitors(std::string* why);
-    // Whether a window manager runs on DISPLAY's screen (a client redirects the root's children).
-    bool WindowManagerRuns();
     // A window of the saver's own covering area of DISPLAY's screen: borderless and above every other
     // window (override-redirect, as screen savers' windows are), mapped and raised; 0 when it cannot be
-    // made. For places that SDL cannot put a full-screen window: another X screen, part of a screen, or
-    // several monitors at once; for a screen without a window manager to answer SDL's request; and for
-    // --colour-map.
+    // made. Full screen's window on X11.
     // visualId, when not 0, is the visual the window is made with (--colour-map's DirectColor visual).
     uint64_t CreateCoverWindow(const MonitorArea& area, unsigned long visualId = 0);
     // An ordinary window of the saver's own, width x height in the middle of the screen, that the window
