@@ -26,6 +26,12 @@
 #   output (software rendering, pixman; run as "nobody" under root, as sway refuses root), in the
 #   default subjects when sway is installed; WAYLAND_OUTPUTS=N (default 1) splits SIZE into N outputs
 #   side by side (SIZE=3840x1080 WAYLAND_OUTPUTS=2: two 1920x1080 outputs, Xvfb's 3840x1080 picture).
+#   "wlfloor" is the least a CPU-presented picture costs on the same sway, the Wayland counterpart of
+#   "copies": bench_wayland_floor commits buffers on every output as the saver does, every PACE_MS,
+#   copying a pre-coloured picture into each (a memcpy) instead of re-colouring; sway's CPU per
+#   picture and the client's, and the ratio of both to the two copies at the pace
+#   (WAYLAND_FLOOR=path/bench_wayland_floor, default the build tree's; in the default subjects with
+#   "wayland" when built). BASELINE= adds "wayland0" too when "wayland" runs.
 #   SCR32=path/vorla.scr adds "scr32", the 32-bit build (default build/win32/... when built).
 #   TWO_COPIES=path/bench_two_copies (default: the build tree's, next to vorla's).
 # Each subject checks that it measured what it says: vorla presented frames at SIZE, an unmapped or
@@ -54,13 +60,19 @@ command -v wine >/dev/null || { SCR=none; SCR32=none; }
 source "$here/build_tree.sh"
 TWO_COPIES=${TWO_COPIES:-$(build_tree)/bench/presenter/bench_two_copies}
 [ -x "$TWO_COPIES" ] || TWO_COPIES=none
+WAYLAND_FLOOR=${WAYLAND_FLOOR:-$(build_tree)/bench/presenter/bench_wayland_floor}
+[ -x "$WAYLAND_FLOOR" ] || WAYLAND_FLOOR=none
 BASELINE=${BASELINE:-}
 BASELINE_SCR=${BASELINE_SCR:-}
 [ "$SCR" != none ] || BASELINE_SCR=""
 if [ -z "${SUBJECTS:-}" ]; then
     SUBJECTS="vorla cmap"
     [ "$TWO_COPIES" = none ] || SUBJECTS="copies $SUBJECTS"
-    command -v sway >/dev/null && SUBJECTS="$SUBJECTS wayland"
+    if command -v sway >/dev/null; then
+        SUBJECTS="$SUBJECTS wayland"
+        [ -z "$BASELINE" ] || SUBJECTS="$SUBJECTS wayland0"
+        [ "$WAYLAND_FLOOR" = none ] || SUBJECTS="$SUBJECTS wlfloor"
+    fi
     [ -z "$BASELINE" ] || SUBJECTS="$SUBJECTS vorla0"
     [ "$SCR" = none ] || SUBJECTS="$SUBJECTS scr"
     [ "$SCR32" = none ] || SUBJECTS="$SUBJECTS scr32"
@@ -94,6 +106,13 @@ start_xvfb() {
     export DISPLAY=":$(tr -dc 0-9 <"$WORK/display")"
 }
 
+# reachable PATH NAME [USER PREFIX...]: PATH, or a copy in $WORK named NAME where the user cannot run it.
+reachable() {
+    local path=$1 name=$2
+    shift 2
+    if "$@" test -x "$path"; then echo "$path"; else cp "$path" "$WORK/$name" && echo "$WORK/$name"; fi
+}
+
 # Headless sway with one output of SIZE instead of Xvfb (its process goes where the X server's does);
 # sets WAYLAND_ENV to the environment, and the user, the saver runs with.
 start_sway() {
@@ -122,11 +141,10 @@ start_sway() {
     [ -n "$socket" ] || { echo "saver_cpu: sway did not start" >&2; cat "$WORK/sway.log" >&2; exit 1; }
     mkdir -p "$WORK/config-wayland"
     [ "$(id -u)" = 0 ] && chown nobody "$WORK/config-wayland"
-    # The build tree may lie where that user cannot reach (a checkout under /root): then a copy serves.
-    if ! "${as_user[@]}" test -x "$VORLA"; then
-        cp "$VORLA" "$WORK/vorla-wayland"
-        VORLA_WAYLAND=$WORK/vorla-wayland
-    fi
+    # The build tree may lie where that user cannot reach (a checkout under /root): then copies serve.
+    VORLA_WAYLAND=$(reachable "$VORLA" vorla-wayland "${as_user[@]}")
+    [ -z "$BASELINE" ] || VORLA_WAYLAND0=$(reachable "$BASELINE" vorla-wayland0 "${as_user[@]}")
+    [ "$WAYLAND_FLOOR" = none ] || WAYLAND_FLOOR_RUN=$(reachable "$WAYLAND_FLOOR" bench-wayland-floor "${as_user[@]}")
     WAYLAND_ENV=("${as_user[@]}" env -u DISPLAY XDG_RUNTIME_DIR="$runtime" WAYLAND_DISPLAY="${socket##*/}"
                  VORLA_CONFIG_DIR="$WORK/config-wayland")
 }
@@ -162,7 +180,7 @@ wine_pids() { # wine_pids server|saver|other
 # frames_at <snapshot name>: "frames uptime recoloured_frames" of the subject now.
 frames_at() {
     case "$1" in
-        vorla | vorla0 | unmapped | covered | cmap | wayland)
+        vorla | vorla0 | unmapped | covered | cmap | wayland | wayland0)
             local before
             before=$(grep -c "vorla stats" "$WORK/vorla.log" || true)
             kill -USR1 "$SUBJECT_PID"
@@ -191,15 +209,30 @@ measure_copies() {
         r, "copies", $2, $4, $2 + $4, $10, $6, $8, $6 + $8 }' r="$1"
 }
 
+# The least CPU the compositor spends per picture on this round's sway: appends "compositor_ms
+# client_ms" to $WORK/wlfloor.
+measure_wlfloor() {
+    start_sway
+    local line
+    line=$("${WAYLAND_ENV[@]}" "$WAYLAND_FLOOR_RUN" "$XVFB" "$MEASURE" "$PACE_MS") ||
+        { echo "saver_cpu: bench_wayland_floor failed" >&2; exit 1; }
+    stop_all
+    echo "$line" | awk '{ print $2, $4 }' >>"$WORK/wlfloor"
+    echo "$line" | awk '{ printf "  round %s %-8s every %d ms: sway %.3f ms per picture on %d outputs (%s), the client copying pre-coloured pictures %.3f ms\n",
+        r, "wlfloor", p, $2, $8, $10, $4 }' r="$1" p="$PACE_MS"
+}
+
 # One measurement of one subject: prints "subject fps saver_share x_share wineserver_share
 # wineother_share recolour_ms memcpy_ms recoloured_per_s check" (shares in percent of one core; check
 # "ok" or what the subject failed to be).
 measure() {
     local subject=$1 saver_pids server_pids=() other_pids=() cover=""
-    if [ "$subject" = wayland ]; then start_sway; else start_xvfb; fi
+    if [[ "$subject" == wayland* ]]; then start_sway; else start_xvfb; fi
     case "$subject" in
-        wayland)
-            "${WAYLAND_ENV[@]}" "${VORLA_WAYLAND:-$VORLA}" -s --stats "${VORLA_ARGS[@]}" 2>"$WORK/vorla.log" &
+        wayland | wayland0)
+            local binary=$VORLA_WAYLAND
+            [ "$subject" = wayland0 ] && binary=$VORLA_WAYLAND0
+            "${WAYLAND_ENV[@]}" "$binary" -s --stats "${VORLA_ARGS[@]}" 2>"$WORK/vorla.log" &
             SUBJECT_PID=$! ;;
         vorla | vorla0 | unmapped | covered | cmap)
             local binary=$VORLA extra=()
@@ -261,7 +294,7 @@ measure() {
             display=$(grep "vorla stats" "$WORK/vorla.log" | tail -1 | sed -E 's/.*display ([0-9]+x[0-9]+),.*/\1/')
             grep "vorla stats" "$WORK/vorla.log" | tail -1 | sed -E 's/.*presenter ([^,]*(, kernel [^,]*)?),.*/\1/' \
                 >"$WORK/presenter.$subject" ;;
-        wayland)
+        wayland | wayland0)
             timing="$(grep "vorla stats" "$WORK/vorla.log" | tail -1 | sed -E 's/.*recolour ms per frame ([0-9.]+).*/\1/') 0"
             display=$(grep "vorla stats" "$WORK/vorla.log" | tail -1 | sed -E 's/.*display ([0-9]+x[0-9]+),.*/\1/') ;;
         scr*)
@@ -279,7 +312,7 @@ measure() {
         # What each subject must have done for its figures to mean what they say.
         if (check == "ok") {
             if (n ~ /^(unmapped|covered)$/ && b[1] != a[1]) check = "failed:presented-" (b[1] - a[1]) "-frames";
-            else if (n ~ /^(vorla|vorla0|cmap|wayland|scr|scr0|scr32)$/ && fps <= 0) check = "failed:no-frames";
+            else if (n ~ /^(vorla|vorla0|cmap|wayland|wayland0|scr|scr0|scr32)$/ && fps <= 0) check = "failed:no-frames";
             else if (display != "" && n !~ /^scr/ && display != size) check = "failed:display-" display;
         }
         split(timing, m, " ");
@@ -308,6 +341,10 @@ for round in $(seq "$RUNS"); do
             measure_copies "$round"
             continue
         fi
+        if [ "$subject" = wlfloor ]; then
+            measure_wlfloor "$round"
+            continue
+        fi
         measure "$subject" >"$WORK/line"
         line=$(cat "$WORK/line")
         echo "$line" >>"$WORK/results"
@@ -325,7 +362,8 @@ failed=$(awk '$10 != "ok" { print $1 ": " substr($10, 8) }' "$WORK/results" 2>/d
 # processes (winedevice and the like, busy whether or not the saver draws) are shown apart. "whole ms
 # per re-coloured frame" charges all of the whole's CPU to the frames a palette change re-coloured.
 [ -s "$WORK/copies" ] || : >"$WORK/copies"
-awk -v size="$SIZE" -v copiesfile="$WORK/copies" '
+[ -s "$WORK/wlfloor" ] || : >"$WORK/wlfloor"
+awk -v size="$SIZE" -v copiesfile="$WORK/copies" -v floorfile="$WORK/wlfloor" '
 function median(list, count,    i, j, t, v) {
     split(list, v, " ");
     for (i = 1; i <= count; i++) for (j = i + 1; j <= count; j++) if (v[j] + 0 < v[i] + 0) { t = v[i]; v[i] = v[j]; v[j] = t }
@@ -336,6 +374,7 @@ BEGIN {
         split(line, q, " "); nc++; cm = cm " " q[1]; cp = cp " " q[2]; ct = ct " " (q[1] + q[2]);
         pm = pm " " q[3]; pp = pp " " q[4]; pt = pt " " (q[3] + q[4])
     }
+    while ((getline line < floorfile) > 0) { split(line, q, " "); nf++; fc = fc " " q[1]; fk = fk " " q[2] }
 }
 {
     n = $1; c[n]++; if (!(n in order)) { order[n] = ++subjects; names[subjects] = n }
@@ -354,6 +393,11 @@ END {
         printf "two copies: %.3f ms per frame back to back (one cold memcpy %.3f ms + the X server per XShmPutImage %.3f ms)\n",
             copies, median(cm, nc), median(cp, nc);
         printf "two copies: %.3f ms per frame at the saver'"'"'s pace (memcpy %.3f ms + put %.3f ms)\n", paced, median(pm, nc), median(pp, nc)
+    }
+    if (nf > 0) {
+        floor = median(fc, nf);
+        floorclient = median(fk, nf);
+        printf "wayland floor: %.3f ms per picture (the client'"'"'s memcpy into the buffers %.3f ms + sway %.3f ms)\n", floorclient + floor, floorclient, floor
     }
     printf "%-8s %8s %7s %7s %7s %7s %7s %9s %9s %8s %9s  %s\n", "", "frames/s", "saver", "X", "wsrv", "whole",
         "wine bg", "saver ms", "whole ms", "whole@50", "ms/recol", "recolour ms per frame";
@@ -375,12 +419,19 @@ END {
     }
     printf "\nratios:";
     if (copies > 0) for (i = 1; i <= subjects; i++) {
-        n = names[i]; if (perrecol[n] > 0 && n !~ /^scr/ && n != "wayland")
+        n = names[i]; if (perrecol[n] > 0 && n !~ /^(scr|wayland)/)
             printf "  %s/two copies %.2f at the pace, %.2f back to back (per re-coloured frame)", n, perrecol[n] / paced, perrecol[n] / copies
     }
+    # Wayland against its own floor and the floor against X11'"'"'s, whether or not vorla ran.
+    if (perrecol["wayland"] > 0 && floor > 0)
+        printf "  wayland/wayland floor %.2f (per re-coloured picture)", perrecol["wayland"] / (floorclient + floor);
+    if (floor > 0 && paced > 0) printf "  wayland floor/two copies %.2f (at the pace)", (floorclient + floor) / paced;
+    if (floor > 0 && nc > 0) printf "  sway floor/X per put %.2f (at the pace)", floor / median(pp, nc);
+    if (("wayland0" in perframe) && perframe["wayland0"] > 0) printf "  wayland/wayland0 %.2f (per frame)", perframe["wayland"] / perframe["wayland0"];
     if ("vorla" in med) {
         for (i = 1; i <= subjects; i++) { n = names[i]; if ((n == "swirl" || n == "cwaves") && med[n] > 0) printf "  vorla/%s %.2f (share of a core)", n, med["vorla"] / med[n] }
         if (("wayland" in perframe) && perframe["vorla"] > 0) printf "  wayland/vorla %.2f (per frame, compositor and X server counted)", perframe["wayland"] / perframe["vorla"];
+        if (perrecol["wayland"] > 0 && perrecol["vorla"] > 0) printf "  wayland/vorla %.2f (per re-coloured picture)", perrecol["wayland"] / perrecol["vorla"];
         if (("scr" in perframe) && perframe["vorla"] > 0) printf "  Wine/Linux %.2f (scr/vorla per frame)", perframe["scr"] / perframe["vorla"];
         if (("scr32" in perframe) && perframe["vorla"] > 0) printf "  Wine 32-bit/Linux %.2f (scr32/vorla per frame)", perframe["scr32"] / perframe["vorla"];
         if (("cmap" in perframe) && perframe["vorla"] > 0) printf "  cmap/vorla %.2f (per frame)", perframe["cmap"] / perframe["vorla"];

@@ -6,6 +6,7 @@
 #include "idle/autostart.h"
 #include "idle/locker_process.h"
 #include "idle/watcher.h"
+#include "loop/session_name.h"
 #include "loop/single_instance.h"
 
 #ifdef VORLA_HAVE_WAYLAND_IDLE
@@ -68,7 +69,11 @@ int RunIdleMode(int seconds, const std::vector<std::string>& saverArgs, const st
         // X11's idle time under XWayland counts only the input to X clients: no fallback to it here.
 #ifdef VORLA_HAVE_WAYLAND_IDLE
         if (std::unique_ptr<IdleDesktop> wayland = host::wayland::ConnectWaylandIdle(&why)) {
-            WlrootsLockerState locker;
+            // A locker is this session's when its display is the same socket (session names the
+            // compositor's socket by its device and inode).
+            WlrootsLockerState locker([&session](const std::string& display, const std::string& runtime) {
+                return loop::WaylandSessionName(display, runtime) == session;
+            });
             return RunWatcher(*wayland, locker, delay, SaverArguments(saverArgs));
         }
         note(why);

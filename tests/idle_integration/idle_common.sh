@@ -51,6 +51,21 @@ expect_first_start() {
     grep -qF "through $2" "$WORK/$1.log" || fail "--idle 2: not through $2"
 }
 
+# move_until LOG TEXT SECONDS: moves the pointer to and fro, as a user would go on moving it, until
+# $WORK/LOG.log holds TEXT (a fixed string), for up to SECONDS; sets MOVED to the time of the last
+# move. The saver's window shows before it listens for motion: one move could come too soon.
+move_until() {
+    local deadline=$(($(date +%s) + $3)) x=100
+    while [ "$(date +%s)" -le "$deadline" ]; do
+        x=$((300 - x))
+        xdotool mousemove "$x" 150
+        MOVED=$(date +%s.%N)
+        sleep 0.2
+        grep -qF -- "$2" "$WORK/$1.log" && return 0
+    done
+    return 1
+}
+
 # expect_restart LOG ENDED END: once the caller ended saver $SAVER_PID at time ENDED, its end (with
 # END, "exit 0") is in LOG and the next saver starts 2 idle seconds later; sets SAVER_PID to it.
 expect_restart() {

@@ -90,7 +90,7 @@ idle_monitor ResetIdletime
 start_watcher xorg --idle 2
 expect_first_start xorg "GNOME's org.gnome.Mutter.IdleMonitor"
 [ -n "$(saver_window "$SAVER_PID")" ] || fail "Xorg: the saver (process $SAVER_PID) shows no window"
-xdotool mousemove 100 100 mousemove 200 150
-expect_restart xorg "$(date +%s.%N)" "exit 0"
+move_until xorg "the saver (process $SAVER_PID) ended" 10 || fail "motion did not end the saver"
+expect_restart xorg "$MOVED" "exit 0"
 echo "mutter on Xorg: started after two idle seconds; motion ended it; started again two seconds later"
 end_watcher

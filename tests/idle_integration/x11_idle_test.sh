@@ -23,8 +23,8 @@ code=$?
 [ "$code" = 2 ] && grep -q "an idle watcher already runs in this session (process $WATCHER)" "$WORK/second.log" ||
     fail "a second watcher: exit $code, $(cat "$WORK/second.log")"
 
-xdotool mousemove 100 100 mousemove 200 150
-expect_restart x11 "$(date +%s.%N)" "exit 0"
+move_until x11 "the saver (process $SAVER_PID) ended" 10 || fail "motion did not end the saver"
+expect_restart x11 "$MOVED" "exit 0"
 echo "ended by motion, started again 2 s later: process $SAVER_PID"
 end_watcher
 grep -q "and so does the saver (process $SAVER_PID)" "$WORK/x11.log" || fail "SIGTERM: no word of the saver's end"

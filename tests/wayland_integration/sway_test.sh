@@ -189,6 +189,15 @@ for same in "./$WAYLAND_DISPLAY" "$XDG_RUNTIME_DIR//$WAYLAND_DISPLAY" "$XDG_RUNT
 done
 shown=$(frames_in_a_second wallpaper)
 [ "$shown" -gt 10 ] || fail "--wallpaper: only $shown frames in a second while seen"
+# A picture re-coloured over both outputs counts once, as the frames it is one of do (the CPU
+# re-colours; OpenGL ES, on a machine with a GPU, none).
+stats=$(grep "vorla stats" "$WORK/wallpaper.log" | tail -1)
+read -r frames recoloured <<<"$(sed -E 's/.* frames ([0-9]+),.* recoloured frames ([0-9]+),.*/\1 \2/' <<<"$stats")"
+least=1
+[[ "$stats" == *"presenter wayland-shm"* ]] || least=0
+[ "$recoloured" -ge "$least" ] && [ "$recoloured" -le "$frames" ] ||
+    fail "--wallpaper: $recoloured re-coloured frames of $frames frames over two outputs"
+echo "--wallpaper: $recoloured of its $frames pictures re-coloured, each counted once over both outputs"
 user_run
 "${USER_RUN[@]}" weston-flower >"$WORK/flower.log" 2>&1 &
 COVER=$!

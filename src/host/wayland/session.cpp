@@ -116,6 +116,9 @@ struct Session final : loop::SessionHost {
     std::unique_ptr<GlesPainter> gpu;      // null: the CPU lookup into wl_shm buffers
     std::vector<std::unique_ptr<OutputSurface>> surfaces;
     long pictureFrames = 0; // pictures that went up on some output
+    // Pictures every output of which re-coloured its whole slice, and the CPU seconds that took.
+    long recolouredPictures = 0;
+    double recolourSeconds = 0;
     const OutputSurface* pointerOn = nullptr;
     PointerPositions pointerPositions;
     // What --monitor follows (a number becomes its output's name once chosen).
@@ -585,11 +588,23 @@ void Session::ShowFrame(const emu::ScreenChanges& changes) {
     tableBuilt = true;
     const DWORD now = loop.Now();
     bool shown = false;
+    int presented = 0, recoloured = 0;
+    double seconds = 0;
     for (const auto& s : surfaces) {
         s->NoteChanges(changes);
-        shown = s->Present(view, table, now) || shown;
+        const SurfaceCounts before = s->Counts();
+        if (!s->Present(view, table, now)) continue;
+        shown = true;
+        ++presented;
+        recoloured += static_cast<int>(s->Counts().recolouredFrames - before.recolouredFrames);
+        seconds += s->Counts().recolourSeconds - before.recolourSeconds;
     }
     if (shown) ++pictureFrames;
+    // One re-coloured picture, however many outputs it spans (as the X11 presenter counts one frame).
+    if (presented > 0 && recoloured == presented) {
+        ++recolouredPictures;
+        recolourSeconds += seconds;
+    }
 }
 
 // What the surfaces say, for the loop: a frame may go up when one of them asked for it, and the
@@ -663,15 +678,15 @@ loop::SessionStats Session::Stats() const {
     stats.presenter = gpu ? "wayland-gles" : "wayland-shm";
     stats.width = layout.width;
     stats.height = layout.height;
-    // Frames are pictures, whichever outputs showed them; rows, bytes and re-colourings are the
-    // outputs' together.
+    // Frames and re-coloured frames are pictures, whichever outputs showed them; rows and bytes are
+    // the outputs' together.
     stats.frames = pictureFrames;
+    stats.recolouredFrames = recolouredPictures;
+    stats.recolourSeconds = recolourSeconds;
     for (const auto& s : surfaces) {
         const SurfaceCounts& c = s->Counts();
         stats.rowsUploaded += c.rowsUploaded;
         stats.bytesUploaded += c.bytesUploaded;
-        stats.recolouredFrames += c.recolouredFrames;
-        stats.recolourSeconds += c.recolourSeconds;
     }
     return stats;
 }
