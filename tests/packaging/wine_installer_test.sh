@@ -233,6 +233,7 @@ round() {
     for file in windows/system32/vorla.scr windows/syswow64/vorla.scr "Program Files/Vorla"; do
         [ -e "$c/$file" ] && left="$left $file"
     done
+    [ -d "$c/Program Files/Vorla" ] && left="$left (holding:$(cd "$c/Program Files/Vorla" && printf ' %s' *))"
     [ -z "$left" ] && pass "$arch: silent uninstall removes every file" || fail "$arch: left after uninstall:$left"
     wine reg query "$uninstall_key" $view >/dev/null 2>&1 && fail "$arch: the Add/Remove Programs entry is left" ||
         pass "$arch: silent uninstall removes the Add/Remove Programs entry"
