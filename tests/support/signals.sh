@@ -55,6 +55,19 @@ describe_stuck() {
     return 0
 }
 
+# Waits until process $1 runs the saver itself. Until its exec it is the shell's child, which has the
+# shell's own handler for SIGTERM: a signal then is caught and lost, and the saver would run on.
+wait_exec() {
+    local saver
+    saver=$(readlink -f "$VORLA")
+    for _ in $(seq $((WAIT_DEADLINE * 100))); do
+        [ "$(readlink "/proc/$1/exe" 2>/dev/null)" = "$saver" ] && return 0
+        kill -0 "$1" 2>/dev/null || fail "$2: the saver ended before it started"
+        sleep 0.01
+    done
+    fail "$2: the saver did not start within $WAIT_DEADLINE s"
+}
+
 # SIGTERM at a random moment 0-150 ms after exec (before the handlers, in the start-up or in the
 # loop) ends the saver with 143, in each of $2 runs of the saver with the arguments after $2.
 term_soon_after_exec() {
@@ -70,6 +83,7 @@ term_soon_after_exec() {
         pid=$!
         eval "$exit_trap"
         PIDS+=("$pid")
+        wait_exec "$pid" "$label, run $run"
         sleep "$delay"
         kill -TERM "$pid"
         wait_exit "$pid" 20
